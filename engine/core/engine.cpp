@@ -1,0 +1,590 @@
+// The frame loop, object lifecycle, tasks, delayed calls and host messages.
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+
+// Runs a hook and turns an escaping exception into an error line, so one faulty component does
+// not take the frame down.
+template <class F>
+void Guard(Component* c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed");
+  }
+}
+}  // namespace
+
+namespace detail {
+void SetCurrentWait(WaitKind kind, double seconds, std::function<bool()> predicate,
+                    std::coroutine_handle<> child) {
+  Engine::Current().SetCurrentWait(kind, seconds, std::move(predicate), child);
+}
+}  // namespace detail
+
+Engine::Engine(Config config) : config_(std::move(config)) {
+  assert(!g_current && "Engine: only one engine may exist at a time");
+  g_current = this;
+  if (config_.inMemoryPrefs) {
+    prefs_ = std::make_unique<PrefStore>();
+  } else {
+    auto dir = config_.dataDir.empty() ? PrefStore::DataFolder() : config_.dataDir;
+    prefs_ = std::make_unique<PrefStore>(dir / PrefStore::kFileName);
+  }
+  resources_.SetFolder(config_.resourceDir.empty() ? Resources::DefaultFolder()
+                                                   : config_.resourceDir);
+}
+
+Engine::~Engine() {
+  shuttingDown_ = true;
+  prefs_->Flush();
+  // Scene objects get their disable and destroy hooks; templates go without hooks.
+  for (size_t i = roots_.size(); i-- > 0;) {
+    if (i < roots_.size() && roots_[i]->scene() != kNoScene) DestroyNow(roots_[i].get());
+  }
+  for (auto& t : tasks_) {
+    if (!t->running)
+      for (auto h : t->stack) h.destroy();
+  }
+  tasks_.clear();
+  roots_.clear();
+  systems_.clear();
+  prefs_->Flush();
+  g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+  assert(g_current && "Engine::Current: create an engine first");
+  return *g_current;
+}
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::AddSystem(std::type_index type, std::unique_ptr<System> s) {
+  systemIndex_[type] = s.get();
+  systems_.push_back(std::move(s));
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](auto& a, auto& b) { return a->order() < b->order(); });
+}
+
+// ----- Frame -----
+
+void Engine::Run(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) Frame(dt);
+}
+
+void Engine::Frame(float realDeltaTime) {
+  // 1. Time, host messages, due scene loads.
+  ++clock_.frameCount;
+  float real = std::max(0.f, realDeltaTime);
+  clock_.realtime += real;
+  clock_.unscaledDeltaTime = std::min(real, Time::kMaxDeltaTime);
+  clock_.deltaTime = clock_.unscaledDeltaTime * clock_.timeScale;
+  clock_.time += clock_.deltaTime;
+  DeliverHostMessages();
+  scenes_.AdvanceAsync(clock_.frameCount);
+
+  // 2. Before the first frame.
+  RunStarts();
+
+  // 3. Physics.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Physics(clock_.deltaTime);
+
+  // 4. Input and UI pointer events.
+  input_.BeginFrame();
+  polled_.clear();
+  if (inputSource_) inputSource_->Poll(polled_);
+  for (auto& e : queuedInput_) polled_.push_back(e);
+  queuedInput_.clear();
+  for (auto& e : polled_) input_.Apply(e);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->RouteInput();
+
+  // 5. Per-frame hooks.
+  RunStarts();
+  RunUpdates(false);
+
+  // 6. Tasks and delayed calls.
+  ResumeTasks(false);
+  RunInvokes();
+
+  // 7. Late hooks.
+  RunUpdates(true);
+
+  // 8. Draw.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw();
+
+  // 9. End of frame: tasks, destroys, pending load, store.
+  ResumeTasks(true);
+  ProcessDestroys();
+  scenes_.RunPendingLoad();
+  ProcessDestroys();
+  CompactTasks();
+  if (prefs_->dirty()) prefs_->Flush();
+}
+
+void Engine::RunStarts() {
+  while (!pendingStart_.empty()) {
+    auto batch = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (auto& ref : batch) {
+      Component* c = ref.get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->enabledEffective_ || c->destroyed_) continue;
+      c->started_ = true;
+      Guard(c, "Start", [&] { c->Start(); });
+    }
+  }
+}
+
+void Engine::RunUpdates(bool late) {
+  auto& list = late ? lates_ : updates_;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_) continue;
+    if (late) {
+      Guard(c, "LateUpdate", [&] { c->LateUpdate(); });
+      if (c->noLateUpdate_ && list[i] == c) {
+        list[i] = nullptr;
+        c->lateIndex_ = -1;
+        latesHaveHoles_ = true;
+      }
+    } else {
+      Guard(c, "Update", [&] { c->Update(); });
+      if (c->noUpdate_ && list[i] == c) {
+        list[i] = nullptr;
+        c->updateIndex_ = -1;
+        updatesHaveHoles_ = true;
+      }
+    }
+  }
+  bool& holes = late ? latesHaveHoles_ : updatesHaveHoles_;
+  if (holes) {
+    size_t out = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (!list[i]) continue;
+      list[out] = list[i];
+      if (late) list[out]->lateIndex_ = static_cast<int>(out);
+      else list[out]->updateIndex_ = static_cast<int>(out);
+      ++out;
+    }
+    list.resize(out);
+    holes = false;
+  }
+}
+
+// ----- Lifecycle -----
+
+void Engine::AddRoot(std::unique_ptr<GameObject> root, SceneId scene) {
+  root->rootScene_ = scene;
+  root->parent_ = nullptr;
+  roots_.push_back(std::move(root));
+}
+
+std::unique_ptr<GameObject> Engine::TakeRoot(GameObject* root) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == root; });
+  assert(it != roots_.end());
+  auto owned = std::move(*it);
+  roots_.erase(it);
+  return owned;
+}
+
+void Engine::OnCreated(GameObject* root, SceneId) {
+  if (!hooksSuspended() && root->activeInHierarchy()) ActivateTree(root);
+}
+
+void Engine::AttachComponent(GameObject* o, Component* c) {
+  if (hooksSuspended() || !o->activeInHierarchy()) return;
+  Ref<Component> alive(c);
+  c->awoken_ = true;
+  Guard(c, "Awake", [&] { c->Awake(); });
+  if (alive && c->enabled_ && !c->enabledEffective_ && o->activeInHierarchy())
+    ComponentEnabledChanged(c);
+}
+
+void Engine::ComponentEnabledChanged(Component* c) {
+  if (hooksSuspended() || c->destroyed_) return;
+  GameObject* o = c->owner_;
+  bool should = c->enabled_ && c->awoken_ && o->activeInHierarchy();
+  if (should == c->enabledEffective_) return;
+  if (should) {
+    c->enabledEffective_ = true;
+    if (!c->noUpdate_ && c->updateIndex_ < 0) {
+      c->updateIndex_ = static_cast<int>(updates_.size());
+      updates_.push_back(c);
+    }
+    if (!c->noLateUpdate_ && c->lateIndex_ < 0) {
+      c->lateIndex_ = static_cast<int>(lates_.size());
+      lates_.push_back(c);
+    }
+    if (!c->started_ && !c->startQueued_) {
+      c->startQueued_ = true;
+      pendingStart_.emplace_back(c);
+    }
+    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+  } else {
+    DisableComponent(c);
+  }
+}
+
+void Engine::RemoveFromLists(Component* c) {
+  if (c->updateIndex_ >= 0) {
+    updates_[static_cast<size_t>(c->updateIndex_)] = nullptr;
+    c->updateIndex_ = -1;
+    updatesHaveHoles_ = true;
+  }
+  if (c->lateIndex_ >= 0) {
+    lates_[static_cast<size_t>(c->lateIndex_)] = nullptr;
+    c->lateIndex_ = -1;
+    latesHaveHoles_ = true;
+  }
+}
+
+void Engine::DisableComponent(Component* c) {
+  if (!c->enabledEffective_) return;
+  c->enabledEffective_ = false;
+  RemoveFromLists(c);
+  Guard(c, "OnDisable", [&] { c->OnDisable(); });
+}
+
+void Engine::ActivateTree(GameObject* o) {
+  if (!o->activeInHierarchy()) return;
+  Ref<GameObject> alive(o);
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (c->destroyed_) continue;
+    Ref<Component> calive(c);
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      Guard(c, "Awake", [&] { c->Awake(); });
+      if (!alive || !o->activeInHierarchy()) return;
+      if (!calive) continue;
+    }
+    if (c->enabled_ && !c->enabledEffective_) ComponentEnabledChanged(c);
+    if (!alive || !o->activeInHierarchy()) return;
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i) {
+    GameObject* child = o->children_[i].get();
+    if (child->activeSelf_) ActivateTree(child);
+    if (!alive || !o->activeInHierarchy()) return;
+  }
+}
+
+void Engine::DeactivateTree(GameObject* o) {
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (c->taskCount_ > 0) StopTasks(c);
+    DisableComponent(c);
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i) {
+    GameObject* child = o->children_[i].get();
+    if (child->activeSelf_) DeactivateTree(child);
+  }
+}
+
+void Engine::QueueDestroy(GameObject* object) {
+  if (object->destroyQueued_) return;
+  object->destroyQueued_ = true;
+  destroyQueue_.emplace_back(object);
+}
+
+void Engine::QueueDestroy(Component* component) { componentDestroyQueue_.emplace_back(component); }
+
+void Engine::ProcessDestroys() {
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& ref : comps)
+      if (Component* c = ref.get()) DestroyComponentNow(c);
+    auto objects = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& ref : objects)
+      if (GameObject* o = ref.get()) DestroyNow(o);
+  }
+}
+
+void Engine::ForgetComponent(Component* c) {
+  if (c->taskCount_ > 0) StopTasks(c);
+  CancelInvoke(c, nullptr);
+  RemoveFromLists(c);
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  if (c->destroyed_) return;
+  DisableComponent(c);
+  if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+  c->destroyed_ = true;
+  ForgetComponent(c);
+  auto& list = c->owner_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void Engine::DestroyHooks(GameObject* o) {
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (c->destroyed_) continue;
+    if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+    c->destroyed_ = true;
+    ForgetComponent(c);
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i) DestroyHooks(o->children_[i].get());
+}
+
+void Engine::DestroyNow(GameObject* o) {
+  Ref<GameObject> alive(o);
+  o->destroyQueued_ = true;
+  if (o->activeInHierarchy()) DeactivateTree(o);
+  if (!alive) return;
+  DestroyHooks(o);
+  if (!alive) return;
+  // Detach and delete: children and components go with it.
+  if (GameObject* p = o->parent_) {
+    auto& c = p->children_;
+    auto it = std::find_if(c.begin(), c.end(), [&](auto& x) { return x.get() == o; });
+    if (it != c.end()) {
+      auto owned = std::move(*it);
+      c.erase(it);
+    }
+  } else {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& x) { return x.get() == o; });
+    if (it != roots_.end()) {
+      auto owned = std::move(*it);
+      roots_.erase(it);
+    }
+  }
+}
+
+void Engine::UnloadScene(SceneId scene) {
+  std::vector<Ref<GameObject>> doomed;
+  for (auto& r : roots_)
+    if (r->rootScene_ == scene) doomed.emplace_back(r.get());
+  for (auto& ref : doomed)
+    if (GameObject* o = ref.get()) DestroyNow(o);
+  ProcessDestroys();
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                     [](auto& r) { return !r; }),
+                      pendingStart_.end());
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloaded();
+}
+
+// ----- Tasks -----
+
+TaskId Engine::StartTask(Component* owner, Task task) {
+  if (!task) return 0;
+  if (!owner->owner_ || !owner->owner_->activeInHierarchy() || owner->destroyed_) {
+    Log::Warning("task of " + std::string(owner->TypeName()) + " on " + owner->name() +
+                 " not started: the object is inactive");
+    return 0;
+  }
+  auto record = std::make_unique<TaskRecord>();
+  record->id = nextTaskId_++;
+  record->owner = owner;
+  record->stack.push_back(task.Release());
+  TaskRecord* raw = record.get();
+  tasks_.push_back(std::move(record));
+  ++owner->taskCount_;
+  TaskId id = raw->id;
+  Step(*raw);
+  return id;
+}
+
+void Engine::SetCurrentWait(detail::WaitKind kind, double seconds, std::function<bool()> predicate,
+                            std::coroutine_handle<> child) {
+  TaskRecord* r = currentTask_;
+  assert(r && "co_await of an engine wait outside a task started with StartTask");
+  if (!r) return;
+  r->wait = kind;
+  r->waitFrame = clock_.frameCount;
+  if (kind == detail::WaitKind::Scaled) r->until = clock_.time + seconds;
+  else if (kind == detail::WaitKind::Real) r->until = clock_.realtime + seconds;
+  r->predicate = std::move(predicate);
+  if (kind == detail::WaitKind::Child) r->stack.push_back(child);
+}
+
+void Engine::Step(TaskRecord& r) {
+  TaskRecord* saved = currentTask_;
+  currentTask_ = &r;
+  r.running = true;
+  while (!r.stopped && !r.stack.empty()) {
+    auto h = std::coroutine_handle<Task::promise_type>::from_address(r.stack.back().address());
+    r.wait = detail::WaitKind::None;
+    h.resume();
+    if (h.done()) {
+      if (h.promise().exception) {
+        try {
+          std::rethrow_exception(h.promise().exception);
+        } catch (const std::exception& e) {
+          Log::Error("task of " + std::string(r.owner->TypeName()) + " failed: " + e.what());
+        } catch (...) {
+          Log::Error("task of " + std::string(r.owner->TypeName()) + " failed");
+        }
+        r.stopped = true;
+        break;
+      }
+      h.destroy();
+      r.stack.pop_back();
+      continue;  // resume the parent at once
+    }
+    if (r.wait == detail::WaitKind::Child) continue;  // run the child's first step now
+    break;
+  }
+  r.running = false;
+  currentTask_ = saved;
+  if (r.stack.empty() || r.stopped) EndTask(r);
+}
+
+void Engine::EndTask(TaskRecord& r) {
+  if (r.running) {
+    r.stopped = true;
+    return;
+  }
+  if (!r.stack.empty()) {
+    for (auto h : r.stack) h.destroy();
+    r.stack.clear();
+  }
+  if (r.owner) {
+    --r.owner->taskCount_;
+    r.owner = nullptr;
+  }
+  r.stopped = true;
+  tasksHaveEnded_ = true;
+}
+
+void Engine::StopTask(Component* owner, TaskId id) {
+  for (auto& t : tasks_)
+    if (t->id == id && t->owner == owner && !t->stopped) {
+      t->stopped = true;
+      EndTask(*t);
+      return;
+    }
+}
+
+void Engine::StopTasks(Component* owner) {
+  if (owner->taskCount_ == 0) return;
+  for (auto& t : tasks_) {
+    if (t->owner != owner || t->stopped) continue;
+    t->stopped = true;
+    EndTask(*t);
+  }
+}
+
+void Engine::ResumeTasks(bool endOfFrame) {
+  size_t n = tasks_.size();
+  for (size_t i = 0; i < n; ++i) {
+    TaskRecord& r = *tasks_[i];
+    if (r.stopped || r.running) continue;
+    bool due = false;
+    switch (r.wait) {
+      case detail::WaitKind::EndOfFrame: due = endOfFrame; break;
+      case detail::WaitKind::NextFrame: due = !endOfFrame && r.waitFrame < clock_.frameCount; break;
+      case detail::WaitKind::Scaled:
+        due = !endOfFrame && r.waitFrame < clock_.frameCount && clock_.time >= r.until - 1e-9;
+        break;
+      case detail::WaitKind::Real:
+        due = !endOfFrame && r.waitFrame < clock_.frameCount && clock_.realtime >= r.until - 1e-9;
+        break;
+      case detail::WaitKind::Until:
+        due = !endOfFrame && r.waitFrame < clock_.frameCount && (!r.predicate || r.predicate());
+        break;
+      default: break;
+    }
+    if (due) Step(r);
+  }
+  if (tasksHaveEnded_) CompactTasks();
+}
+
+void Engine::CompactTasks() {
+  if (!tasksHaveEnded_) return;
+  for (auto& t : tasks_)
+    if (t->stopped && !t->running && t->owner) EndTask(*t);
+  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
+                              [](auto& t) { return t->stopped && !t->running; }),
+               tasks_.end());
+  tasksHaveEnded_ = false;
+}
+
+// ----- Delayed calls -----
+
+void Engine::Invoke(Component* owner, std::string name, float seconds) {
+  if (!owner->receivers().Find(name)) {
+    Log::Warning(std::string(owner->TypeName()) + " declares no operation " + name +
+                 " to call later");
+    return;
+  }
+  invokes_.push_back({owner, std::move(name), clock_.time + std::max(0.f, seconds),
+                      clock_.frameCount});
+}
+
+void Engine::CancelInvoke(Component* owner, const std::string* name) {
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                [&](const Invocation& i) {
+                                  return i.owner == owner && (!name || i.name == *name);
+                                }),
+                 invokes_.end());
+}
+
+bool Engine::IsInvoking(const Component* owner, std::string_view name) const {
+  for (auto& i : invokes_)
+    if (i.owner == owner && i.name == name) return true;
+  return false;
+}
+
+void Engine::RunInvokes() {
+  if (invokes_.empty()) return;
+  std::vector<Invocation> due;
+  auto it = std::stable_partition(invokes_.begin(), invokes_.end(), [&](const Invocation& i) {
+    return !(i.frame < clock_.frameCount && clock_.time >= i.due - 1e-9);
+  });
+  due.assign(std::make_move_iterator(it), std::make_move_iterator(invokes_.end()));
+  invokes_.erase(it, invokes_.end());
+  for (auto& i : due) {
+    // An earlier call in this batch may have destroyed the owner.
+    if (i.owner->destroyed_) continue;
+    static const std::string kEmpty;
+    if (auto* e = i.owner->receivers().Find(i.name))
+      Guard(i.owner, i.name.c_str(), [&] { e->call(*i.owner, kEmpty); });
+  }
+}
+
+// ----- Host messages -----
+
+void Engine::PostHostMessage(std::string objectName, std::string operation, std::string value,
+                             int delayFrames) {
+  std::lock_guard<std::mutex> lock(hostMutex_);
+  hostQueue_.push_back({std::move(objectName), std::move(operation), std::move(value),
+                        clock_.frameCount + std::max(1, delayFrames)});
+}
+
+void Engine::DeliverHostMessages() {
+  std::vector<HostMessage> due;
+  {
+    std::lock_guard<std::mutex> lock(hostMutex_);
+    auto it = std::stable_partition(hostQueue_.begin(), hostQueue_.end(), [&](const HostMessage& m) {
+      return m.frame > clock_.frameCount;
+    });
+    due.assign(std::make_move_iterator(it), std::make_move_iterator(hostQueue_.end()));
+    hostQueue_.erase(it, hostQueue_.end());
+  }
+  for (auto& m : due) {
+    GameObject* target = GameObject::Find(m.object);
+    if (!target) {
+      Log::Warning("host message " + m.operation + " for " + m.object +
+                   " was dropped: no active object has that name");
+      continue;
+    }
+    target->SendMessage(m.operation, &m.value);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+// The runtime: owns the scene graph, the frame loop and its phases, time, tasks, delayed calls,
+// scenes, resources, the preference store, input and the host message queue. One engine is current
+// at a time; the static facades (Time, Input, Prefs, Resources, SceneManager) read it.
+#pragma once
+
+#include <coroutine>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/store.h"
+#include "engine/core/task.h"
+
+namespace engine {
+
+/// A part of the engine that takes part in the frame (physics, UI routing, drawing, sound).
+/// Systems are created on first use through `Engine::system<S>()` and live as long as the engine.
+class System {
+ public:
+  virtual ~System() = default;
+  /// Phase 3: advance the simulation by a frame of scaled time.
+  virtual void Physics(float scaledDeltaTime) { (void)scaledDeltaTime; }
+  /// Phase 4, after input was sampled: route pointer events.
+  virtual void RouteInput() {}
+  /// Phase 8: draw or mix what the models hold.
+  virtual void Draw() {}
+  /// After the objects of an unloaded scene have been destroyed.
+  virtual void SceneUnloaded() {}
+  /// Order among systems in each phase (lower first).
+  virtual int order() const { return 0; }
+};
+
+/// The clock values of the engine.
+struct Clock {
+  float deltaTime = 0.f;
+  float unscaledDeltaTime = 0.f;
+  double time = 0.0;
+  double realtime = 0.0;
+  float timeScale = 1.f;
+  float fixedDeltaTime = 1.f / 60.f;
+  int64_t frameCount = 0;
+  int targetFrameRate = -1;
+};
+
+/// Settings of an engine.
+struct EngineConfig {
+  /// Folder of the preference file; empty means `PrefStore::DataFolder()`.
+  std::filesystem::path dataDir;
+  /// Keep the store in memory only (tests that do not care about the file).
+  bool inMemoryPrefs = false;
+  /// Folder of data and text assets; empty means the built-in content/resources folder.
+  std::filesystem::path resourceDir;
+};
+
+class Engine {
+ public:
+  using Config = EngineConfig;
+
+  explicit Engine(Config config = Config());
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The current engine; asserts that one exists.
+  static Engine& Current();
+  static bool HasCurrent();
+
+  /// Runs one frame with the given measured real frame time, in the order of engine/README.md.
+  void Frame(float realDeltaTime);
+  /// Runs `frames` frames of `dt` each.
+  void Run(int frames, float dt = 1.f / 60.f);
+
+  Clock& clock() { return clock_; }
+  Input& input() { return input_; }
+  /// The source of input events; not owned. Null means no input.
+  void SetInputSource(InputSource* source) { inputSource_ = source; }
+  /// Events that are applied at the next input sample (tests and scripts push here).
+  void QueueInput(const InputEvent& e) { queuedInput_.push_back(e); }
+  PrefStore& prefs() { return *prefs_; }
+  ResourceStore& resources() { return resources_; }
+  SceneStore& scenes() { return scenes_; }
+
+  /// The system of type S, created on first use.
+  template <class S>
+  S& system() {
+    auto it = systemIndex_.find(typeid(S));
+    if (it != systemIndex_.end()) return static_cast<S&>(*it->second);
+    auto s = std::make_unique<S>();
+    S& ref = *s;
+    AddSystem(typeid(S), std::move(s));
+    return ref;
+  }
+  template <class S>
+  S* findSystem() {
+    auto it = systemIndex_.find(typeid(S));
+    return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
+  }
+
+  /// Queues a host message for delivery `delayFrames` frames later (at least the next frame) to
+  /// the active object named `objectName`. Safe to call from any thread.
+  void PostHostMessage(std::string objectName, std::string operation, std::string value,
+                       int delayFrames = 1);
+
+  /// Roots of every scene, the persistent set and the templates, in order.
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+  // ----- Used by GameObject, Component and the scene store -----
+  void OnCreated(GameObject* root, SceneId scene);
+  void ActivateTree(GameObject* object);
+  void DeactivateTree(GameObject* object);
+  void QueueDestroy(GameObject* object);
+  void QueueDestroy(Component* component);
+  void ComponentEnabledChanged(Component* c);
+  void AttachComponent(GameObject* o, Component* c);
+  std::unique_ptr<GameObject> TakeRoot(GameObject* root);
+  void AddRoot(std::unique_ptr<GameObject> root, SceneId scene);
+  bool hooksSuspended() const { return hooksSuspended_ > 0; }
+  void SuspendHooks(bool suspend) { hooksSuspended_ += suspend ? 1 : -1; }
+  void DestroyNow(GameObject* object);
+  void UnloadScene(SceneId scene);
+  TaskId StartTask(Component* owner, Task task);
+  void StopTask(Component* owner, TaskId id);
+  void StopTasks(Component* owner);
+  void Invoke(Component* owner, std::string name, float seconds);
+  void CancelInvoke(Component* owner, const std::string* name);
+  bool IsInvoking(const Component* owner, std::string_view name) const;
+  void SetCurrentWait(detail::WaitKind kind, double seconds, std::function<bool()> predicate,
+                      std::coroutine_handle<> child);
+  size_t taskCount() const { return tasks_.size(); }
+  /// Runs deferred destroys now (the end-of-frame step); tests use it outside a frame.
+  void ProcessDestroys();
+
+ private:
+  struct TaskRecord {
+    TaskId id = 0;
+    Component* owner = nullptr;
+    std::vector<std::coroutine_handle<>> stack;
+    detail::WaitKind wait = detail::WaitKind::None;
+    int64_t waitFrame = 0;
+    double until = 0.0;
+    std::function<bool()> predicate;
+    bool stopped = false;
+    bool running = false;
+  };
+  struct Invocation {
+    Component* owner;
+    std::string name;
+    double due;
+    int64_t frame;
+  };
+  struct HostMessage {
+    std::string object, operation, value;
+    int64_t frame;
+  };
+
+  void AddSystem(std::type_index type, std::unique_ptr<System> s);
+  void RunStarts();
+  void RunUpdates(bool late);
+  void ResumeTasks(bool endOfFrame);
+  void Step(TaskRecord& record);
+  void EndTask(TaskRecord& record);
+  void CompactTasks();
+  void RunInvokes();
+  void DeliverHostMessages();
+  void RemoveFromLists(Component* c);
+  void DisableComponent(Component* c);
+  void DestroyHooks(GameObject* o);
+  void ForgetComponent(Component* c);
+  void DestroyComponentNow(Component* c);
+
+  Config config_;
+  Clock clock_;
+  Input input_;
+  InputSource* inputSource_ = nullptr;
+  std::vector<InputEvent> queuedInput_, polled_;
+  std::unique_ptr<PrefStore> prefs_;
+  ResourceStore resources_;
+  SceneStore scenes_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Component*> updates_, lates_;
+  bool updatesHaveHoles_ = false, latesHaveHoles_ = false;
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<std::unique_ptr<TaskRecord>> tasks_;
+  TaskRecord* currentTask_ = nullptr;
+  TaskId nextTaskId_ = 1;
+  bool tasksHaveEnded_ = false;
+  std::vector<Invocation> invokes_;
+  std::mutex hostMutex_;
+  std::vector<HostMessage> hostQueue_;
+  std::vector<std::unique_ptr<System>> systems_;
+  std::unordered_map<std::type_index, System*> systemIndex_;
+  int hooksSuspended_ = 0;
+  bool shuttingDown_ = false;
+};
+
+}  // namespace engine

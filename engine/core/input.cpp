@@ -1,0 +1,104 @@
+// Sampling of pointer, touch and key events into per-frame state.
+#include "engine/core/input.h"
+
+#include <cctype>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+namespace {
+constexpr std::string_view kNamed[] = {"Space", "Escape", "Enter", "Backspace", "Tab",
+                                       "Left",  "Right",  "Up",    "Down"};
+Input& Current() { return Engine::Current().input(); }
+}  // namespace
+
+std::optional<Key> ParseKey(std::string_view name) {
+  if (name.size() == 1) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+    if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < std::size(kNamed); ++i) {
+    std::string a(kNamed[i]), b(name);
+    for (auto& ch : a) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (auto& ch : b) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (a == b) return static_cast<Key>(static_cast<int>(Key::Space) + static_cast<int>(i));
+  }
+  return std::nullopt;
+}
+
+std::string_view KeyName(Key key) {
+  static const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  int k = static_cast<int>(key);
+  if (k >= static_cast<int>(Key::A) && k <= static_cast<int>(Key::Num9))
+    return std::string_view(letters).substr(k - static_cast<int>(Key::A), 1);
+  if (k >= static_cast<int>(Key::Space) && k < static_cast<int>(Key::Count))
+    return kNamed[k - static_cast<int>(Key::Space)];
+  return "Unknown";
+}
+
+void Input::BeginFrame() {
+  pointerDown = pointerUp = false;
+  pointerMovedThisFrame_ = false;
+  keyDown.fill(false);
+  keyUp.fill(false);
+  // Ended touches go away; the others become stationary until they move.
+  if (!touches.empty() && touches[0].phase == TouchPhase::Ended) touches.clear();
+  for (auto& t : touches) t.phase = TouchPhase::Stationary;
+}
+
+void Input::Apply(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::PointerDown:
+      pointerDown = pointerHeld = true;
+      pointerPosition = e.position;
+      touches.assign(1, Touch{0, e.position, TouchPhase::Began});
+      break;
+    case InputEvent::Kind::PointerMove:
+      pointerPosition = e.position;
+      if (!touches.empty()) {
+        touches[0].position = e.position;
+        if (touches[0].phase != TouchPhase::Began) touches[0].phase = TouchPhase::Moved;
+      }
+      break;
+    case InputEvent::Kind::PointerUp:
+      pointerUp = true;
+      pointerHeld = false;
+      pointerPosition = e.position;
+      if (!touches.empty()) {
+        touches[0].position = e.position;
+        touches[0].phase = TouchPhase::Ended;
+      }
+      break;
+    case InputEvent::Kind::KeyDown: {
+      auto k = static_cast<size_t>(e.key);
+      if (!keyHeld[k]) keyDown[k] = true;
+      keyHeld[k] = true;
+      break;
+    }
+    case InputEvent::Kind::KeyUp: {
+      auto k = static_cast<size_t>(e.key);
+      keyUp[k] = true;
+      keyHeld[k] = false;
+      break;
+    }
+  }
+}
+
+bool Input::GetMouseButtonDown(int button) { return button == 0 && Current().pointerDown; }
+bool Input::GetMouseButton(int button) { return button == 0 && Current().pointerHeld; }
+bool Input::GetMouseButtonUp(int button) { return button == 0 && Current().pointerUp; }
+Vec2 Input::mousePosition() { return Current().pointerPosition; }
+int Input::touchCount() { return static_cast<int>(Current().touches.size()); }
+Touch Input::GetTouch(int index) {
+  auto& t = Current().touches;
+  if (index < 0 || index >= static_cast<int>(t.size())) return {};
+  return t[static_cast<size_t>(index)];
+}
+bool Input::GetKeyDown(Key key) { return Current().keyDown[static_cast<size_t>(key)]; }
+bool Input::GetKey(Key key) { return Current().keyHeld[static_cast<size_t>(key)]; }
+bool Input::GetKeyUp(Key key) { return Current().keyUp[static_cast<size_t>(key)]; }
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+// Identity of everything that can die: scene objects, their placements and their components.
+// Every such thing carries a shared life token; `Ref<T>` holds the token, so a reference to a
+// destroyed thing reads as absent instead of dangling.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+
+namespace engine {
+
+class Object;
+
+namespace detail {
+/// The shared life token of one object. `target` is valid while `alive` is set.
+struct Life {
+  Object* target = nullptr;
+  bool alive = false;
+};
+
+/// While a hierarchy is being copied, maps the tokens of the originals to the tokens of the
+/// copies, so references that point into the copied hierarchy end up pointing into the copy.
+class CloneMap {
+ public:
+  CloneMap();
+  ~CloneMap();
+  CloneMap(const CloneMap&) = delete;
+  CloneMap& operator=(const CloneMap&) = delete;
+
+  /// Reserves a token for the copy of the object that owns `original`.
+  void Reserve(const std::shared_ptr<Life>& original);
+  /// The copy's token for `original`, or `original` itself when it lies outside the copy.
+  static std::shared_ptr<Life> Map(const std::shared_ptr<Life>& original);
+
+ private:
+  std::unordered_map<Life*, std::shared_ptr<Life>> map_;
+  CloneMap* previous_;
+};
+}  // namespace detail
+
+/// Base of scene objects, transforms and components. Not copyable except by the engine's clone.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object& operator=(const Object&) = delete;
+
+  /// The life token; references keep it.
+  const std::shared_ptr<detail::Life>& life() const { return life_; }
+
+ protected:
+  /// Copy construction is the clone path: the copy takes the token reserved for it.
+  Object(const Object& other);
+
+ private:
+  std::shared_ptr<detail::Life> life_;
+};
+
+/// A reference that never dangles: it reads as empty once its target has been destroyed.
+/// Copying a Ref while a hierarchy is being cloned redirects it into the copy.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* target) : life_(target ? static_cast<const Object*>(target)->life() : nullptr) {}
+  Ref(const Ref& other) : life_(detail::CloneMap::Map(other.life_)) {}
+  Ref(Ref&& other) noexcept = default;
+  template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  Ref& operator=(const Ref& other) {
+    life_ = other.life_;
+    return *this;
+  }
+  Ref& operator=(Ref&&) noexcept = default;
+  Ref& operator=(T* target) { return *this = Ref(target); }
+
+  /// The target, or nullptr when it is absent or destroyed.
+  T* get() const {
+    return life_ && life_->alive ? static_cast<T*>(life_->target) : nullptr;
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& other) const { return get() == other.get(); }
+  bool operator==(const T* other) const { return get() == other; }
+  void reset() { life_.reset(); }
+
+ private:
+  std::shared_ptr<detail::Life> life_;
+};
+
+}  // namespace engine

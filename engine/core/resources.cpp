@@ -1,0 +1,69 @@
+// Templates, data assets and text assets by name.
+#include "engine/core/resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+#ifndef RINGFALL_RESOURCE_DIR
+#define RINGFALL_RESOURCE_DIR "content/resources"
+#endif
+
+namespace engine {
+
+void ResourceStore::RegisterTemplate(const std::string& name, TemplateBuilder builder) {
+  builders_[name] = std::move(builder);
+}
+
+GameObject* ResourceStore::LoadTemplate(const std::string& name) {
+  if (auto it = built_.find(name); it != built_.end()) return it->second;
+  auto it = builders_.find(name);
+  if (it == builders_.end()) return nullptr;
+  GameObject* root = it->second();
+  built_[name] = root;
+  return root;
+}
+
+std::optional<nlohmann::json> ResourceStore::LoadData(const std::string& name) const {
+  auto path = folder_ / (name + ".json");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  try {
+    return nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    Log::Warning("data asset " + path.string() + " is damaged (" + e.what() + ")");
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> ResourceStore::LoadText(const std::string& name) const {
+  auto path = folder_ / (name + ".txt");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+void Resources::RegisterTemplate(const std::string& name, ResourceStore::TemplateBuilder builder) {
+  Engine::Current().resources().RegisterTemplate(name, std::move(builder));
+}
+GameObject* Resources::LoadTemplate(const std::string& name) {
+  return Engine::Current().resources().LoadTemplate(name);
+}
+std::optional<nlohmann::json> Resources::LoadData(const std::string& name) {
+  return Engine::Current().resources().LoadData(name);
+}
+std::optional<std::string> Resources::LoadText(const std::string& name) {
+  return Engine::Current().resources().LoadText(name);
+}
+std::filesystem::path Resources::DefaultFolder() {
+  if (const char* env = std::getenv("RINGFALL_RESOURCES"); env && *env) return env;
+  return RINGFALL_RESOURCE_DIR;
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// Resources by name: templates (object hierarchies built by content code and kept in no scene),
+// data assets (JSON files) and text assets (text files) under the resource folder.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class GameObject;
+
+/// The resources of one engine.
+class ResourceStore {
+ public:
+  /// A template builder makes its root with `GameObject::CreateTemplate(name)` and returns it.
+  using TemplateBuilder = std::function<GameObject*()>;
+
+  void SetFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+  const std::filesystem::path& folder() const { return folder_; }
+  void RegisterTemplate(const std::string& name, TemplateBuilder builder);
+  /// The template root of that name, built on first use; nullptr when none is registered.
+  GameObject* LoadTemplate(const std::string& name);
+  /// The JSON of "<folder>/<name>.json"; nullopt (with a warning) when missing or damaged.
+  std::optional<nlohmann::json> LoadData(const std::string& name) const;
+  /// The text of "<folder>/<name>.txt"; nullopt when missing.
+  std::optional<std::string> LoadText(const std::string& name) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::map<std::string, TemplateBuilder> builders_;
+  std::map<std::string, GameObject*> built_;
+};
+
+/// The running engine's resources.
+class Resources {
+ public:
+  static void RegisterTemplate(const std::string& name, ResourceStore::TemplateBuilder builder);
+  static GameObject* LoadTemplate(const std::string& name);
+  static std::optional<nlohmann::json> LoadData(const std::string& name);
+  static std::optional<std::string> LoadText(const std::string& name);
+  /// The built-in resource folder (content/resources of the source tree, or $RINGFALL_RESOURCES).
+  static std::filesystem::path DefaultFolder();
+};
+
+}  // namespace engine
