@@ -10,8 +10,9 @@ void Register(engine::Engine& engine) {
   // their own modules as they land.
   engine.scenes().SetBuildList({
       {"launcher", [] {}},
-      {"game", [] {}},
+      {"game", [] { BuildGameScene(); }},
   });
+  RegisterRunTemplates(engine);
 }
 
 }  // namespace content

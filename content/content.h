@@ -2,16 +2,32 @@
 // assets. The executables call Register once after creating the engine.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 namespace engine {
 class Engine;
-}
+class GameObject;
+class InputSource;
+}  // namespace engine
 
 namespace content {
 
 /// Fills the engine's build list (index 0 "launcher", 1 "game") and registers the templates.
 void Register(engine::Engine& engine);
+
+/// Builds the game scene (index 1): column, platforms, ball, camera, then the run's content.
+void BuildGameScene();
+/// Adds what the run needs to a game scene that holds the column and the ball: labels, menus,
+/// revive panel, wheel, effects, sounds, and the complete ball controller settings.
+void BuildRunContent(engine::GameObject* ball, engine::GameObject* column);
+/// Registers the templates of the run (pop-ups, decals, effects).
+void RegisterRunTemplates(engine::Engine& engine);
+
+/// A bot that plays through the player's input only: "win" (default) lands on safe pieces and
+/// drops through gaps; "lose" steers onto hazards. Null when the mode is unknown.
+std::unique_ptr<engine::InputSource> MakeAutoplay(const std::string& mode);
 
 /// Adds the tower's fields to a headless `--state` object (level, platforms, column, camera, ball).
 void TowerState(nlohmann::json& state);
