@@ -21,6 +21,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/store.h"
 #include "engine/core/task.h"
+#include "engine/core/time.h"
 
 namespace engine {
 

@@ -1,0 +1,230 @@
+// Hook order, deferred destroy, references, instantiate, re-parenting and messages by name.
+#include <gmock/gmock.h>
+
+#include "core_test_support.h"
+#include "engine/core/log.h"
+
+using namespace engine;
+using enginetest::Journal;
+using enginetest::Recorder;
+using ::testing::ElementsAre;
+
+namespace {
+class LifecycleTest : public enginetest::EngineTest {};
+
+// Records whether "Start" ran inside the call that created it.
+class CreatesChild : public Component {
+ public:
+  void Awake() override {
+    auto* child = GameObject::Create("child");
+    child->AddComponent<Recorder>();
+    Journal().push_back("after-add");
+  }
+};
+
+class Linker : public Component {
+ public:
+  Ref<GameObject> target;
+  Ref<Recorder> recorder;
+};
+
+class Receiver : public Component {
+ public:
+  std::vector<std::string> got;
+  void Ping() { got.push_back("Ping"); }
+  void Say(const std::string& v) { got.push_back("Say:" + v); }
+  const ReceiverTable& receivers() const override {
+    static const auto table = ReceiverTable::Of<Receiver>({{"Ping", &Receiver::Ping},
+                                                           {"Say", &Receiver::Say}});
+    return table;
+  }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, AddComponentRunsCreationInsideTheCallAndStartBeforeTheFirstFrame) {
+  auto* o = GameObject::Create("a");
+  o->AddComponent<Recorder>();
+  EXPECT_THAT(Journal(), ElementsAre("a.Awake", "a.OnEnable"));
+  Journal().clear();
+  Frames(1);
+  EXPECT_THAT(Journal(), ElementsAre("a.Start", "a.Update", "a.LateUpdate"));
+}
+
+TEST_F(LifecycleTest, CreationInsideAnotherCreationHookStillDefersStart) {
+  auto* o = GameObject::Create("parent");
+  o->AddComponent<CreatesChild>();
+  EXPECT_THAT(Journal(), ElementsAre("child.Awake", "child.OnEnable", "after-add"));
+  Journal().clear();
+  Frames(1);
+  EXPECT_THAT(Journal(), ElementsAre("child.Start", "child.Update", "child.LateUpdate"));
+}
+
+TEST_F(LifecycleTest, InactiveObjectIsCreatedAtItsFirstActivation) {
+  auto* o = GameObject::Create("a");
+  o->SetActive(false);
+  o->AddComponent<Recorder>();
+  Frames(1);
+  EXPECT_TRUE(Journal().empty());
+  o->SetActive(true);
+  EXPECT_THAT(Journal(), ElementsAre("a.Awake", "a.OnEnable"));
+  o->SetActive(false);
+  EXPECT_EQ(Journal().back(), "a.OnDisable");
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoFrameHooks) {
+  auto* o = GameObject::Create("a");
+  auto* r = o->AddComponent<Recorder>();
+  r->SetEnabled(false);
+  Journal().clear();
+  Frames(2);
+  EXPECT_TRUE(Journal().empty());
+  r->SetEnabled(true);
+  Frames(1);
+  EXPECT_THAT(Journal(), ElementsAre("a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"));
+}
+
+TEST_F(LifecycleTest, SceneLoadStartsEveryComponentBeforeAnyFrameHook) {
+  engine_.scenes().SetBuildList({{"launcher", [] {}},
+                                 {"game", [] {
+                                    for (const char* n : {"x", "y"}) {
+                                      auto* o = GameObject::Create(n);
+                                      o->AddComponent<Recorder>();
+                                    }
+                                  }}});
+  engine_.scenes().LoadNow(1);
+  EXPECT_THAT(Journal(), ElementsAre("x.Awake", "x.OnEnable", "y.Awake", "y.OnEnable"));
+  Journal().clear();
+  Frames(1);
+  EXPECT_THAT(Journal(),
+              ElementsAre("x.Start", "y.Start", "x.Update", "y.Update", "x.LateUpdate", "y.LateUpdate"));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndReferencesReadAbsentAfter) {
+  auto* o = GameObject::Create("a");
+  auto* child = GameObject::Create("kid", &o->transform());
+  child->AddComponent<Recorder>();
+  Frames(1);
+  Ref<GameObject> ref(o);
+  Ref<Recorder> kid(child->GetComponent<Recorder>());
+  Journal().clear();
+  Destroy(o);
+  EXPECT_TRUE(ref);  // still answers until the end of the frame
+  EXPECT_EQ(GameObject::Find("a"), o);
+  Frames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(kid);
+  EXPECT_EQ(GameObject::Find("a"), nullptr);
+  EXPECT_THAT(Journal(), ElementsAre("kid.Update", "kid.LateUpdate", "kid.OnDisable", "kid.OnDestroy"));
+}
+
+TEST_F(LifecycleTest, InstantiateCopiesTheHierarchyAndRedirectsInnerReferences) {
+  GameObject* tpl = GameObject::CreateTemplate("Thing");
+  auto* inner = GameObject::Create("inner", &tpl->transform());
+  auto* rec = inner->AddComponent<Recorder>();
+  auto* outside = GameObject::Create("outside");
+  tpl->AddComponent<Linker>([&](Linker& l) {
+    l.target = outside;
+    l.recorder = rec;
+  });
+  EXPECT_TRUE(Journal().empty()) << "templates get no hooks";
+
+  GameObject* copy = Instantiate(tpl, Vec3(1, 2, 3), Quat(1, 0, 0, 0));
+  EXPECT_THAT(Journal(), ElementsAre("inner.Awake", "inner.OnEnable"));
+  auto* link = copy->GetComponent<Linker>();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->target.get(), outside) << "a reference outside the template stays";
+  ASSERT_TRUE(link->recorder);
+  EXPECT_NE(link->recorder.get(), rec);
+  EXPECT_EQ(&link->recorder->gameObject(), &copy->transform().GetChild(0)->gameObject());
+  EXPECT_EQ(copy->transform().position(), Vec3(1, 2, 3));
+  EXPECT_FALSE(copy->isTemplate());
+  EXPECT_TRUE(tpl->isTemplate());
+}
+
+TEST_F(LifecycleTest, ReparentingKeepsTheWorldPlacement) {
+  auto* a = GameObject::Create("a");
+  a->transform().SetPosition({10, 0, 0});
+  a->transform().SetLocalEulerAngles({0, 90, 0});
+  a->transform().SetLocalScale({2, 2, 2});
+  auto* b = GameObject::Create("b");
+  b->transform().SetPosition({10, 0, 5});
+  b->transform().SetParent(&a->transform());
+  Vec3 p = b->transform().position();
+  EXPECT_NEAR(p.x, 10, 1e-4);
+  EXPECT_NEAR(p.z, 5, 1e-4);
+  EXPECT_NEAR(b->transform().lossyScale().x, 1, 1e-4);
+  // Turning the parent a further +90 about y (clockwise seen from above) carries the child's
+  // offset from +z to +x.
+  a->transform().SetLocalEulerAngles({0, 180, 0});
+  p = b->transform().position();
+  EXPECT_NEAR(p.x, 15, 1e-4);
+  EXPECT_NEAR(p.z, 0, 1e-4);
+  b->transform().SetParent(nullptr);
+  EXPECT_NEAR(b->transform().position().x, 15, 1e-4);
+}
+
+TEST_F(LifecycleTest, EulerAnglesApplyZThenXThenY) {
+  Quat q = EulerToQuat({90, 90, 0});
+  Vec3 f = q * Vec3(0, 0, 1);  // x tips forward down, then y turns it
+  EXPECT_NEAR(f.y, -1, 1e-5);
+  Vec3 e = QuatToEuler(EulerToQuat({10, 250, 30}));
+  EXPECT_NEAR(e.x, 10, 1e-3);
+  EXPECT_NEAR(e.y, 250, 1e-3);
+  EXPECT_NEAR(e.z, 30, 1e-3);
+}
+
+TEST_F(LifecycleTest, FindSeesActiveObjectsOnlyButEnumerationSeesAll) {
+  auto* a = GameObject::Create("hidden");
+  a->SetActive(false);
+  auto* p = GameObject::Create("kept");
+  DontDestroyOnLoad(p);
+  EXPECT_EQ(GameObject::Find("hidden"), nullptr);
+  auto all = AllSceneObjects();
+  EXPECT_NE(std::find(all.begin(), all.end(), a), all.end());
+  EXPECT_NE(std::find(all.begin(), all.end(), p), all.end());
+  GameObject::CreateTemplate("tpl");
+  for (auto* o : AllSceneObjects()) EXPECT_NE(o->name(), "tpl");
+}
+
+TEST_F(LifecycleTest, MessagesReachDeclaredReceiversOnly) {
+  LogCapture log;
+  auto* o = GameObject::Create("target");
+  auto* r = o->AddComponent<Receiver>();
+  o->SendMessage("Ping", std::string("ignored"));
+  o->SendMessage("Say", std::string("hi"));
+  o->SendMessage("Say");
+  EXPECT_FALSE(o->SendMessage("Explode"));
+  EXPECT_THAT(r->got, ElementsAre("Ping", "Say:hi", "Say:"));
+  EXPECT_EQ(log.Count("Explode"), 1);
+  EXPECT_EQ(log.lines.back().substr(0, 2), "W ");
+}
+
+TEST_F(LifecycleTest, HostMessagesArriveInALaterFrameAtTheNamedActiveObject) {
+  LogCapture log;
+  auto* o = GameObject::Create("QX_Target");
+  auto* r = o->AddComponent<Receiver>();
+  engine_.PostHostMessage("QX_Target", "Say", "v");
+  engine_.PostHostMessage("Nobody", "Say", "v");
+  EXPECT_TRUE(r->got.empty());
+  Frames(1);
+  EXPECT_THAT(r->got, ElementsAre("Say:v"));
+  EXPECT_EQ(log.Count("Nobody"), 1);
+}
+
+TEST_F(LifecycleTest, DelayedCallByNameRunsAfterScaledTime) {
+  auto* r = GameObject::Create("t")->AddComponent<Receiver>();
+  r->Invoke("Ping", 0.5f);
+  EXPECT_TRUE(r->IsInvoking("Ping"));
+  Frames(29);
+  EXPECT_TRUE(r->got.empty());
+  Frames(2);
+  EXPECT_THAT(r->got, ElementsAre("Ping"));
+  r->Invoke("Ping", 0.1f);
+  Time::SetTimeScale(0);
+  Frames(30);
+  EXPECT_EQ(r->got.size(), 1u) << "frozen at time scale 0";
+  r->CancelInvoke();
+  Time::SetTimeScale(1);
+  Frames(30);
+  EXPECT_EQ(r->got.size(), 1u);
+}

@@ -1,0 +1,130 @@
+// The preference store: persistence across restarts, delete-all, damaged files, crash safety.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core_test_support.h"
+#include "engine/core/log.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+class StoreTest : public ::testing::Test {
+ protected:
+  StoreTest() {
+    dir_ = fs::temp_directory_path() /
+           ("ringfall-store-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~StoreTest() override { fs::remove_all(dir_); }
+  fs::path file() const { return dir_ / PrefStore::kFileName; }
+  fs::path dir_;
+};
+}  // namespace
+
+TEST_F(StoreTest, ValuesSurviveARestartOfTheProcess) {
+  {
+    Engine engine(EngineConfig{dir_, false, {}});
+    Prefs::SetInt("currentLevel", 3);
+    Prefs::SetFloat("volume", 0.25f);
+    Prefs::SetString("PellamKit_Cohort", "Base");
+    engine.Frame(1 / 60.f);  // flushed at the end of a frame that changed it
+    EXPECT_TRUE(fs::exists(file()));
+    Prefs::SetInt("late", 1);  // flushed at exit
+  }
+  Engine engine(EngineConfig{dir_, false, {}});
+  EXPECT_EQ(Prefs::GetInt("currentLevel"), 3);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("volume"), 0.25f);
+  EXPECT_EQ(Prefs::GetString("PellamKit_Cohort"), "Base");
+  EXPECT_EQ(Prefs::GetInt("late"), 1);
+  EXPECT_EQ(Prefs::GetInt("absent"), 0);
+  EXPECT_EQ(Prefs::GetInt("absent", 7), 7);
+  EXPECT_EQ(Prefs::GetInt("PellamKit_Cohort", 5), 5) << "a text value read as an integer";
+}
+
+TEST_F(StoreTest, DeleteKeyAndDeleteAllPersist) {
+  {
+    Engine engine(EngineConfig{dir_, false, {}});
+    Prefs::SetInt("a", 1);
+    Prefs::SetInt("b", 2);
+    Prefs::SetInt("c", 3);
+    engine.Frame(1 / 60.f);
+    Prefs::DeleteKey("a");
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    engine.Frame(1 / 60.f);
+  }
+  {
+    Engine engine(EngineConfig{dir_, false, {}});
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    EXPECT_TRUE(Prefs::HasKey("b"));
+    Prefs::DeleteAll();
+    engine.Frame(1 / 60.f);
+  }
+  Engine engine(EngineConfig{dir_, false, {}});
+  EXPECT_FALSE(Prefs::HasKey("b"));
+  EXPECT_FALSE(Prefs::HasKey("c"));
+}
+
+TEST_F(StoreTest, ADamagedFileIsSetAsideReportedOnceAndTheStoreStartsEmpty) {
+  for (const char* damage : {"{\"currentLevel\": 3", "[1, 2]", "\x01\x02garbage", "{\"a\": [1]}"}) {
+    std::ofstream(file(), std::ios::binary) << damage;
+    LogCapture log;
+    {
+      Engine engine(EngineConfig{dir_, false, {}});
+      EXPECT_FALSE(Prefs::HasKey("currentLevel")) << damage;
+      EXPECT_EQ(log.Count("damaged"), 1) << damage;
+      EXPECT_EQ(log.lines.at(0).substr(0, 2), "W ");
+    }
+    fs::path aside = file();
+    aside += ".damaged";
+    ASSERT_TRUE(fs::exists(aside)) << damage;
+    std::ifstream in(aside, std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, damage) << "the damaged content is kept, not lost";
+    fs::remove(aside);
+    fs::remove(file());
+  }
+}
+
+TEST_F(StoreTest, AProcessKilledWhileWritingLeavesTheOldOrTheNewContent) {
+  // A child rewrites the store as fast as it can; it is killed at a few different moments.
+  for (int round = 0; round < 8; ++round) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      PrefStore store(file());
+      for (int i = 0;; ++i) {
+        store.SetInt("counter", i);
+        store.SetString("padding", std::string(static_cast<size_t>(2000 + (i % 7) * 500), 'x'));
+        store.Flush();
+      }
+    }
+    ::usleep(static_cast<useconds_t>(3000 + round * 2500));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    LogCapture log;
+    PrefStore reread(file());
+    EXPECT_EQ(log.Count("damaged"), 0) << "round " << round;
+    if (fs::exists(file())) {
+      EXPECT_TRUE(reread.HasKey("counter")) << "round " << round;
+      EXPECT_GE(reread.GetString("padding").size(), 2000u);
+    }
+  }
+}
+
+TEST_F(StoreTest, DataFolderFollowsTheOverrideThenTheEnvironment) {
+  EXPECT_EQ(PrefStore::DataFolder("/x/y"), fs::path("/x/y"));
+  ::setenv("RINGFALL_DATA_DIR", "/from/env", 1);
+  EXPECT_EQ(PrefStore::DataFolder(), fs::path("/from/env"));
+  ::unsetenv("RINGFALL_DATA_DIR");
+  ::setenv("XDG_DATA_HOME", "/xdg", 1);
+  EXPECT_EQ(PrefStore::DataFolder(), fs::path("/xdg/ringfall"));
+}
