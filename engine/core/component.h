@@ -28,6 +28,8 @@ class Component : public Object {
   ~Component() override;
 
   GameObject& gameObject() const { return *owner_; }
+  /// Whether the component has been attached to an object yet (false inside an AddComponent init).
+  bool attached() const { return owner_ != nullptr; }
   Transform& transform() const;
   /// The name of the owning object.
   const std::string& name() const;
