@@ -2,7 +2,9 @@
 // assets. The executables call Register once after creating the engine.
 #pragma once
 
+#include <glm/vec2.hpp>
 #include <memory>
+#include <optional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -28,6 +30,10 @@ void RegisterRunTemplates(engine::Engine& engine);
 /// A bot that plays through the player's input only: "win" (default) lands on safe pieces and
 /// drops through gaps; "lose" steers onto hazards. Null when the mode is unknown.
 std::unique_ptr<engine::InputSource> MakeAutoplay(const std::string& mode);
+
+/// The screen point (pixels, origin bottom left) at the centre of the rectangle of the active UI
+/// object named `objectName`; nullopt when there is none.
+std::optional<glm::vec2> TapPoint(const std::string& objectName);
 
 /// Adds the tower's fields to a headless `--state` object (level, platforms, column, camera, ball).
 void TowerState(nlohmann::json& state);
