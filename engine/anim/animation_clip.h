@@ -1,0 +1,127 @@
+// Animation clips: small keyframed recordings of an object's (or its named descendants')
+// position, Euler rotation, scale, colour, alpha and active flag. A clip is shared data; an
+// Animator samples it onto the objects of its own hierarchy.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/anim/animation_curve.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+/// What a track writes.
+enum class AnimatedProperty {
+  LocalPosition,     ///< curves x, y, z
+  LocalEulerAngles,  ///< curves x, y, z (degrees, applied as z, then x, then y)
+  LocalScale,        ///< curves x, y, z
+  Color,             ///< curves r, g, b, a, through the colour bindings
+  Alpha,             ///< curve 0 only: the alpha of the colour, through the colour bindings
+  Active,            ///< curve 0 only: the object is active while the value is above 0.5
+};
+
+/// One animated property of one object. An empty channel curve leaves that channel as it is,
+/// so a track may animate only, say, the y of the scale.
+struct AnimationTrack {
+  /// Path of the target below the animated object, names separated by '/'; empty for the
+  /// animated object itself.
+  std::string path;
+  AnimatedProperty property = AnimatedProperty::LocalPosition;
+  std::array<AnimationCurve, 4> curves;
+};
+
+/// A recording of tracks over `length` seconds.
+class AnimationClip {
+ public:
+  explicit AnimationClip(std::string name = "Clip", float length = 1.f, bool loop = false);
+
+  std::string name;
+  /// Duration in seconds (at least a millisecond is used when sampling).
+  float length = 1.f;
+  /// Looping clips wrap around; others hold their last pose.
+  bool loop = false;
+  std::vector<AnimationTrack> tracks;
+
+  /// Adds a track and returns it for its curves to be filled.
+  AnimationTrack& AddTrack(AnimatedProperty property, std::string path = "");
+  /// Keys a 3-channel property (position, Euler angles, scale) at the given times, with
+  /// linear tangents between the keys. `times` and `values` must have the same size.
+  AnimationTrack& AddVectorTrack(AnimatedProperty property, const std::vector<float>& times,
+                                 const std::vector<Vec3>& values, std::string path = "");
+  /// Keys a colour with linear tangents.
+  AnimationTrack& AddColorTrack(const std::vector<float>& times,
+                                const std::vector<engine::Color>& values,
+                                std::string path = "");
+  /// Keys the alpha with linear tangents.
+  AnimationTrack& AddAlphaTrack(const std::vector<float>& times, const std::vector<float>& values,
+                                std::string path = "");
+
+  /// Writes the pose at `time` seconds (wrapped for looping clips, clamped otherwise) onto
+  /// `root` and the descendants its tracks name. Missing targets are skipped.
+  void Sample(GameObject& root, float time) const;
+  /// Writes one track onto a resolved target object.
+  static void SampleTrack(const AnimationTrack& track, GameObject& target, float clipTime);
+
+  /// The clip time for an elapsed time: wrapped into [0, length) for looping clips, clamped to
+  /// [0, length] otherwise.
+  float ClipTime(float elapsed) const;
+};
+
+using AnimationClipPtr = std::shared_ptr<const AnimationClip>;
+
+/// How colour and alpha tracks reach a component that has a colour (UI image or text, sprite,
+/// renderer). A binding says how to read and write the colour of one component type; a colour
+/// track writes the first bound component found on the target object. The render module's
+/// renderers are bound by default (sprite colour; mesh renderer "_Color" of its own material).
+class ColorBindings {
+ public:
+  using Getter = std::function<bool(GameObject&, engine::Color&)>;
+  using Setter = std::function<bool(GameObject&, const engine::Color&)>;
+
+  /// Binds component type T: `get` and `set` read and write its colour, e.g.
+  /// `ColorBindings::Bind<ui::Image>([](const ui::Image& i) { return i.color; },
+  ///                                 [](ui::Image& i, Color c) { i.SetColor(c); });`
+  template <class T, class GetFn, class SetFn>
+  static void Bind(GetFn get, SetFn set);
+
+  /// Reads the colour of the first bound component on `object`; false when there is none.
+  static bool Get(GameObject& object, engine::Color& out);
+  /// Writes it; false when `object` has no bound component.
+  static bool Set(GameObject& object, const engine::Color& c);
+
+  /// Adds a raw binding (tried after the ones added before it). `key` identifies the bound type,
+  /// so binding the same type again replaces the earlier binding.
+  static void Add(std::type_index key, Getter get, Setter set);
+};
+
+}  // namespace engine
+
+#include "engine/core/game_object.h"
+
+namespace engine {
+template <class T, class GetFn, class SetFn>
+void ColorBindings::Bind(GetFn get, SetFn set) {
+  Add(
+      typeid(T),
+      [get](GameObject& o, engine::Color& out) {
+        T* t = o.GetComponent<T>();
+        if (!t) return false;
+        out = get(*t);
+        return true;
+      },
+      [set](GameObject& o, const engine::Color& c) {
+        T* t = o.GetComponent<T>();
+        if (!t) return false;
+        set(*t, c);
+        return true;
+      });
+}
+}  // namespace engine
