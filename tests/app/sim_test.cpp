@@ -1,0 +1,144 @@
+// ringfall-sim as a whole process: flags, scripts, host, state report and exit codes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/sim_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct SimRun {
+  int status;
+  std::string out;
+};
+
+class SimTest : public ::testing::Test {
+ protected:
+  SimTest() {
+    dir_ = fs::temp_directory_path() /
+           ("ringfall-sim-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~SimTest() override { fs::remove_all(dir_); }
+
+  SimRun Sim(const std::string& args) {
+    std::string cmd = std::string(RINGFALL_SIM) + " --data-dir " + dir_.string() + " " + args +
+                      " 2>" + (dir_ / "stderr").string();
+    SimRun r{0, ""};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = ::pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+  std::string Stderr() {
+    std::ifstream in(dir_ / "stderr");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  nlohmann::json State(const std::string& out) {
+    size_t brace = out.find("\n{");
+    return nlohmann::json::parse(brace == std::string::npos ? out : out.substr(brace + 1));
+  }
+  fs::path Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+    return dir_ / name;
+  }
+  fs::path dir_;
+};
+}  // namespace
+
+TEST_F(SimTest, StateReportsFramesTimePrefsAndScene) {
+  SimRun r = Sim("--frames 30 --pref currentLevel=2 --pref-str PellamKit_Cohort=Base --state");
+  ASSERT_EQ(r.status, 0) << r.out << Stderr();
+  auto j = State(r.out);
+  EXPECT_EQ(j["frames"], 30);
+  EXPECT_NEAR(j["time"].get<double>(), 0.5, 1e-4);
+  EXPECT_EQ(j["timeScale"], 1.0);
+  EXPECT_EQ(j["activeScene"], "launcher");
+  EXPECT_EQ(j["prefs"]["currentLevel"], 2);
+  EXPECT_EQ(j["prefs"]["PellamKit_Cohort"], "Base");
+  EXPECT_TRUE(j["hostCalls"].is_array());
+  // The store was written and is read back by the next run.
+  SimRun again = Sim("--frames 1 --state");
+  EXPECT_EQ(State(again.out)["prefs"]["currentLevel"], 2);
+}
+
+TEST_F(SimTest, ScriptDrivesTimeScaleLoadsAndHostMessages) {
+  auto script = Write("s.txt",
+                      "# comment\n"
+                      "0 timescale 0.5\n"
+                      "2 load game\n"
+                      "3 host Nobody Hello there\n");
+  SimRun r = Sim("--frames 6 --script " + script.string() + " --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  auto j = State(r.out);
+  EXPECT_EQ(j["timeScale"], 0.5);
+  EXPECT_EQ(j["activeScene"], "game");
+  EXPECT_NE(r.out.find("W host message Hello for Nobody was dropped"), std::string::npos) << r.out;
+}
+
+TEST_F(SimTest, BadInputIsAnErrorThatNamesItBeforeTheRun) {
+  struct Case {
+    std::string args, mentions;
+  };
+  auto bad = Write("bad.txt", "0 pointer down 10 20\n4 pointer sideways 1 2\n");
+  auto badKey = Write("badkey.txt", "1 key down Hyper\n");
+  auto badFrame = Write("badframe.txt", "x tap PlayButton\n");
+  std::vector<Case> cases = {
+      {"--pref currentLevel=abc", "currentLevel=abc"},
+      {"--pref noequals", "noequals"},
+      {"--pref-str =x", "=x"},
+      {"--script " + bad.string(), "script line 2"},
+      {"--script " + badKey.string(), "Hyper"},
+      {"--script " + badFrame.string(), "script line 1"},
+      {"--scene nowhere", "nowhere"},
+      {"--host-method ShowVideo", "--host test"},
+      {"--frames -3", "frames"},
+      {"--unknown-flag", "unknown-flag"},
+  };
+  for (auto& c : cases) {
+    SimRun r = Sim(c.args + " --frames 5 --state");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(Stderr().find(c.mentions), std::string::npos) << c.args << ": " << Stderr();
+    EXPECT_EQ(r.out.find("\"frames\""), std::string::npos) << "no run for " << c.args;
+  }
+}
+
+TEST_F(SimTest, HelpListsEveryFlag) {
+  SimRun r = Sim("--help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* flag : {"--scene", "--frames", "--dt", "--seed", "--data-dir", "--pref",
+                           "--pref-str", "--script", "--host", "--host-method",
+                           "--host-reply-after", "--state", "--autoplay", "timescale", "tap"})
+    EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(SimScriptTest, ParsesEveryCommand) {
+  std::string error;
+  auto parsed = app::ParseScript(
+      "0 pointer down 1.5 2\n1 pointer move 3 4\n2 pointer up 3 4\n3 key down C\n4 key up c\n"
+      "5 tap Play Button\n6 host QX_RewardManager RewardCallBack\n7 host A B some value\n"
+      "8 timescale 0\n9 load 1\n",
+      error);
+  ASSERT_TRUE(parsed) << error;
+  ASSERT_EQ(parsed->size(), 10u);
+  EXPECT_EQ((*parsed)[0].x, 1.5f);
+  EXPECT_EQ((*parsed)[3].key, engine::Key::C);
+  EXPECT_EQ((*parsed)[4].key, engine::Key::C);
+  EXPECT_EQ((*parsed)[5].name, "Play Button");
+  EXPECT_EQ((*parsed)[6].value, "");
+  EXPECT_EQ((*parsed)[7].value, "some value");
+  EXPECT_EQ((*parsed)[8].scale, 0.f);
+  EXPECT_EQ((*parsed)[9].name, "1");
+}
