@@ -1,0 +1,45 @@
+// The reward receiver: single instance, kept across scene loads, runs the pending callback once
+// per host reply.
+#include "adkit/qx_reward_manager.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace adkit {
+
+void QXRewardManager::Awake() {
+  if (!instance) {
+    instance = this;
+  } else if (instance.get() != this) {
+    engine::Destroy(&gameObject());
+  }
+  engine::DontDestroyOnLoad(&gameObject());
+}
+
+void QXRewardManager::RewardCallBack() {
+  // Run a copy, so a callback that writes the slot while it runs does not destroy itself; the
+  // slot is cleared after the callback has run.
+  if (rewardAction) {
+    std::function<void()> action = rewardAction;
+    action();
+  }
+  rewardAction = nullptr;
+}
+
+void QXRewardManager::Reset() {
+  if (gameObject().name() != "QX_RewardManager") gameObject().SetName("QX_RewardManager");
+  // World placement back to the origin, unturned, unit scale.
+  engine::Transform& t = transform();
+  t.SetPosition({0.f, 0.f, 0.f});
+  t.SetEulerAngles({0.f, 0.f, 0.f});
+  t.SetLocalScale({1.f, 1.f, 1.f});
+  engine::Log::Info("激励管理器已就绪");
+}
+
+const engine::ReceiverTable& QXRewardManager::receivers() const {
+  static const engine::ReceiverTable table = engine::ReceiverTable::Of<QXRewardManager>(
+      {{"RewardCallBack", &QXRewardManager::RewardCallBack}});
+  return table;
+}
+
+}  // namespace adkit

@@ -1,0 +1,201 @@
+// The host ad bridge: the host call convention with its failure lines, handle release, the
+// counted OPPO/VIVO request across a process restart, and the rewarded-video reply convention.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "adkit/qx_ad_manager.h"
+#include "adkit/qx_reward_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/android_bridge.h"
+
+using namespace engine;
+using adkit::QXADManager;
+using adkit::QXRewardManager;
+using ::testing::ElementsAre;
+
+namespace {
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  BridgeTest() {
+    engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
+    engine_.scenes().LoadNow(0);
+    QXRewardManager::rewardAction = nullptr;
+  }
+  ~BridgeTest() override { SetBridge(nullptr); }
+  TestHost& UseTestHost() {
+    auto host = std::make_unique<TestHost>();
+    TestHost* h = host.get();
+    SetBridge(std::move(host));
+    return *h;
+  }
+  std::vector<std::string> Methods(const TestHost& h) const {
+    std::vector<std::string> out;
+    for (auto& c : h.calls) out.push_back(c.method);
+    return out;
+  }
+  Engine engine_{EngineConfig{{}, true, {}}};
+};
+
+TEST_F(BridgeTest, EachOverloadLogsItsOwnFailureLineOnTheDesktop) {
+  SetBridge(nullptr);
+  LogCapture log;
+  QXADManager::ShowAD("ShowADOnPlay");
+  QXADManager::ShowAD("SetEmail", "QX_EmailManager");
+  QXADManager::ShowAD("SetEmail", "QX_EmailManager", "setEmail");
+  QXADManager::ShowAD("ShowVideo", "QX_RewardManager", "RewardCallBack", "");
+  EXPECT_THAT(log.lines, ElementsAre("I 接口：ShowADOnPlay()没有实现",
+                                     "I 接口：SetEmail(String SceneNodeName)没有实现",
+                                     "I 接口：SetEmail(String SceneNodeName,String Method)没有实现",
+                                     "I 接口：ShowVideo(String SceneNodeName,String Method,String "
+                                     "CallbackValue)没有实现"));
+}
+
+TEST_F(BridgeTest, EntryPointsAskTheActivityByNameAndReleaseEveryHandle) {
+  TestHost& host = UseTestHost();
+  for (const char* m : {"ShowTestNative", "ShowTestChaPing", "ShowADOnPlay", "ShowADOnAnyWhere",
+                        "ShowADOnFinish", "ShowOPPO", "ShowVIVO"})
+    host.Implement(m, 0);
+  LogCapture log;
+  QXADManager::ShowTestNative();
+  QXADManager::ShowTestTable();
+  QXADManager::ShowADOnPlay();
+  QXADManager::ShowADOnAnyWhere();
+  QXADManager::ShowADOnFinish();
+  QXADManager::ShowOV();
+  QXADManager::ShowSanXing();  // the host lacks it: one line, the others keep working
+  QXADManager::ShowOPPO();
+  EXPECT_THAT(Methods(host),
+              ElementsAre("ShowTestNative", "ShowTestChaPing", "ShowADOnPlay", "ShowADOnAnyWhere",
+                          "ShowADOnFinish", "ShowOPPO", "ShowVIVO", "ShowOPPO"));
+  EXPECT_THAT(log.lines, ElementsAre("I 接口：ShowSanXing()没有实现"));
+  EXPECT_EQ(host.openHandles(), 0);
+}
+
+TEST_F(BridgeTest, AFailingHostMethodIsCaughtAndItsHandlesReleased) {
+  TestHost& host = UseTestHost();
+  host.ImplementFailing("ShowOPPO");
+  host.Implement("ShowVIVO", 0);
+  LogCapture log;
+  QXADManager::ShowOV();
+  EXPECT_THAT(Methods(host), ElementsAre("ShowOPPO", "ShowVIVO"));
+  EXPECT_THAT(log.lines, ElementsAre("I 接口：ShowOPPO()没有实现"));
+  EXPECT_EQ(host.openHandles(), 0);
+}
+
+TEST_F(BridgeTest, CountedRequestFiresOnEveryCallAboveTheCount) {
+  TestHost& host = UseTestHost();
+  host.Implement("ShowOPPO", 0);
+  host.Implement("ShowVIVO", 0);
+  struct Case {
+    int clickNum;
+    std::vector<int> firingCalls;  // 1-based calls of six that request both
+  };
+  for (const Case& c : {Case{0, {1, 2, 3, 4, 5, 6}}, Case{1, {2, 4, 6}}, Case{2, {3, 6}}}) {
+    Prefs::DeleteAll();
+    std::vector<int> fired;
+    for (int call = 1; call <= 6; ++call) {
+      size_t before = host.calls.size();
+      QXADManager::ShowOV("ovKey", c.clickNum);
+      if (host.calls.size() == before + 2) fired.push_back(call);
+    }
+    EXPECT_EQ(fired, c.firingCalls) << "clickNum " << c.clickNum;
+  }
+}
+
+TEST(BridgeRestartTest, CountedRequestKeepsCountingAcrossAProcessRestart) {
+  auto dir = std::filesystem::temp_directory_path() / "ringfall_adkit_showov";
+  std::filesystem::remove_all(dir);
+  auto host = std::make_unique<TestHost>();
+  TestHost* h = host.get();
+  h->Implement("ShowOPPO", 0);
+  h->Implement("ShowVIVO", 0);
+  SetBridge(std::move(host));
+  {
+    Engine first(EngineConfig{dir, false, {}});
+    QXADManager::ShowOV("counter", 2);
+    QXADManager::ShowOV("counter", 2);
+    first.Frame(1.f / 60.f);  // the end of the frame flushes the store
+  }
+  EXPECT_TRUE(h->calls.empty());
+  {
+    Engine second(EngineConfig{dir, false, {}});
+    QXADManager::ShowOV("counter", 2);  // the third call overall
+    EXPECT_EQ(Prefs::GetInt("counter"), 0);
+  }
+  EXPECT_EQ(h->calls.size(), 2u);
+  SetBridge(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(BridgeTest, TwoVideoRequestsAndOneReplyRunOnlyTheSecondCallbackOnce) {
+  TestHost& host = UseTestHost();
+  host.Implement("ShowVideo", 3);
+  int first = 0, second = 0;
+  LogCapture log;
+  QXADManager::SetShowVideo([&] { ++first; });
+  QXADManager::SetShowVideo([&] { ++second; });
+  EXPECT_EQ(log.Count("激励管理器已就绪"), 1) << "the receiver is made once";
+  ASSERT_EQ(host.calls.size(), 2u);
+  EXPECT_THAT(host.calls[1].args, ElementsAre("QX_RewardManager", "RewardCallBack", ""));
+  ASSERT_NE(GameObject::Find("QX_RewardManager"), nullptr);
+
+  engine_.PostHostMessage("QX_RewardManager", "RewardCallBack", "anything");
+  engine_.Run(3);
+  engine_.PostHostMessage("QX_RewardManager", "RewardCallBack", "");
+  engine_.Run(3);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
+TEST_F(BridgeTest, AFailedVideoRequestLeavesTheCallbackPendingForALateReply) {
+  SetBridge(nullptr);
+  int rewarded = 0;
+  LogCapture log;
+  QXADManager::SetShowVideo([&] { ++rewarded; });
+  EXPECT_TRUE(log.Has(
+      "I 接口：ShowVideo(String SceneNodeName,String Method,String CallbackValue)没有实现"));
+  engine_.Run(5);
+  EXPECT_EQ(rewarded, 0);
+  engine_.PostHostMessage("QX_RewardManager", "RewardCallBack", "");
+  engine_.Run(2);
+  EXPECT_EQ(rewarded, 1);
+}
+
+TEST_F(BridgeTest, TheReceiverSurvivesSceneLoadsAndIsReused) {
+  TestHost& host = UseTestHost();
+  host.Implement("ShowVideo", 3);
+  host.ReplyAfter("ShowVideo", 1);
+  int rewarded = 0;
+  QXADManager::SetShowVideo([&] { ++rewarded; });
+  engine_.scenes().Load(1);
+  engine_.Run(3);
+  EXPECT_EQ(rewarded, 1);
+  LogCapture log;
+  QXADManager::SetShowVideo([&] { rewarded += 10; });
+  EXPECT_EQ(log.Count("激励管理器已就绪"), 0) << "the persistent receiver is reused";
+  engine_.Run(3);
+  EXPECT_EQ(rewarded, 11);
+}
+
+TEST_F(BridgeTest, ADuplicateManagerLosesItsObjectAndTheFirstLoadsTheButtonAsset) {
+  GameObject* first = GameObject::Create("QX_ADManager");
+  first->AddComponent<QXADManager>();
+  ASSERT_TRUE(QXADManager::_ADList.has_value());
+  const auto& lists = (*QXADManager::_ADList)["按钮列表"];
+  ASSERT_EQ(lists.size(), 9u);
+  EXPECT_EQ(lists[0]["name"], "OV都弹广告按钮");
+  EXPECT_EQ(lists[8]["name"], "更新列表的按钮");
+  for (auto& l : lists) EXPECT_TRUE(l["按钮列表"].empty());
+
+  GameObject* second = GameObject::Create("QX_ADManager");
+  second->AddComponent<QXADManager>();
+  engine_.ProcessDestroys();
+  EXPECT_EQ(QXADManager::instance(), first->GetComponent<QXADManager>());
+  EXPECT_EQ(GameObject::Find("QX_ADManager"), first);
+}
+
+}  // namespace
