@@ -1,0 +1,211 @@
+// The SDL window, its OpenGL 3.3 core context and the translation of mouse, touch and key events
+// into engine input events (screen pixels, origin at the bottom left). Also the null platform.
+#include "engine/desktop/platform_sdl.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+std::optional<Key> MapKey(SDL_Keycode code) {
+  if (code >= SDLK_a && code <= SDLK_z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+  if (code >= SDLK_0 && code <= SDLK_9)
+    return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
+  switch (code) {
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_RETURN: return Key::Enter;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    default: return std::nullopt;
+  }
+}
+
+class SdlPlatform final : public Platform {
+ public:
+  ~SdlPlatform() override {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (initialised_) SDL_Quit();
+  }
+
+  bool Open(const WindowConfig& config) override {
+    // Touches arrive as finger events; the mouse events synthesised from them would double them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      Log::Error(std::string("Window: could not start the video system: ") + SDL_GetError());
+      return false;
+    }
+    initialised_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config.width, config.height, flags);
+    if (!window_) {
+      Log::Error(std::string("Window: could not open a window: ") + SDL_GetError());
+      return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      Log::Error(std::string("Window: no OpenGL 3.3 core context: ") + SDL_GetError());
+      return false;
+    }
+    // Vsync where the driver offers it; adaptive first, then plain.
+    vsync_ = false;
+    if (config.vsync) vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync_) SDL_GL_SetSwapInterval(0);
+    UpdateSize();
+    return true;
+  }
+
+  bool PumpEvents() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            Push(InputEvent::Kind::PointerDown, FromWindow(e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            Push(InputEvent::Kind::PointerUp, FromWindow(e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which != SDL_TOUCH_MOUSEID)
+            Push(InputEvent::Kind::PointerMove, FromWindow(e.motion.x, e.motion.y));
+          break;
+        case SDL_FINGERDOWN:
+          // Only the first finger down is the pointer; the others are ignored until it lifts.
+          if (!hasFinger_) {
+            finger_ = e.tfinger.fingerId;
+            hasFinger_ = true;
+            Push(InputEvent::Kind::PointerDown, FromNormalised(e.tfinger.x, e.tfinger.y));
+          }
+          break;
+        case SDL_FINGERMOTION:
+          if (hasFinger_ && e.tfinger.fingerId == finger_)
+            Push(InputEvent::Kind::PointerMove, FromNormalised(e.tfinger.x, e.tfinger.y));
+          break;
+        case SDL_FINGERUP:
+          if (hasFinger_ && e.tfinger.fingerId == finger_) {
+            hasFinger_ = false;
+            finger_ = 0;
+            Push(InputEvent::Kind::PointerUp, FromNormalised(e.tfinger.x, e.tfinger.y));
+          }
+          break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat)
+            if (auto k = MapKey(e.key.keysym.sym)) Push(InputEvent::Kind::KeyDown, {}, *k);
+          break;
+        case SDL_KEYUP:
+          if (auto k = MapKey(e.key.keysym.sym)) Push(InputEvent::Kind::KeyUp, {}, *k);
+          break;
+        default: break;
+      }
+    }
+    return !quit_;
+  }
+
+  void Poll(std::vector<InputEvent>& out) override {
+    out.insert(out.end(), events_.begin(), events_.end());
+    events_.clear();
+  }
+
+  void Present() override { SDL_GL_SwapWindow(window_); }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  bool hasContext() const override { return context_ != nullptr; }
+  bool vsync() const override { return vsync_; }
+  double Now() const override {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+  void Sleep(double seconds) override {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  }
+
+ private:
+  void UpdateSize() {
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  }
+  // Window points (origin top left) to drawable pixels (origin bottom left).
+  Vec2 FromWindow(int x, int y) const {
+    float sx = windowWidth_ > 0 ? float(width_) / float(windowWidth_) : 1.f;
+    float sy = windowHeight_ > 0 ? float(height_) / float(windowHeight_) : 1.f;
+    return {float(x) * sx, float(height_) - float(y) * sy};
+  }
+  Vec2 FromNormalised(float x, float y) const {
+    return {x * float(width_), (1.f - y) * float(height_)};
+  }
+  void Push(InputEvent::Kind kind, Vec2 position, Key key = Key::Unknown) {
+    events_.push_back(InputEvent{kind, position, key});
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool initialised_ = false;
+  bool quit_ = false;
+  bool vsync_ = false;
+  int width_ = 0, height_ = 0, windowWidth_ = 0, windowHeight_ = 0;
+  SDL_FingerID finger_ = 0;
+  bool hasFinger_ = false;
+  std::vector<InputEvent> events_;
+};
+
+class NullPlatform final : public Platform {
+ public:
+  bool Open(const WindowConfig& config) override {
+    width_ = config.width;
+    height_ = config.height;
+    return true;
+  }
+  bool PumpEvents() override { return true; }
+  void Poll(std::vector<InputEvent>&) override {}
+  void Present() override {}
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  bool hasContext() const override { return false; }
+  bool vsync() const override { return false; }
+  double Now() const override {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+  }
+  void Sleep(double) override {}
+
+ private:
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeSdlPlatform() { return std::make_unique<SdlPlatform>(); }
+std::unique_ptr<Platform> MakeNullPlatform() { return std::make_unique<NullPlatform>(); }
+
+}  // namespace engine

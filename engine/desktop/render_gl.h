@@ -1,0 +1,64 @@
+// The OpenGL 3.3 core renderer: reads the engine's render, effect and UI models and draws them.
+// Cameras first (lit meshes, background gradients, sprites, particles), then canvases by sorting
+// order. It also serves immediate camera renders into render targets and reads the screen back.
+// Only render_gl.cpp talks to OpenGL; without a context nothing here is created (see the null
+// platform), and the engine then runs without drawing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+class Camera;
+
+/// Frame statistics of the last drawn frame.
+struct RenderStats {
+  int drawCalls = 0;
+  int meshes = 0;
+  int particles = 0;
+  int glyphs = 0;
+  /// CPU time spent in our drawing code for the last frame, in seconds (driver calls included).
+  double cpuSeconds = 0;
+};
+
+/// The renderer. Create it while the window's context is current; it installs itself as the
+/// render backend of the render model for as long as it lives.
+class GlRenderer {
+ public:
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  /// Compiles the shaders and makes the shared buffers; false (with an error line) on failure.
+  bool Init();
+  /// Draws one frame into the screen of the given drawable size: every camera (those with a
+  /// target into their targets), then the canvases.
+  void DrawFrame(int screenWidth, int screenHeight);
+  /// The screen's pixels as RGBA, bottom row first; false when there is nothing to read.
+  bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height);
+  const RenderStats& stats() const { return stats_; }
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+};
+
+/// The engine system that draws in the frame's draw phase through a renderer the application
+/// owns. With no renderer set it does nothing.
+class GlDrawSystem : public System {
+ public:
+  GlRenderer* renderer = nullptr;
+  int screenWidth = 0, screenHeight = 0;
+  void Draw() override;
+  /// After the model systems have done their part of the draw phase.
+  int order() const override { return 1000; }
+};
+
+}  // namespace engine
