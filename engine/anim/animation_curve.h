@@ -32,7 +32,7 @@ class AnimationCurve {
   int AddKey(const Keyframe& key);
   int AddKey(float time, float value) { return AddKey(Keyframe{time, value, 0.f, 0.f}); }
   void RemoveKey(int index);
-  /// Sets the tangents of every key to the slope of a straight line between neighbours.
+  /// Sets the tangents so that every segment is a straight line between its two keys.
   void SmoothTangentsLinear();
 
   const std::vector<Keyframe>& keys() const { return keys_; }

@@ -10,6 +10,7 @@
 #include "engine/anim/animation_curve.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/detail/registry_slot.h"
 #include "engine/render/material.h"
 
 namespace engine {
@@ -173,6 +174,7 @@ class ParticleSystem : public Component {
     float emitDebt = 0.f;      // fractional particles owed by the rate
     std::vector<int> burstFired;  // firings done this cycle, per burst
     std::vector<Particle> live;
+    bool stopActionPending = false;  // played since the stop action last ran
   };
   void EnsurePool();
   void EmitOne(const Mat4& toSim, const Quat& simRotation);
@@ -181,6 +183,7 @@ class ParticleSystem : public Component {
   template <class F>
   void ForTree(bool withChildren, F&& f);
   Runtime rt_;
+  detail::RegistrySlot slot_;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/render/detail/registry_slot.h"
 
 namespace engine {
 
@@ -82,6 +83,7 @@ class AudioSource : public Component {
     uint64_t playCount = 0;
   };
   Runtime rt_;
+  detail::RegistrySlot slot_;
 };
 
 /// The listener: global volume and pause of every source, kept per engine. The component marks

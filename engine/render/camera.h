@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/detail/registry_slot.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -104,6 +105,7 @@ class Camera : public Component {
 
  private:
   int renderRequests_ = 0;
+  detail::RegistrySlot slot_;
 };
 
 }  // namespace engine

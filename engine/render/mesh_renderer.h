@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/mesh.h"
+#include "engine/render/detail/registry_slot.h"
 #include "engine/render/material.h"
 
 namespace engine {
@@ -44,6 +45,7 @@ class Renderer : public Component {
 
  private:
   MaterialPtr ownMaterial_;  // the instance made by material(), while it is still in use
+  detail::RegistrySlot slot_;
 };
 
 /// Draws the mesh of the MeshFilter on the same object.

@@ -1,0 +1,172 @@
+// Camera lists, projections and the conversions between screen, viewport and world space.
+#include "engine/render/camera.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/render/detail/component_registry.h"
+#include "engine/render/render_model.h"
+#include "engine/render/screen.h"
+
+namespace engine {
+namespace {
+using CameraRegistry = detail::ComponentRegistry<Camera, true>;
+
+// The cameras in depth order, rebuilt from the enable-ordered registry on each query. Insertion
+// sort: there are few cameras, it is stable and it allocates nothing once the list has grown.
+struct CameraOrder : System {
+  std::vector<Camera*> sorted;
+};
+
+// Without a render backend, cameras with a target still "draw" every frame: their target is
+// cleared to the background colour, so headless code reads a picture of the right size.
+struct HeadlessTargets : System {
+  void Draw() override {
+    if (RenderModel::backend()) return;
+    for (Camera* c : Camera::allCameras())
+      if (c->targetTexture && c->clearFlags == CameraClearFlags::SolidColor) {
+        c->targetTexture->Fill(c->backgroundColor);
+        c->targetTexture->MarkRendered();
+      }
+  }
+  int order() const override { return 100; }
+};
+
+// Distance along the view axis that a point at view depth 0 is nudged to, so conversions of
+// points in the camera's plane stay finite.
+constexpr float kMinDepth = 1e-6f;
+}  // namespace
+
+const std::vector<Camera*>& Camera::allCameras() {
+  static const std::vector<Camera*> none;
+  if (!Engine::HasCurrent()) return none;
+  auto& order = Engine::Current().system<CameraOrder>().sorted;
+  const auto& enabled = CameraRegistry::Get().items();
+  order.assign(enabled.begin(), enabled.end());
+  for (size_t i = 1; i < order.size(); ++i) {
+    Camera* c = order[i];
+    size_t j = i;
+    for (; j > 0 && order[j - 1]->depth > c->depth; --j) order[j] = order[j - 1];
+    order[j] = c;
+  }
+  return order;
+}
+
+Camera* Camera::main() {
+  for (Camera* c : allCameras())
+    if (c->gameObject().CompareTag("MainCamera")) return c;
+  return nullptr;
+}
+
+void Camera::OnEnable() {
+  CameraRegistry::Get().Add(this, slot_);
+  Engine::Current().system<HeadlessTargets>();
+}
+void Camera::OnDisable() { CameraRegistry::Get().Remove(this, slot_); }
+
+int Camera::targetWidth() const { return targetTexture ? targetTexture->width() : Screen::width(); }
+int Camera::targetHeight() const {
+  return targetTexture ? targetTexture->height() : Screen::height();
+}
+
+Rect Camera::pixelRect() const {
+  float w = static_cast<float>(targetWidth()), h = static_cast<float>(targetHeight());
+  // The viewport rectangle is clipped to 0..1 as a viewport cannot reach outside its target.
+  float x0 = Clamp01(rect.x), y0 = Clamp01(rect.y);
+  float x1 = Clamp01(rect.x + rect.width), y1 = Clamp01(rect.y + rect.height);
+  return {x0 * w, y0 * h, std::max(0.f, x1 - x0) * w, std::max(0.f, y1 - y0) * h};
+}
+
+float Camera::aspect() const {
+  Rect r = pixelRect();
+  return r.height > 0.f ? r.width / r.height : 1.f;
+}
+
+Mat4 Camera::worldToCameraMatrix() const {
+  const Transform& t = transform();
+  return glm::inverse(Trs(t.position(), t.rotation(), Vec3(1.f)));
+}
+
+Mat4 Camera::projectionMatrix() const {
+  float n = nearClipPlane, f = farClipPlane;
+  if (orthographic) {
+    float h = orthographicSize, w = h * aspect();
+    return glm::orthoLH_NO(-w, w, -h, h, n, f);
+  }
+  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect(), n, f);
+}
+
+Vec3 Camera::ViewportToWorldPoint(const Vec3& v) const {
+  float nx = v.x * 2.f - 1.f, ny = v.y * 2.f - 1.f;
+  Vec3 view;
+  if (orthographic) {
+    view = {nx * orthographicSize * aspect(), ny * orthographicSize, v.z};
+  } else {
+    float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+    view = {nx * v.z * t * aspect(), ny * v.z * t, v.z};
+  }
+  const Transform& tr = transform();
+  return tr.position() + tr.rotation() * view;
+}
+
+Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
+  const Transform& tr = transform();
+  Vec3 view = glm::inverse(tr.rotation()) * (world - tr.position());
+  float nx, ny;
+  if (orthographic) {
+    nx = view.x / (orthographicSize * aspect());
+    ny = view.y / orthographicSize;
+  } else {
+    float z = std::fabs(view.z) < kMinDepth ? (view.z < 0 ? -kMinDepth : kMinDepth) : view.z;
+    float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+    nx = view.x / (z * t * aspect());
+    ny = view.y / (z * t);
+  }
+  return {(nx + 1.f) * 0.5f, (ny + 1.f) * 0.5f, view.z};
+}
+
+Vec3 Camera::ScreenToViewportPoint(const Vec3& s) const {
+  Rect r = pixelRect();
+  return {r.width > 0 ? (s.x - r.x) / r.width : 0.f, r.height > 0 ? (s.y - r.y) / r.height : 0.f,
+          s.z};
+}
+
+Vec3 Camera::ViewportToScreenPoint(const Vec3& v) const {
+  Rect r = pixelRect();
+  return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+  return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+  return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
+
+Ray Camera::ViewportPointToRay(const Vec3& viewport) const {
+  Vec3 origin = ViewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});
+  Vec3 dir = orthographic ? transform().forward() : origin - transform().position();
+  float len = glm::length(dir);
+  return {origin, len > 0.f ? dir / len : transform().forward()};
+}
+
+Ray Camera::ScreenPointToRay(const Vec3& screen) const {
+  return ViewportPointToRay(ScreenToViewportPoint(screen));
+}
+
+void Camera::Render() {
+  ++renderRequests_;
+  if (RenderBackend* b = RenderModel::backend()) {
+    b->RenderCamera(*this);
+    return;
+  }
+  if (targetTexture) {
+    if (clearFlags == CameraClearFlags::SolidColor) targetTexture->Fill(backgroundColor);
+    targetTexture->MarkRendered();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// The per-engine list of enabled components of one kind (cameras, renderers, particle systems,
+// audio sources) that backends walk each frame. Components add themselves when enabled and
+// remove themselves when disabled, which always happens before they are destroyed.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/detail/registry_slot.h"
+
+namespace engine::detail {
+
+/// The enabled components of type T of the current engine. With `Ordered`, removal keeps the
+/// enable order (linear time); without it, removal swaps the last entry in (constant time).
+template <class T, bool Ordered>
+class ComponentRegistry : public System {
+ public:
+  /// The current engine's registry; an empty one when no engine exists.
+  static ComponentRegistry& Get() {
+    if (Engine::HasCurrent()) return Engine::Current().system<ComponentRegistry>();
+    static ComponentRegistry empty;
+    empty.items_.clear();
+    empty.slots_.clear();
+    return empty;
+  }
+
+  void Add(T* item, RegistrySlot& slot) {
+    if (slot.index >= 0) return;
+    slot.index = static_cast<int>(items_.size());
+    items_.push_back(item);
+    slots_.push_back(&slot);
+  }
+  void Remove(T* item, RegistrySlot& slot) {
+    int i = slot.index;
+    slot.index = -1;
+    if (i < 0 || i >= static_cast<int>(items_.size()) || items_[i] != item) return;
+    if constexpr (Ordered) {
+      items_.erase(items_.begin() + i);
+      slots_.erase(slots_.begin() + i);
+      for (size_t k = i; k < slots_.size(); ++k) slots_[k]->index = static_cast<int>(k);
+    } else {
+      items_[i] = items_.back();
+      slots_[i] = slots_.back();
+      slots_[i]->index = i;
+      items_.pop_back();
+      slots_.pop_back();
+    }
+  }
+  const std::vector<T*>& items() const { return items_; }
+
+ private:
+  std::vector<T*> items_;
+  std::vector<RegistrySlot*> slots_;
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,169 @@
+// Pixel buffers of textures and render targets, pixel copies between them, and PNG encoding.
+#include "engine/render/texture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.f)); }
+
+std::weak_ptr<RenderTexture> g_active;
+
+void PngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void PngError(png_structp png, png_const_charp message) {
+  Log::Error(std::string("Texture2D.EncodeToPNG: ") + message);
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+}  // namespace
+
+Color32 Color32::From(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+Texture::Texture(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {}
+
+// ----- Texture2D -----
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
+    : Texture(width, height), format_(format), mipChain_(mipChain) {
+  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+}
+
+void Texture2D::Reinitialize(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+  ++version_;
+}
+
+Color32 Texture2D::GetPixel32(int x, int y) const {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+Color Texture2D::GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(); }
+
+void Texture2D::SetPixel32(int x, int y, Color32 c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
+  p[3] = format_ == TextureFormat::RGB24 ? 255 : c.a;
+}
+void Texture2D::SetPixel(int x, int y, const Color& c) { SetPixel32(x, y, Color32::From(c)); }
+
+void Texture2D::Fill(const Color& c) {
+  Color32 v = Color32::From(c);
+  if (format_ == TextureFormat::RGB24) v.a = 255;
+  for (size_t i = 0; i < pixels_.size(); i += 4) {
+    pixels_[i] = v.r;
+    pixels_[i + 1] = v.g;
+    pixels_[i + 2] = v.b;
+    pixels_[i + 3] = v.a;
+  }
+}
+
+void Texture2D::Apply() { ++version_; }
+
+void Texture2D::ReadPixels(const RenderTexture& source, int x, int y, int w, int h, int destX,
+                           int destY) {
+  // Clip the rectangle against the source and against this texture.
+  int x0 = std::max({x, 0, x - destX}), y0 = std::max({y, 0, y - destY});
+  int x1 = std::min({x + w, source.width(), x + width_ - destX});
+  int y1 = std::min({y + h, source.height(), y + height_ - destY});
+  if (x0 != x || y0 != y || x1 != x + w || y1 != y + h)
+    Log::Warning("Texture2D.ReadPixels: the rectangle reaches outside the source or the texture; "
+                 "only the overlap is copied");
+  const auto& src = source.pixels();
+  for (int sy = y0; sy < y1; ++sy) {
+    for (int sx = x0; sx < x1; ++sx) {
+      const uint8_t* s = &src[(static_cast<size_t>(sy) * source.width() + sx) * 4];
+      SetPixel32(sx - x + destX, sy - y + destY, {s[0], s[1], s[2], s[3]});
+    }
+  }
+}
+
+void Texture2D::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
+  RenderTexturePtr active = RenderTexture::active();
+  if (!active) {
+    Log::Warning("Texture2D.ReadPixels: no render target is active; the screen cannot be read "
+                 "here, so the texture is left as it is");
+    return;
+  }
+  ReadPixels(*active, x, y, w, h, destX, destY);
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (!png) {
+    Log::Error("Texture2D.EncodeToPNG: cannot start the encoder");
+    return {};
+  }
+  png_infop info = png_create_info_struct(png);
+  bool rgb = format_ == TextureFormat::RGB24;
+  std::vector<uint8_t> row(static_cast<size_t>(width_) * (rgb ? 3 : 4));
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return {};
+  }
+  png_set_write_fn(png, &out, PngWrite, nullptr);
+  png_set_IHDR(png, info, width_, height_, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // PNG rows go top first; ours are stored bottom first.
+  for (int y = height_ - 1; y >= 0; --y) {
+    const uint8_t* src = &pixels_[static_cast<size_t>(y) * width_ * 4];
+    if (rgb) {
+      for (int x = 0; x < width_; ++x) {
+        row[x * 3] = src[x * 4];
+        row[x * 3 + 1] = src[x * 4 + 1];
+        row[x * 3 + 2] = src[x * 4 + 2];
+      }
+    } else {
+      std::copy(src, src + row.size(), row.begin());
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// ----- RenderTexture -----
+
+RenderTexture::RenderTexture(int width, int height, int depth) : Texture(width, height), depth_(depth) {
+  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+}
+
+void RenderTexture::SetSize(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+  ++version_;
+}
+
+void RenderTexture::Fill(const Color& c) {
+  Color32 v = Color32::From(c);
+  for (size_t i = 0; i < pixels_.size(); i += 4) {
+    pixels_[i] = v.r;
+    pixels_[i + 1] = v.g;
+    pixels_[i + 2] = v.b;
+    pixels_[i + 3] = v.a;
+  }
+}
+
+RenderTexturePtr RenderTexture::active() { return g_active.lock(); }
+void RenderTexture::SetActive(const RenderTexturePtr& target) { g_active = target; }
+
+}  // namespace engine
