@@ -27,7 +27,7 @@ Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * 
 
 float MinMax::Sample() const { return min == max ? min : Random::Range(min, max); }
 
-const std::vector<ParticleSystem*>& ParticleSystem::All() { return ParticleRegistry::Get().items(); }
+const std::vector<ParticleSystem*>& ParticleSystem::All() { return ParticleRegistry::Items(); }
 Vec3 ParticleSystem::gravity() { return g_gravity; }
 void ParticleSystem::SetGravity(const Vec3& g) { g_gravity = g; }
 

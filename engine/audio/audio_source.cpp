@@ -22,12 +22,17 @@ struct AudioModel : System {
   std::vector<AudioListener*> listeners;
   void Draw() override {
     float dt = Engine::Current().clock().unscaledDeltaTime;
-    for (AudioSource* s : SourceRegistry::Get().items()) s->Advance(dt);
+    for (AudioSource* s : SourceRegistry::Items()) s->Advance(dt);
   }
   int order() const override { return -100; }
 };
 
+// The model for writers: made on first use. Readers use FindModel, which never makes it, since
+// a system made while the engine walks its systems would disturb that walk.
 AudioModel* Model() { return Engine::HasCurrent() ? &Engine::Current().system<AudioModel>() : nullptr; }
+AudioModel* FindModel() {
+  return Engine::HasCurrent() ? Engine::Current().findSystem<AudioModel>() : nullptr;
+}
 }  // namespace
 
 // ----- AudioSource -----
@@ -93,7 +98,7 @@ void AudioSource::Advance(float realDeltaTime) {
   }
 }
 
-const std::vector<AudioSource*>& AudioSource::All() { return SourceRegistry::Get().items(); }
+const std::vector<AudioSource*>& AudioSource::All() { return SourceRegistry::Items(); }
 
 void AudioSource::CollectPlaying(std::vector<AudioSource*>& out) {
   out.clear();
@@ -124,28 +129,28 @@ const ReceiverTable& AudioSource::receivers() const {
 // ----- AudioListener -----
 
 float AudioListener::volume() {
-  AudioModel* m = Model();
+  AudioModel* m = FindModel();
   return m ? m->volume : 1.f;
 }
 void AudioListener::SetVolume(float v) {
   if (AudioModel* m = Model()) m->volume = std::clamp(v, 0.f, 1.f);
 }
 bool AudioListener::pause() {
-  AudioModel* m = Model();
+  AudioModel* m = FindModel();
   return m && m->paused;
 }
 void AudioListener::SetPause(bool paused) {
   if (AudioModel* m = Model()) m->paused = paused;
 }
 AudioListener* AudioListener::current() {
-  AudioModel* m = Model();
+  AudioModel* m = FindModel();
   return m && !m->listeners.empty() ? m->listeners.front() : nullptr;
 }
 void AudioListener::OnEnable() {
   if (AudioModel* m = Model()) m->listeners.push_back(this);
 }
 void AudioListener::OnDisable() {
-  if (AudioModel* m = Model()) std::erase(m->listeners, this);
+  if (AudioModel* m = FindModel()) std::erase(m->listeners, this);
 }
 
 }  // namespace engine

@@ -42,8 +42,10 @@ constexpr float kMinDepth = 1e-6f;
 const std::vector<Camera*>& Camera::allCameras() {
   static const std::vector<Camera*> none;
   if (!Engine::HasCurrent()) return none;
-  auto& order = Engine::Current().system<CameraOrder>().sorted;
-  const auto& enabled = CameraRegistry::Get().items();
+  auto* cache = Engine::Current().findSystem<CameraOrder>();
+  if (!cache) return none;  // no camera was ever enabled
+  auto& order = cache->sorted;
+  const auto& enabled = CameraRegistry::Items();
   order.assign(enabled.begin(), enabled.end());
   for (size_t i = 1; i < order.size(); ++i) {
     Camera* c = order[i];
@@ -61,7 +63,9 @@ Camera* Camera::main() {
 }
 
 void Camera::OnEnable() {
+  // Every system the cameras need is made here, never inside the engine's walk of its systems.
   CameraRegistry::Get().Add(this, slot_);
+  Engine::Current().system<CameraOrder>();
   Engine::Current().system<HeadlessTargets>();
 }
 void Camera::OnDisable() { CameraRegistry::Get().Remove(this, slot_); }

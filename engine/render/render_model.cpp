@@ -17,7 +17,7 @@ std::vector<Camera*> RenderModel::ScreenCameras() {
 }
 
 const std::vector<Renderer*>& RenderModel::Renderers() {
-  return detail::ComponentRegistry<Renderer, false>::Get().items();
+  return detail::ComponentRegistry<Renderer, false>::Items();
 }
 
 void RenderModel::CollectDrawItems(const Camera& camera, std::vector<DrawItem>& out) {

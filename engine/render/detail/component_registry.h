@@ -15,13 +15,15 @@ namespace engine::detail {
 template <class T, bool Ordered>
 class ComponentRegistry : public System {
  public:
-  /// The current engine's registry; an empty one when no engine exists.
-  static ComponentRegistry& Get() {
-    if (Engine::HasCurrent()) return Engine::Current().system<ComponentRegistry>();
-    static ComponentRegistry empty;
-    empty.items_.clear();
-    empty.slots_.clear();
-    return empty;
+  /// The current engine's registry, made on first use (by the components adding themselves).
+  static ComponentRegistry& Get() { return Engine::Current().system<ComponentRegistry>(); }
+  /// The enabled components, for readers. Never makes the registry: a system made while the
+  /// engine walks its systems (say, from a backend's draw) would disturb that walk.
+  static const std::vector<T*>& Items() {
+    static const std::vector<T*> none;
+    if (!Engine::HasCurrent()) return none;
+    auto* r = Engine::Current().findSystem<ComponentRegistry>();
+    return r ? r->items_ : none;
   }
 
   void Add(T* item, RegistrySlot& slot) {
@@ -32,8 +34,10 @@ class ComponentRegistry : public System {
   }
   void Remove(T* item, RegistrySlot& slot) {
     int i = slot.index;
-    slot.index = -1;
-    if (i < 0 || i >= static_cast<int>(items_.size()) || items_[i] != item) return;
+    if (i < 0 || i >= static_cast<int>(items_.size()) || items_[i] != item) {
+      slot.index = -1;
+      return;
+    }
     if constexpr (Ordered) {
       items_.erase(items_.begin() + i);
       slots_.erase(slots_.begin() + i);
@@ -45,6 +49,7 @@ class ComponentRegistry : public System {
       items_.pop_back();
       slots_.pop_back();
     }
+    slot.index = -1;
   }
   const std::vector<T*>& items() const { return items_; }
 

@@ -1,0 +1,29 @@
+// A headless engine with one loaded scene and a known screen size for the render model tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/render/screen.h"
+
+namespace rendertest {
+
+class RenderTest : public ::testing::Test {
+ protected:
+  RenderTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+    engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
+    engine_.scenes().LoadNow(0);
+    engine::Screen::SetSize(1000, 1000);
+  }
+  ~RenderTest() override { engine::Screen::Reset(); }
+  void Frames(int n) { engine_.Run(n, 1.f / 60.f); }
+  engine::Engine engine_;
+};
+
+inline void ExpectNear(const engine::Vec3& got, const engine::Vec3& want, float eps = 1e-3f) {
+  EXPECT_NEAR(got.x, want.x, eps);
+  EXPECT_NEAR(got.y, want.y, eps);
+  EXPECT_NEAR(got.z, want.z, eps);
+}
+
+}  // namespace rendertest
