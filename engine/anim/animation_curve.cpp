@@ -12,7 +12,8 @@ AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys) {
 
 float AnimationCurve::Evaluate(float time) const {
   if (keys_.empty()) return 0.f;
-  if (time <= keys_.front().time) return keys_.front().value;
+  // A NaN time would pass both end tests and send the search past the last key.
+  if (std::isnan(time) || time <= keys_.front().time) return keys_.front().value;
   if (time >= keys_.back().time) return keys_.back().value;
   // The first key after `time`; the segment runs from the one before it.
   auto next = std::upper_bound(keys_.begin(), keys_.end(), time,

@@ -24,7 +24,7 @@ class AnimationCurve {
   AnimationCurve(std::initializer_list<Keyframe> keys);
 
   /// The value at `time`: the first key's value before it, the last key's value after it, the
-  /// Hermite segment between. An empty curve gives 0.
+  /// Hermite segment between. An empty curve gives 0; a NaN time gives the first key's value.
   float Evaluate(float time) const;
 
   /// Inserts a key in time order; a key at the same time as an existing one replaces it.

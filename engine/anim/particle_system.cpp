@@ -155,7 +155,8 @@ void ParticleSystem::Simulate(float dt) {
   if (rt_.state == State::Paused || dt < 0.f) return;
   EnsurePool();
 
-  // Age and move the live particles; the dead are swapped out.
+  // Age and move the live particles; the dead are swapped out. Particles born in this step are
+  // emitted afterwards, so they sit at their birth place until the next step.
   bool world = simulationSpace == ParticleSimulationSpace::World;
   Quat rot = world ? transform().rotation() : Quat(1.f, 0.f, 0.f, 0.f);
   Vec3 g = g_gravity * gravityModifier;
@@ -164,7 +165,8 @@ void ParticleSystem::Simulate(float dt) {
   for (size_t i = 0; i < live.size();) {
     Particle& p = live[i];
     p.remainingLifetime -= dt;
-    if (p.remainingLifetime <= 0.f) {
+    // The margin keeps float dust from granting an extra frame to a life of whole frames.
+    if (p.remainingLifetime <= 1e-5f) {
       p = live.back();
       live.pop_back();
       continue;
