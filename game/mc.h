@@ -1,20 +1,192 @@
-// The ball controller `mc`: bounce, contacts, combo, score, fail, win and revive.
-// (Grows with the ball-and-run work; the tower reads only the fields below.)
+// The ball controller `mc`: the upward kick after every bounce, the drag that grows with depth,
+// passes, the combo, smashes, shattering, pop-ups, the labels, the shop, fail, win, revive and the
+// cohort switches. One per game scene, reached through BaseSceneManager<mc>.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
 #include "engine/core/singleton.h"
+#include "engine/core/task.h"
 #include "game/game_types.h"
+
+namespace engine {
+class GameObject;
+class ParticleSystem;
+class AudioSource;
+class Animator;
+class Material;
+class Rigidbody;
+class PhysicsMaterial;
+struct Collision;
+namespace ui {
+class Text;
+class Image;
+}  // namespace ui
+}  // namespace engine
 
 namespace game {
 
+/// The ball. Public fields are scene data (set by the scene builder); fields marked internal
+/// are set only by the code.
 class mc : public engine::BaseSceneManager<mc> {
  public:
-  /// The play variant of the run.
-  GameType gameId = GameType::GAME_NORMAL;
-  /// The ball is in play (not failed, not won).
+  mc();
+  mc(const mc&) = default;
+
+  /// Played on every contact.
+  engine::Ref<engine::ParticleSystem> psSplash;
+  /// Splash-mark templates left where the ball bounces.
+  std::vector<engine::Ref<engine::GameObject>> decal;
+  /// The piece of the last contact; empty at the start and after each platform passed.
+  engine::Ref<engine::GameObject> currentPlatform;
+  /// Not 0: the ball bounces and repeated contacts with one piece are harmless. 0: no bounce,
+  /// and touching the same piece again fails the run. Never changed by the code.
+  int32_t scoreNow = 3;
+  engine::Ref<engine::ui::Text> scoreNowText;
+  /// The run's score, kept across scene reloads; cleared only by Restart.
+  static inline int32_t score = 0;
+  engine::Ref<engine::ui::Text> scoreText;
+  engine::Ref<engine::ui::Text> levelUpText;
+  /// The ball's physics material; its bounciness is set every frame.
+  std::shared_ptr<engine::PhysicsMaterial> mat;
+  /// The level-up button, shown while the next decoration is affordable.
+  engine::Ref<engine::GameObject> AnimatedButton;
+  engine::Ref<engine::GameObject> restartMenu;
+  engine::Ref<engine::GameObject> winMenu;
+  /// Template of the effect spawned where a platform is passed or smashed.
+  engine::Ref<engine::GameObject> psPickup;
+  /// Template of the marker that springs up after a win.
+  engine::Ref<engine::GameObject> finishTemplate;
+  /// Internal: the count of restarts, mirrored in "sessionsCount".
+  int32_t sessionsCount = 0;
+  /// Decoration objects that coins unlock, in unlock order.
+  std::vector<engine::Ref<engine::GameObject>> objects;
+  /// Prices: entry k is the price of objects[k]; the entry at objects.size() is the price shown
+  /// once everything is owned. A missing entry counts as not affordable.
+  std::vector<int32_t> currencyList;
+  /// How many decorations are owned ("currentObjectLevel").
+  int32_t currentObjectLevel = 0;
+  engine::Ref<engine::ui::Text> restartPercentage;
+  /// The body's linear drag at the top and at the bottom of the level.
+  float startDrag = 0.f;
+  float finalDrag = 0.5f;
+  /// Given to the pieces of a smashed platform.
+  std::shared_ptr<engine::Material> mcMat;
+  engine::Ref<engine::ui::Image> LevelPassedPin;
+  engine::Ref<engine::ui::Image> progression;
+  engine::Ref<engine::ui::Text> levelFrom;
+  engine::Ref<engine::ui::Text> levelTo;
+  engine::Ref<engine::ui::Text> newRecord;
+  engine::Ref<engine::ui::Text> best;
+  engine::Ref<engine::ui::Text> levelText;
+  engine::Ref<engine::ParticleSystem> extraSplash;
+  engine::Ref<engine::ParticleSystem> psBurn;
+  engine::Ref<engine::ParticleSystem> psBurn1;
+  /// The pass sound (pitched by the combo), the bounce sound and the fail sound.
+  engine::Ref<engine::AudioSource> pass;
+  engine::Ref<engine::AudioSource> splash;
+  engine::Ref<engine::AudioSource> death;
+  /// Index into Base's `platforms` of the next platform to pass.
+  int32_t currentPlayformId = 0;
+  /// Internal: asks for the upward kick after the frame.
+  bool setUpvelocity = false;
+  /// The ball's animation player (its squash state "Base Layer.Splash").
+  engine::Ref<engine::Animator> anim;
+  /// False from a fail or a win until a revive.
   bool isActive = true;
-  /// The run has been started from the start menu.
+  /// The combo: the points the next clean pass earns.
+  int32_t scoreInRow = 1;
+  engine::Ref<engine::GameObject> plusTemplate;
+  engine::Ref<engine::GameObject> plusAwesomeTemplate;
+  /// The best-score display.
+  engine::Ref<engine::GameObject> bestUI;
+  /// The UI canvas object the pop-ups are placed under.
+  engine::Ref<engine::GameObject> canvas;
+  /// The run has started (set by UI::Play).
   bool isGameStarted = false;
+  /// Internal: the revive offer was made in this scene load.
+  bool reviveShown = false;
+  /// The coin balance; starts from the scene value at every load.
+  int32_t currency = 0;
+  engine::Ref<engine::ui::Text> currencyText;
+  /// The run's variant; GAME_ANIM from the creation hook on.
+  GameType gameId = GameType::GAME_NORMAL;
+  /// Internal: the cohort names of the four variants.
+  std::array<std::string, 4> versionNames;
+
+  // ----- Hooks -----
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+
+  // ----- Contact rules and effects -----
+  /// Smashes the platform at currentPlayformId; does nothing when that index is outside
+  /// Base's `platforms`.
+  void ForceDestroy();
+  /// The shatter task of one platform: its pieces fly out and tumble for one second, then the
+  /// pieces and the platform are deactivated (nothing is destroyed).
+  engine::Task destroyLayerTask(engine::Ref<engine::GameObject> layer);
+  /// The pop-up task: "+n" under the canvas for 0.95 s, with the extra pop-up at 3u and 5u.
+  engine::Task plusTask(int plusScore);
+
+  // ----- Score, shop and outcome -----
+  /// Adds `money` (negative to pay) to the balance and stores it under "currency".
+  void AddMoney(int money);
+  /// Shows the owned decorations, the level-up button and the next price.
+  void UpdateObjects();
+  /// Buys the next decoration; at the end of the list opens the shop instead, charging nothing.
+  void LevelUp();
+  void SocialAuthenticate();
+  void AuthCallback(bool success);
+  void ReportScore(float value);
+  /// Ends the run on a hazard: stops the ball, shows the restart menu and the percentage,
+  /// stores a new best, and at the first fail of the scene load offers a revive.
+  void Fail();
+  /// Ends the run at the finish: asks for the finish advertisement and starts NextLevel.
+  void Win();
+  /// Stores the next level, raises the marker column, shows the win menu, reloads the scene.
+  engine::Task NextLevel();
+  /// Counts the session, clears the score and reloads the scene.
+  void Restart();
+  engine::Task AddMoneyRestartTask();
+  /// Puts the ball back above a safe block inserted at the platform passed last.
+  void Revive();
+
+  // ----- Cohort switches: wipe the store, store the cohort name, reload -----
+  void StartBase();
+  void StartWorld();
+  void StartShort();
+  void StartAnimations();
+
+  const engine::ReceiverTable& receivers() const override;
+
+  /// The level's point unit u = Base::currentLevel + 1.
+  static int Unit();
+
+ private:
+  void PlaceDecal();
+  void Squash();
+  void SwitchCohort(int index);
+  engine::Rigidbody* body() const;
+  int platformCount() const;
+  engine::GameObject* PlatformAt(int index) const;
+
+  // Runtime caches (not scene data).
+  struct Runtime {
+    Runtime() = default;
+    Runtime(const Runtime&) {}
+    Runtime& operator=(const Runtime&) { return *this; }
+    engine::Ref<engine::Rigidbody> body;
+    int shownScoreNow = -1, shownScore = -1, shownCurrency = -1;
+  };
+  Runtime rt_;
 };
 
 }  // namespace game

@@ -1,0 +1,510 @@
+// The ball controller: per-frame labels, drag and pass check, the after-frame kick, the contact
+// rules, smash, shatter and pop-up tasks, the shop, fail, win, next level, restart, revive and
+// the cohort switches.
+#include "game/mc.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "adkit/qx_ad_manager.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/particle_system.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/store.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/android_bridge.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "game/base.h"
+#include "game/main_camera.h"
+#include "game/ui.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Vec3;
+
+void SetText(const Ref<engine::ui::Text>& text, const std::string& value) {
+  if (auto* t = text.get()) t->SetText(value);
+}
+
+void SetActive(const Ref<GameObject>& object, bool active) {
+  if (auto* o = object.get()) o->SetActive(active);
+}
+
+template <class C>
+void SetObjectActive(const Ref<C>& component, bool active) {
+  if (auto* c = component.get()) c->gameObject().SetActive(active);
+}
+
+template <class C>
+void Play(const Ref<C>& component) {
+  if (auto* c = component.get()) c->Play();
+}
+
+// The progress ratio id / (count - 1), 0 while the list holds fewer than two platforms.
+float Progress(int id, int count) {
+  if (count < 2) return 0.f;
+  return static_cast<float>(id) / static_cast<float>(count - 1);
+}
+
+const engine::Quat kPickupTurn = engine::EulerToQuat({-90.f, 0.f, 0.f});
+
+}  // namespace
+
+mc::mc() { versionNames = {"Base", "WorldBuilder", "ShorterLevels", "Animations"}; }
+
+int mc::Unit() { return Base::currentLevel + 1; }
+
+engine::Rigidbody* mc::body() const {
+  if (!rt_.body) {
+    auto& r = const_cast<Runtime&>(rt_);
+    r.body = gameObject().GetComponent<engine::Rigidbody>();
+  }
+  return rt_.body.get();
+}
+
+int mc::platformCount() const {
+  Base* base = Base::Instance();
+  return base ? static_cast<int>(base->platforms.size()) : 0;
+}
+
+GameObject* mc::PlatformAt(int index) const {
+  Base* base = Base::Instance();
+  if (!base || index < 0 || index >= static_cast<int>(base->platforms.size())) return nullptr;
+  return base->platforms[static_cast<size_t>(index)].get();
+}
+
+// ----- Hooks -----
+
+void mc::Awake() { gameId = GameType::GAME_ANIM; }
+
+void mc::Start() {
+  currentObjectLevel = engine::Prefs::GetInt("currentObjectLevel");
+  UpdateObjects();
+  currentPlatform = nullptr;
+  SetText(best, "最佳: " + std::to_string(engine::Prefs::GetInt("bestScore")));
+  SetText(levelFrom, std::to_string(Base::currentLevel + 1));
+  SetText(levelTo, std::to_string(Base::currentLevel + 2));
+  SocialAuthenticate();
+}
+
+void mc::Update() {
+  // Labels: only written when the value changed, so a steady frame builds no strings.
+  if (rt_.shownScoreNow != scoreNow) {
+    rt_.shownScoreNow = scoreNow;
+    SetText(scoreNowText, std::to_string(scoreNow));
+  }
+  if (rt_.shownScore != score) {
+    rt_.shownScore = score;
+    SetText(scoreText, std::to_string(score));
+  }
+  if (rt_.shownCurrency != currency) {
+    rt_.shownCurrency = currency;
+    SetText(currencyText, std::to_string(currency));
+  }
+  const int count = platformCount();
+  if (count >= 2 && currentPlayformId / (count - 1) == 1) SetObjectActive(LevelPassedPin, true);
+
+  const int u = Unit();
+  const int L = Base::currentLevel;
+
+  // Drag grows from startDrag at the first platform to finalDrag at the last.
+  if (engine::Rigidbody* rb = body()) {
+    float p = engine::Clamp01(Progress(currentPlayformId, count));
+    rb->drag = startDrag + (finalDrag - startDrag) * p;
+  }
+
+  // Pass check. An index outside the list (the finish passed, or a list that shrank) does
+  // nothing rather than reading past its end.
+  if (GameObject* platform = PlatformAt(currentPlayformId)) {
+    if (transform().position().y < platform->transform().position().y) {
+      if (auto* p = pass.get()) {
+        p->pitch = static_cast<float>(scoreInRow) * 0.2f / static_cast<float>(u) + 1.f;
+        p->Play();
+      }
+      // Whether the ball touched this platform is decided before the shatter detaches its
+      // pieces; afterwards no piece has the platform as its parent any more.
+      GameObject* touched = currentPlatform.get();
+      const bool clean = !touched || touched->parentObject() != platform;
+      StartTask(destroyLayerTask(platform));
+      if (UI* ui = UI::Instance()) ui->Play();
+      SetActive(bestUI, false);
+      if (clean) {
+        if (auto* tpl = psPickup.get())
+          engine::Instantiate(tpl, platform->transform().position(), kPickupTurn);
+        ++currentPlayformId;
+        StartTask(plusTask(scoreInRow));
+        score += scoreInRow;
+        scoreInRow += u;
+      } else {
+        if (auto* tpl = psPickup.get())
+          engine::Instantiate(tpl, touched->transform().position(), kPickupTurn);
+        ++currentPlayformId;
+        scoreInRow = u;
+        StartTask(plusTask(u));
+        score += u;
+      }
+      currentPlatform = nullptr;
+    }
+  }
+
+  const bool burning = scoreInRow > 2 * L + 2;
+  SetObjectActive(psBurn, burning);
+  SetObjectActive(psBurn1, burning);
+
+  if (auto* m = mat.get()) m->bounciness = scoreNow != 0 ? 0.9f : 0.f;
+}
+
+void mc::LateUpdate() {
+  if (!setUpvelocity) return;
+  if (engine::Rigidbody* rb = body()) rb->SetVelocity({0.f, 60.f, 0.f});
+  setUpvelocity = false;
+}
+
+void mc::Squash() {
+  if (auto* a = anim.get()) a->Play("Base Layer.Splash", -1, 0.f);
+}
+
+void mc::OnCollisionEnter(const engine::Collision& collision) {
+  GameObject* other = collision.gameObject;
+  if (!other) return;
+  const int u = Unit();
+  const int L = Base::currentLevel;
+
+  if (other->CompareTag("Fail")) {
+    if (scoreInRow > 3 * L + 3) {
+      currentPlatform = other;
+      scoreInRow = u;
+      ForceDestroy();
+    } else {
+      Fail();
+    }
+  }
+
+  if (other->CompareTag("Finish")) {
+    Win();
+    scoreInRow = 0;
+  } else if (currentPlatform.get() != other) {
+    currentPlatform = other;
+    if (scoreInRow > 3 * u) {
+      ForceDestroy();
+      scoreInRow = u;
+    } else {
+      scoreInRow = u;
+      PlaceDecal();
+      engine::Haptics::MediumImpact();
+      Play(splash);
+      setUpvelocity = true;
+      Squash();
+    }
+  } else {
+    scoreInRow = u;
+    PlaceDecal();
+    engine::Haptics::LightImpact();
+    setUpvelocity = true;
+    Squash();
+    if (scoreNow != 0) {
+      Play(splash);
+    } else {
+      Fail();
+    }
+  }
+
+  Play(psSplash);
+}
+
+void mc::PlaceDecal() {
+  GameObject* piece = currentPlatform.get();
+  if (decal.empty() || !piece) return;
+  GameObject* tpl =
+      decal[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(decal.size())))].get();
+  if (!tpl) return;
+  Vec3 ball = transform().position();
+  Vec3 at{ball.x, piece->transform().position().y + 1.5f, ball.z};
+  GameObject* copy =
+      engine::Instantiate(tpl, at, engine::Quat(1.f, 0.f, 0.f, 0.f), &piece->transform());
+  if (!copy) return;
+  copy->transform().SetLocalScale({0.001f, 0.001f, 0.001f});
+  copy->transform().SetLocalEulerAngles(
+      {0.f, 0.f, static_cast<float>(engine::Random::Range(-180, 180))});
+}
+
+void mc::ForceDestroy() {
+  GameObject* platform = PlatformAt(currentPlayformId);
+  if (!platform) return;  // nothing to smash past the end of the list
+  Play(extraSplash);
+  StartTask(plusTask(scoreInRow));
+  score += scoreInRow;
+  if (auto* tpl = psPickup.get()) {
+    GameObject* copy = engine::Instantiate(tpl, platform->transform().position(), kPickupTurn);
+    if (copy)
+      if (auto* ps = copy->GetComponent<engine::ParticleSystem>()) ps->Play();
+  }
+  if (mcMat) {
+    engine::Transform& t = platform->transform();
+    for (int i = 0; i < t.childCount(); ++i)
+      if (auto* r = t.GetChild(i)->gameObject().GetComponent<engine::Renderer>())
+        r->SetMaterial(mcMat);
+  }
+  StartTask(destroyLayerTask(platform));
+  engine::Haptics::MediumImpact();
+  Play(splash);
+  setUpvelocity = true;
+  Squash();
+  ++currentPlayformId;
+}
+
+engine::Task mc::destroyLayerTask(Ref<GameObject> layer) {
+  if (gameId == GameType::GAME_ANIM) {
+    if (UI* ui = UI::Instance()) {
+      Play(ui->psGrow);
+      if (auto* a = ui->blimAnimator.get()) a->Play("Base Layer.Blim");
+    }
+  }
+  GameObject* platform = layer.get();
+  if (!platform) co_return;
+  if (auto* a = platform->GetComponent<engine::Animator>()) a->SetEnabled(false);
+  std::vector<Ref<GameObject>> pieces;
+  engine::Transform& pt = platform->transform();
+  pieces.reserve(static_cast<size_t>(pt.childCount()));
+  for (int i = 0; i < pt.childCount(); ++i) pieces.emplace_back(&pt.GetChild(i)->gameObject());
+  for (auto& piece : pieces) piece->transform().SetParent(nullptr, true);
+
+  float t = 0.f, v = 0.f;
+  const float gravityY = engine::Physics::gravity().y;
+  for (;;) {
+    if (t >= 1.f) {
+      for (auto& piece : pieces)
+        if (piece) piece->SetActive(false);
+      if (layer) layer->SetActive(false);
+      co_return;
+    }
+    const float dt = engine::Time::deltaTime();
+    t += dt;
+    v += dt * gravityY;
+    for (auto& piece : pieces) {
+      GameObject* p = piece.get();
+      if (!p) continue;
+      engine::Transform& tr = p->transform();
+      Vec3 f = tr.forward();
+      tr.SetPosition(tr.position() + Vec3(f.x * dt * 100.f, v * dt, f.z * dt * 100.f));
+      tr.Rotate({45.f * dt, 90.f * dt, 20.f * dt});
+    }
+    co_await engine::NextFrame();
+  }
+}
+
+engine::Task mc::plusTask(int plusScore) {
+  GameObject* parent = canvas.get();
+  GameObject* tpl = plusTemplate.get();
+  engine::Log::Info("666");
+  if (!tpl || !parent) co_return;
+  Ref<GameObject> popup = engine::Instantiate(tpl, &parent->transform());
+  {
+    const Vec3 p = popup->transform().position();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x),
+                  static_cast<double>(p.y), static_cast<double>(p.z));
+    engine::Log::Info(buf);
+  }
+  if (auto* a = popup->GetComponent<engine::Animator>()) a->Play("Base Layer.plus", -1, 0.f);
+  if (popup->transform().childCount() > 0)
+    if (auto* text = popup->transform().GetChild(0)->gameObject().GetComponent<engine::ui::Text>())
+      text->SetText("+" + std::to_string(plusScore));
+  Ref<GameObject> extra;
+  const int u = Unit();
+  if ((scoreInRow == 3 * u || scoreInRow == 5 * u) && plusAwesomeTemplate) {
+    extra = engine::Instantiate(plusAwesomeTemplate.get(), &parent->transform());
+    if (extra)
+      if (auto* a = extra->GetComponent<engine::Animator>()) a->Play("Base Layer.plus", -1, 0.f);
+  }
+  co_await engine::WaitSeconds{0.95};
+  if (popup) engine::Destroy(popup.get());
+  if (extra) engine::Destroy(extra.get());
+}
+
+// ----- Shop -----
+
+void mc::AddMoney(int money) {
+  currency += money;
+  engine::Prefs::SetInt("currency", currency);
+}
+
+void mc::UpdateObjects() {
+  for (int i = 0; i < currentObjectLevel && i < static_cast<int>(objects.size()); ++i)
+    SetActive(objects[static_cast<size_t>(i)], true);
+  const bool priced =
+      currentObjectLevel >= 0 && currentObjectLevel < static_cast<int>(currencyList.size());
+  // A missing price is never affordable: the list holds one entry more than the objects.
+  const int price = priced ? currencyList[static_cast<size_t>(currentObjectLevel)] : 0;
+  SetActive(AnimatedButton, priced && currency >= price);
+  if (priced) SetText(levelUpText, std::to_string(price));
+}
+
+void mc::LevelUp() {
+  if (currentObjectLevel < 0 || currentObjectLevel >= static_cast<int>(currencyList.size())) return;
+  const int price = currencyList[static_cast<size_t>(currentObjectLevel)];
+  if (currency < price) return;
+  if (currentObjectLevel >= static_cast<int>(objects.size())) {
+    if (UI* ui = UI::Instance()) ui->ShopClicked();
+    return;
+  }
+  AddMoney(-price);
+  ++currentObjectLevel;
+  engine::Prefs::SetInt("currentObjectLevel", currentObjectLevel);
+  UpdateObjects();
+  if (GameObject* unlocked = objects[static_cast<size_t>(currentObjectLevel - 1)].get())
+    if (auto* a = unlocked->GetComponent<engine::Animator>()) a->Play("Base Layer.appear", -1, 0.f);
+}
+
+// ----- Leaderboard -----
+
+void mc::SocialAuthenticate() {
+  if (engine::Leaderboard::IsSignedIn()) return;
+  Ref<mc> self = this;
+  engine::Leaderboard::SignIn([self](bool ok) {
+    if (mc* m = self.get()) m->AuthCallback(ok);
+  });
+}
+
+void mc::AuthCallback(bool success) {
+  engine::Log::Info(std::string("Authentication finished: ") + (success ? "True" : "False"));
+}
+
+void mc::ReportScore(float value) {
+  std::ostringstream s;
+  s << value;
+  engine::Log::Info("Report Score: " + s.str());
+}
+
+// ----- Outcome -----
+
+void mc::Fail() {
+  scoreInRow = 0;
+  isActive = false;
+  if (engine::Rigidbody* rb = body()) rb->isKinematic = true;
+  SetActive(restartMenu, true);
+  Play(death);
+  transform().SetLocalScale({2.3f, 1.7f, 2.3f});
+  const int count = platformCount();
+  const int percent = count < 2 ? 0
+                                : static_cast<int>(static_cast<double>(currentPlayformId) * 100.0 /
+                                                   static_cast<double>(count - 1));
+  SetText(restartPercentage, std::to_string(percent) + "% 完成度");
+  if (engine::Prefs::HasKey("sessionsCount"))
+    sessionsCount = engine::Prefs::GetInt("sessionsCount");
+  if (sessionsCount == 5 || sessionsCount == 25 || sessionsCount == 100 || sessionsCount == 200 ||
+      sessionsCount == 500)
+    if (UI* ui = UI::Instance()) ui->StartRateUs();
+  SetActive(bestUI, false);
+  if (!reviveShown) {
+    reviveShown = true;
+    if (UI* ui = UI::Instance()) ui->ShowRevive();
+  }
+  ReportScore(static_cast<float>(score));
+  if (engine::Prefs::GetInt("bestScore") < score) {
+    SetObjectActive(newRecord, true);
+    engine::Prefs::SetInt("bestScore", score);
+    SetText(newRecord, "NEW RECORD!\n" + std::to_string(score));
+  }
+}
+
+void mc::Win() {
+  adkit::QXADManager::ShowADOnFinish();
+  isActive = false;
+  if (engine::Rigidbody* rb = body()) rb->isKinematic = true;
+  if (gameId == GameType::GAME_ANIM) {
+    if (MainCamera* cam = MainCamera::Instance()) {
+      cam->isFolloving = false;
+      cam->StartTask(cam->GoUpTask());
+    }
+  }
+  SetText(levelText, "Level " + std::to_string(Base::currentLevel + 1) + " passed");
+  StartTask(NextLevel());
+}
+
+engine::Task mc::NextLevel() {
+  ++Base::currentLevel;
+  engine::Prefs::SetInt("currentLevel", Base::currentLevel);
+  if (gameId == GameType::GAME_ANIM) {
+    const float h = transform().position().y;
+    for (int i = 0; i < 10; ++i) {
+      if (auto* tpl = finishTemplate.get())
+        engine::Instantiate(tpl, Vec3(0.f, h + 5.f * static_cast<float>(i), 0.f),
+                            engine::Quat(1.f, 0.f, 0.f, 0.f));
+      co_await engine::WaitSeconds{0.1};
+    }
+  }
+  SetActive(winMenu, true);
+  co_await engine::WaitSeconds{1.5};
+  engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);
+}
+
+void mc::Restart() { StartTask(AddMoneyRestartTask()); }
+
+engine::Task mc::AddMoneyRestartTask() {
+  const int stored = engine::Prefs::HasKey("sessionsCount") ? engine::Prefs::GetInt("sessionsCount")
+                                                            : sessionsCount;
+  sessionsCount = stored + 1;
+  engine::Prefs::SetInt("sessionsCount", sessionsCount);
+  score = 0;
+  engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);
+  co_await engine::NextFrame();
+}
+
+void mc::Revive() {
+  transform().SetLocalScale({1.816f, 1.816f, 1.816f});
+  isActive = true;
+  if (engine::Rigidbody* rb = body()) rb->isKinematic = false;
+  SetActive(restartMenu, false);
+  --currentPlayformId;
+  transform().SetPosition(transform().position() + Vec3(0.f, 20.f, 0.f));
+  if (Base* base = Base::Instance()) base->Revive(currentPlayformId);
+  if (engine::Camera* cam = engine::Camera::main())
+    cam->transform().SetPosition(cam->transform().position() + Vec3(0.f, 20.f, 0.f));
+}
+
+// ----- Cohorts -----
+
+void mc::SwitchCohort(int index) {
+  engine::Prefs::DeleteAll();
+  engine::Prefs::SetString("PellamKit_Cohort", versionNames[static_cast<size_t>(index)]);
+  engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);
+}
+void mc::StartBase() { SwitchCohort(0); }
+void mc::StartWorld() { SwitchCohort(1); }
+void mc::StartShort() { SwitchCohort(2); }
+void mc::StartAnimations() { SwitchCohort(3); }
+
+const engine::ReceiverTable& mc::receivers() const {
+  static const engine::ReceiverTable table = engine::ReceiverTable::Of<mc>({
+      {"Restart", &mc::Restart},
+      {"LevelUp", &mc::LevelUp},
+      {"Revive", &mc::Revive},
+      {"Fail", &mc::Fail},
+      {"Win", &mc::Win},
+      {"UpdateObjects", &mc::UpdateObjects},
+      {"StartBase", &mc::StartBase},
+      {"StartWorld", &mc::StartWorld},
+      {"StartShort", &mc::StartShort},
+      {"StartAnimations", &mc::StartAnimations},
+  });
+  return table;
+}
+
+}  // namespace game

@@ -1,0 +1,106 @@
+// The menu component `UI` of the game scene: sound switch, progress bar, start menu, settings
+// group, shop button, leaderboard, the revive offer with its countdown, and the wheel of fortune.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/singleton.h"
+#include "engine/core/task.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+class ParticleSystem;
+class AudioSource;
+class Animator;
+namespace ui {
+class Text;
+class Image;
+}  // namespace ui
+}  // namespace engine
+
+namespace game {
+
+/// The menu layer. All fields are scene data; one per game scene, reached through
+/// BaseSceneManager<UI>.
+class UI : public engine::BaseSceneManager<UI> {
+ public:
+  UI() = default;
+  UI(const UI&) = default;
+
+  /// The settings group: sound, restore and leaderboard buttons; restoreButton is the group's
+  /// visibility probe.
+  engine::Ref<engine::GameObject> soundButton;
+  engine::Ref<engine::GameObject> restoreButton;
+  engine::Ref<engine::GameObject> gcButton;
+  /// Hidden at start and on every settings press.
+  engine::Ref<engine::GameObject> noadsButton;
+  /// Shown exactly when a settings press hides the group.
+  engine::Ref<engine::GameObject> shopButton;
+  /// Plays "Base Layer.comingSoon" when the shop is pressed.
+  engine::Ref<engine::Animator> skinsComingSoon;
+  /// The start menu, hidden when play starts.
+  engine::Ref<engine::GameObject> MM;
+  /// The wheel-of-fortune panel.
+  engine::Ref<engine::GameObject> SpinWheel;
+  /// The revive offer panel and its countdown indicator (fill amount).
+  engine::Ref<engine::GameObject> reviveBlock;
+  engine::Ref<engine::ui::Image> filledImage;
+  /// Progress-bar colours at no progress and at full progress.
+  engine::Color colorStart{1, 1, 1, 1};
+  engine::Color colorEnd{1, 1, 1, 1};
+  /// The bar's two ends (UI elements, positions in screen pixels); pointStart carries an image.
+  engine::Ref<engine::Transform> pointStart;
+  engine::Ref<engine::Transform> pointEnd;
+  /// Switched on once the progress passes 0.7.
+  engine::Ref<engine::Animator> blimAnimator;
+  /// The effect that travels along the bar, one hundredth ahead of the progress.
+  engine::Ref<engine::ParticleSystem> psGrow;
+  engine::Ref<engine::AudioSource> click;
+  // The wheel of fortune.
+  engine::Ref<engine::GameObject> fortuneSpinButtonRounded;
+  engine::Ref<engine::GameObject> spinWheelRounded;
+  engine::Ref<engine::GameObject> prizeBGRounded;
+  engine::Ref<engine::ui::Text> prizeMoneyTextRounded;
+  engine::Ref<engine::AudioSource> prizeSound;
+
+  /// Coins per wheel sector; sector k sits under the pointer at a z turn of 45 x k degrees.
+  static constexpr int32_t kPrizes[8] = {500, 100, 50, 200, 300, 100, 75, 50};
+
+  void Start() override;
+  void Update() override;
+
+  /// Starts the run (the ball's isGameStarted) and hides the start menu.
+  void Play();
+  void SettingsClicked();
+  void SoundsClicked();
+  /// Asks for the play advertisement and plays the coming-soon animation.
+  void ShopClicked();
+  /// Starts the revive countdown.
+  void ShowRevive();
+  /// The revive countdown task: panel shown, indicator emptying over 4 s of scaled time.
+  engine::Task reviveTask();
+  /// Asks the host for a rewarded video whose reward revives the ball.
+  void Revive();
+  void ReviveSuccessful(bool success);
+  void ShowGC();
+  void BuyNoAds();
+  void RestorePurchases();
+  void StartRateUs();
+  void ShowRateUs();
+  /// Opens the wheel panel.
+  void WheelofFortune();
+  /// Starts the spin task.
+  void Spin();
+  /// The spin: 2 s turn to a random sector, prize panel, count-up, payment, scene reload.
+  engine::Task SpinTask();
+
+  const engine::ReceiverTable& receivers() const override;
+
+ private:
+  void PlayClick();
+};
+
+}  // namespace game
