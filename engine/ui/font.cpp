@@ -1,0 +1,304 @@
+// FreeType faces found through fontconfig, glyph advances, line breaking and measurement.
+#include "engine/ui/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/log.h"
+
+namespace engine::ui {
+namespace {
+FT_Library Library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) {
+      Log::Error("FreeType could not be initialised; UI text is measured by estimate");
+      return static_cast<FT_Library>(nullptr);
+    }
+    return l;
+  }();
+  return lib;
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool Breakable(char32_t c) { return c == U' ' || c == U'\t'; }
+}  // namespace
+
+std::u32string DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = b & 0x07;
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    if (i + static_cast<size_t>(extra) >= s.size()) {
+      // A sequence cut off by the end of the text: one replacement for what is left of it.
+      out.push_back(kReplacement);
+      ++i;
+      while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+      continue;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((c & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    // Overlong forms, surrogates and values past the Unicode range are malformed too.
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    out.push_back(cp);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+bool IsWideChar(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+struct Font::Impl {
+  FT_Face face = nullptr;
+  ~Impl() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+Font::Font(std::unique_ptr<Impl> impl, FontFile file) : impl_(std::move(impl)), file_(std::move(file)) {}
+Font::~Font() = default;
+
+std::optional<FontFile> Font::Find(const std::string& pattern) {
+  if (!FcInit()) return std::nullopt;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+  if (!pat) return std::nullopt;
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return std::nullopt;
+  std::optional<FontFile> out;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    out = FontFile{reinterpret_cast<const char*>(file), index};
+  }
+  FcPatternDestroy(match);
+  return out;
+}
+
+std::unique_ptr<Font> Font::Open(const FontFile& file) {
+  FT_Library lib = Library();
+  if (!lib) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  if (FT_New_Face(lib, file.path.c_str(), file.faceIndex, &impl->face) != 0) {
+    impl->face = nullptr;
+    return nullptr;
+  }
+  return std::unique_ptr<Font>(new Font(std::move(impl), file));
+}
+
+Font* Font::Default() {
+  static std::unique_ptr<Font> font = [] {
+    const std::string pattern = "sans-serif:lang=zh-cn";
+    auto file = Find(pattern);
+    if (!file) {
+      Log::Error("UI font: fontconfig found no font for " + pattern +
+                 "; text is measured by estimate");
+      return std::unique_ptr<Font>();
+    }
+    auto f = Open(*file);
+    if (!f) {
+      Log::Error("UI font: " + file->path + " could not be read; text is measured by estimate");
+      return f;
+    }
+    if (!f->HasGlyph(U'\u4e2d'))
+      Log::Warning("UI font: " + file->path + " has no Chinese glyphs; they show as boxes");
+    return f;
+  }();
+  return font.get();
+}
+
+std::string Font::familyName() const {
+  return impl_->face->family_name ? impl_->face->family_name : "";
+}
+
+uint32_t Font::GlyphIndex(char32_t c) const {
+  return FT_Get_Char_Index(impl_->face, static_cast<FT_ULong>(c));
+}
+
+bool Font::SetSize(int pixelSize) {
+  pixelSize = std::clamp(pixelSize, 1, 1000);
+  if (pixelSize == currentSize_) return true;
+  if (FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+  currentSize_ = pixelSize;
+  return true;
+}
+
+float Font::Advance(char32_t c, int pixelSize, bool bold) {
+  pixelSize = std::clamp(pixelSize, 1, 1000);
+  uint64_t key = static_cast<uint64_t>(c) | (static_cast<uint64_t>(pixelSize) << 21) |
+                 (static_cast<uint64_t>(bold) << 40);
+  auto it = advances_.find(key);
+  if (it != advances_.end()) return it->second;
+  float adv = 0.f;
+  if (SetSize(pixelSize) &&
+      FT_Load_Char(impl_->face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+    if (bold) FT_GlyphSlot_Embolden(impl_->face->glyph);
+    adv = static_cast<float>(impl_->face->glyph->advance.x) / 64.f;
+  } else {
+    adv = pixelSize * (IsWideChar(c) ? 1.f : 0.5f);
+  }
+  advances_.emplace(key, adv);
+  return adv;
+}
+
+float Font::LineHeight(int pixelSize) {
+  if (!SetSize(pixelSize)) return static_cast<float>(pixelSize);
+  return static_cast<float>(impl_->face->size->metrics.height) / 64.f;
+}
+float Font::Ascender(int pixelSize) {
+  if (!SetSize(pixelSize)) return static_cast<float>(pixelSize) * 0.8f;
+  return static_cast<float>(impl_->face->size->metrics.ascender) / 64.f;
+}
+float Font::Descender(int pixelSize) {
+  if (!SetSize(pixelSize)) return static_cast<float>(pixelSize) * 0.2f;
+  return -static_cast<float>(impl_->face->size->metrics.descender) / 64.f;
+}
+
+bool Font::Rasterize(char32_t c, int pixelSize, bool bold, GlyphBitmap& out) {
+  if (!SetSize(pixelSize)) return false;
+  FT_Face face = impl_->face;
+  if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
+    return false;
+  if (bold) FT_GlyphSlot_Embolden(face->glyph);
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bm = face->glyph->bitmap;
+  out.width = static_cast<int>(bm.width);
+  out.height = static_cast<int>(bm.rows);
+  out.left = face->glyph->bitmap_left;
+  out.top = face->glyph->bitmap_top;
+  out.advance = static_cast<float>(face->glyph->advance.x) / 64.f;
+  out.coverage.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+  for (int row = 0; row < out.height; ++row) {
+    const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
+    std::memcpy(out.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(out.width), src,
+                static_cast<size_t>(out.width));
+  }
+  return true;
+}
+
+std::vector<TextLine> BreakLines(Font* font, const std::u32string& text, const TextSettings& s) {
+  std::vector<TextLine> lines;
+  auto advance = [&](char32_t c) {
+    if (c == U'\n' || c == U'\r') return 0.f;
+    return font ? font->Advance(c, s.fontSize, s.bold) : s.fontSize * (IsWideChar(c) ? 1.f : 0.5f);
+  };
+  const bool wrap = s.wrapWidth > 0.f;
+  size_t lineStart = 0;
+  float width = 0.f;
+  // The last place the current line may break: after it the next line starts.
+  size_t breakAt = std::u32string::npos;
+  float widthAtBreak = 0.f;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c == U'\n') {
+      lines.push_back({lineStart, i, width});
+      lineStart = i + 1;
+      width = 0.f;
+      breakAt = std::u32string::npos;
+      continue;
+    }
+    float a = advance(c);
+    if (wrap && width + a > s.wrapWidth && i > lineStart && !Breakable(c)) {
+      if (breakAt != std::u32string::npos && breakAt > lineStart) {
+        lines.push_back({lineStart, breakAt, widthAtBreak});
+        // Skip the spaces the line broke at.
+        size_t next = breakAt;
+        while (next < i && Breakable(text[next])) ++next;
+        width = 0.f;
+        for (size_t k = next; k < i; ++k) width += advance(text[k]);
+        lineStart = next;
+      } else {
+        lines.push_back({lineStart, i, width});
+        lineStart = i;
+        width = 0.f;
+      }
+      breakAt = std::u32string::npos;
+    }
+    if (Breakable(c)) {
+      breakAt = i;
+      widthAtBreak = width;
+    } else if (IsWideChar(c)) {
+      // A line may break right after a wide character.
+      width += a;
+      breakAt = i + 1;
+      widthAtBreak = width;
+      continue;
+    }
+    width += a;
+  }
+  lines.push_back({lineStart, text.size(), width});
+  // Trailing spaces do not count towards a line's width.
+  for (auto& l : lines) {
+    size_t e = l.end;
+    while (e > l.begin && Breakable(text[e - 1])) {
+      l.width -= advance(text[e - 1]);
+      --e;
+    }
+    l.width = std::max(0.f, l.width);
+  }
+  return lines;
+}
+
+Vec2 MeasureText(Font* font, std::string_view utf8, const TextSettings& s) {
+  std::u32string text = DecodeUtf8(utf8);
+  auto lines = BreakLines(font, text, s);
+  float w = 0.f;
+  for (auto& l : lines) w = std::max(w, l.width);
+  float lineHeight = font ? font->LineHeight(s.fontSize) : static_cast<float>(s.fontSize) * 1.2f;
+  float spacing = std::isfinite(s.lineSpacing) ? s.lineSpacing : 1.f;
+  float h = text.empty() ? 0.f
+                         : lineHeight + lineHeight * spacing * static_cast<float>(lines.size() - 1);
+  return {std::ceil(w), std::ceil(h)};
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,44 @@
+// Graphics, images and their registration with the UI system.
+#include "engine/ui/graphic.h"
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine::ui {
+
+SpriteRef MakeSprite(std::string name) {
+  auto s = std::make_shared<Sprite>();
+  s->name = std::move(name);
+  return s;
+}
+
+RectTransform* Graphic::rectTransform() const {
+  if (RectTransform* r = rect_.get()) return r;
+  if (!attached()) return nullptr;
+  rect_ = gameObject().GetComponent<RectTransform>();
+  return rect_.get();
+}
+
+Canvas* Graphic::canvas() const {
+  return attached() ? gameObject().GetComponentInParent<Canvas>() : nullptr;
+}
+
+void Graphic::Awake() { EnsureRect(&gameObject()); }
+void Graphic::Reset() { EnsureRect(&gameObject()); }
+
+void Graphic::OnEnable() { Engine::Current().system<UISystem>().Register(this); }
+
+void Graphic::OnDisable() {
+  if (auto* s = Engine::Current().findSystem<UISystem>()) s->Unregister(this);
+}
+
+void Image::SetFillAmount(float amount) {
+  fillAmount_ = std::isnan(amount) ? 0.f : Clamp01(amount);
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,95 @@
+// Graphics: the UI components that draw something in a rectangle (images and texts). Every active,
+// enabled graphic is known to the UI system, which finds the graphics under the pointer through
+// their screen rectangles.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+namespace engine::ui {
+
+class Canvas;
+class RectTransform;
+
+/// A picture for images. `name` names the picture for the renderer (a file under the resources);
+/// `rgba` may carry the pixels themselves (width x height, 4 bytes each, rows bottom to top).
+struct Sprite {
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+using SpriteRef = std::shared_ptr<const Sprite>;
+/// A picture known by name only.
+SpriteRef MakeSprite(std::string name);
+
+/// Base of everything drawn in a UI rectangle.
+class Graphic : public Component {
+ public:
+  Graphic() = default;
+  Graphic(const Graphic& other) : Component(other), color(other.color), raycastTarget(other.raycastTarget) {}
+
+  Color color;
+  /// Whether the pointer can hit this graphic. A hit graphic that belongs to no widget (a panel's
+  /// background) stops the press from reaching what lies below it.
+  bool raycastTarget = true;
+
+  /// The RectTransform of this object (nullptr when it has none).
+  RectTransform* rectTransform() const;
+  /// The nearest canvas at or above this object.
+  Canvas* canvas() const;
+
+  void Awake() override;
+  void Reset() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class UISystem;
+  int registryIndex_ = -1;
+  mutable Ref<RectTransform> rect_;
+};
+
+/// A picture, a plain colour, or a partly filled picture (progress bars, countdown rings).
+class Image : public Graphic {
+ public:
+  enum class Type { Simple, Sliced, Tiled, Filled };
+  enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+  Image() = default;
+  Image(const Image&) = default;
+
+  /// The picture; null draws the plain colour.
+  SpriteRef sprite;
+  Type type = Type::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  /// Where the fill starts: for Horizontal 0 = left, 1 = right; for Vertical 0 = bottom, 1 = top;
+  /// for radial fills 0..3 = bottom, right, top, left.
+  int fillOrigin = 0;
+  bool fillClockwise = true;
+  bool preserveAspect = false;
+
+  /// How much of a Filled image shows, 0..1.
+  float fillAmount() const { return fillAmount_; }
+  /// Clamps to 0..1; a value that is not a number counts as 0.
+  void SetFillAmount(float amount);
+
+ private:
+  float fillAmount_ = 1.f;
+};
+
+/// A border drawn around the graphic on the same object (texts mostly), as four shifted copies.
+class Outline : public Component {
+ public:
+  Color effectColor{0.f, 0.f, 0.f, 0.5f};
+  /// Offset of the copies in canvas units.
+  Vec2 effectDistance{1.f, -1.f};
+  /// Multiply the effect's alpha by the graphic's.
+  bool useGraphicAlpha = true;
+};
+
+}  // namespace engine::ui

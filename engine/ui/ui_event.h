@@ -1,0 +1,188 @@
+// Ordered listener lists for widget events (a button's click, a toggle's or slider's value change).
+// Runtime listeners are callables added by code; persistent listeners are (component, operation name)
+// pairs that scene-building code stores and that survive template copies.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+
+namespace engine::ui {
+
+/// Identifies one runtime listener for RemoveListener; 0 is never used.
+using ListenerId = uint64_t;
+
+namespace detail {
+inline std::string EventArgText() { return {}; }
+inline std::string EventArgText(bool v) { return v ? "true" : "false"; }
+inline std::string EventArgText(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+inline std::string EventArgText(int v) { return std::to_string(v); }
+inline std::string EventArgText(const std::string& v) { return v; }
+}  // namespace detail
+
+/// An ordered list of listeners. Invoke calls the persistent listeners first, then the runtime ones,
+/// each group in the order added. Listeners added or removed during an Invoke take effect at the
+/// next Invoke. A listener that throws is logged and the others still run.
+///
+/// Copying an event (which happens when a template is instantiated) copies only the persistent
+/// listeners: their component references point into the copy when the target lies inside the copied
+/// hierarchy. Runtime listeners belong to the object they were added to and are not copied.
+template <class... Args>
+class UIEvent {
+ public:
+  UIEvent() = default;
+  UIEvent(const UIEvent& other) : persistent_(other.persistent_) {}
+  UIEvent& operator=(const UIEvent& other) {
+    if (this != &other) {
+      persistent_ = other.persistent_;
+      runtime_.clear();
+    }
+    return *this;
+  }
+
+  /// Adds a callable; returns its id for RemoveListener.
+  ListenerId AddListener(std::function<void(Args...)> call) {
+    if (!call) return 0;
+    auto e = std::make_shared<Runtime>();
+    e->id = ++nextId_;
+    e->call = std::move(call);
+    runtime_.push_back(std::move(e));
+    return runtime_.back()->id;
+  }
+  /// Adds `method` of `target`; the call is skipped once the target is destroyed. Removable with
+  /// RemoveListener(target, method).
+  template <class T>
+  ListenerId AddListener(T* target, void (T::*method)(Args...)) {
+    Ref<T> ref(target);
+    ListenerId id = AddListener([ref, method](Args... args) {
+      if (T* t = ref.get()) (t->*method)(args...);
+    });
+    if (id) {
+      runtime_.back()->target = target;
+      runtime_.back()->key = KeyOf(method);
+    }
+    return id;
+  }
+  /// Adds a method without parameters, for events with arguments the target does not need.
+  template <class T>
+    requires(sizeof...(Args) > 0)
+  ListenerId AddListener(T* target, void (T::*method)()) {
+    Ref<T> ref(target);
+    ListenerId id = AddListener([ref, method](Args...) {
+      if (T* t = ref.get()) (t->*method)();
+    });
+    if (id) {
+      runtime_.back()->target = target;
+      runtime_.back()->key = KeyOf(method);
+    }
+    return id;
+  }
+  /// Removes the runtime listener with this id; an unknown id does nothing.
+  void RemoveListener(ListenerId id) {
+    for (auto it = runtime_.begin(); it != runtime_.end(); ++it)
+      if ((*it)->id == id) {
+        runtime_.erase(it);
+        return;
+      }
+  }
+  /// Removes the most recently added listener for `method` of `target`.
+  template <class T, class M>
+  void RemoveListener(T* target, M method) {
+    std::string key = KeyOf(method);
+    for (auto it = runtime_.rbegin(); it != runtime_.rend(); ++it)
+      if ((*it)->target == target && (*it)->key == key) {
+        runtime_.erase(std::next(it).base());
+        return;
+      }
+  }
+  /// Removes every runtime listener; persistent listeners stay (they are scene data).
+  void RemoveAllListeners() { runtime_.clear(); }
+
+  /// Adds a persistent listener: the operation `operation` that `target`'s class declares as callable
+  /// by name. An operation that takes a value gets `argument` when given, else the event's value as
+  /// text ("true"/"false" for a toggle, the number for a slider).
+  void AddPersistentListener(Ref<Component> target, std::string operation,
+                             std::optional<std::string> argument = std::nullopt) {
+    persistent_.push_back({std::move(target), std::move(operation), std::move(argument)});
+  }
+  void RemoveAllPersistentListeners() { persistent_.clear(); }
+
+  size_t listenerCount() const { return runtime_.size(); }
+  size_t persistentListenerCount() const { return persistent_.size(); }
+
+  /// Calls every listener in order.
+  void Invoke(Args... args) const {
+    if (persistent_.empty() && runtime_.empty()) return;
+    auto persistent = persistent_;
+    auto runtime = runtime_;
+    for (auto& p : persistent) CallPersistent(p, args...);
+    for (auto& r : runtime) {
+      try {
+        r->call(args...);
+      } catch (const std::exception& e) {
+        Log::Error(std::string("UI listener failed: ") + e.what());
+      } catch (...) {
+        Log::Error("UI listener failed");
+      }
+    }
+  }
+
+ private:
+  struct Runtime {
+    ListenerId id = 0;
+    const void* target = nullptr;
+    std::string key;
+    std::function<void(Args...)> call;
+  };
+  struct Persistent {
+    Ref<Component> target;
+    std::string operation;
+    std::optional<std::string> argument;
+  };
+  template <class P>
+  static std::string KeyOf(P p) {
+    std::string key(sizeof(P), '\0');
+    std::memcpy(key.data(), &p, sizeof(P));
+    return key;
+  }
+  static void CallPersistent(const Persistent& p, Args... args) {
+    Component* c = p.target.get();
+    if (!c) return;  // the target was destroyed: the listener is inert
+    const ReceiverTable::Entry* e = c->receivers().Find(p.operation);
+    if (!e) {
+      Log::Warning("UI listener: " + std::string(c->TypeName()) + " on " + c->name() +
+                   " declares no operation " + p.operation);
+      return;
+    }
+    std::string value = p.argument ? *p.argument : detail::EventArgText(args...);
+    try {
+      e->call(*c, value);
+    } catch (const std::exception& ex) {
+      Log::Error("UI listener " + p.operation + " on " + c->name() + " failed: " + ex.what());
+    } catch (...) {
+      Log::Error("UI listener " + p.operation + " on " + c->name() + " failed");
+    }
+  }
+
+  std::vector<Persistent> persistent_;
+  std::vector<std::shared_ptr<Runtime>> runtime_;
+  ListenerId nextId_ = 0;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,95 @@
+// Text measurement with the UI font: Latin and Chinese texts, wrapping, bold, truncation and
+// damaged UTF-8.
+#include "ui_test_util.h"
+
+namespace uitest {
+namespace {
+
+class TextTest : public UiTest {
+ protected:
+  Text* MakeText(const std::string& s, Vec2 size, int fontSize = 20) {
+    auto* t = MakeRect("Text", canvas_, {0, 0}, size)->AddComponent<Text>();
+    t->text = s;
+    t->fontSize = fontSize;
+    return t;
+  }
+  GameObject* canvas_ = MakeCanvas("Canvas");
+};
+
+TEST_F(TextTest, TheUIFontHasChineseGlyphs) {
+  Font* font = Font::Default();
+  ASSERT_NE(font, nullptr) << "no UI font found through fontconfig";
+  for (char32_t c : std::u32string(U"健康游戏提醒进入继续好的确认音量客服邮箱"))
+    EXPECT_TRUE(font->HasGlyph(c)) << "missing glyph U+" << std::hex << static_cast<uint32_t>(c);
+  EXPECT_TRUE(font->HasGlyph(U'A'));
+  // A rasterised ideograph has ink, unlike the empty-box fallback of a face without it.
+  GlyphBitmap g;
+  ASSERT_TRUE(font->Rasterize(U'\u5065', 32, false, g));
+  EXPECT_GT(g.width, 10);
+  EXPECT_GT(g.height, 10);
+  int inked = 0;
+  for (auto v : g.coverage) inked += v > 128;
+  EXPECT_GT(inked, 30);
+}
+
+TEST_F(TextTest, LatinAndChineseTextsHaveSizes) {
+  Text* latin = MakeText("Score 120", {400, 100});
+  Text* chinese = MakeText("健康游戏提醒", {400, 100});
+  EXPECT_GT(latin->preferredWidth(), 40.f);
+  EXPECT_GT(latin->preferredHeight(), 15.f);
+  // Six ideographs are about six ems wide.
+  EXPECT_NEAR(chinese->preferredWidth(), 6 * 20.f, 12.f);
+  EXPECT_GT(chinese->preferredHeight(), 15.f);
+  EXPECT_EQ(MakeText("", {400, 100})->preferredWidth(), 0.f);
+}
+
+TEST_F(TextTest, WrappingBoldAndNewlines) {
+  const std::string sentence = "the quick brown fox jumps over the lazy dog";
+  Text* t = MakeText(sentence, {120, 400});
+  float oneLine = MakeText("fox", {120, 400})->preferredHeight();
+  EXPECT_GT(t->preferredHeight(), 3 * oneLine);  // wraps at 120 units
+  EXPECT_GT(t->preferredWidth(), 120.f);         // preferred width ignores wrapping
+  t->horizontalOverflow = HorizontalWrapMode::Overflow;
+  EXPECT_NEAR(t->preferredHeight(), oneLine, 0.5f);
+
+  Text* bold = MakeText(sentence, {120, 400});
+  bold->fontStyle = FontStyle::Bold;
+  EXPECT_GT(bold->preferredWidth(), t->preferredWidth());
+
+  Text* lines = MakeText("a\nb\nc", {400, 400});
+  EXPECT_GT(lines->preferredHeight(), 2.5f * oneLine);
+
+  // Chinese text wraps between ideographs.
+  Text* cjk = MakeText("健康游戏提醒：请合理安排游戏时间。", {100, 400});
+  for (auto& line : cjk->Layout()) EXPECT_LE(line.width, 100.f + 0.5f);
+  EXPECT_GE(cjk->Layout().size(), 3u);
+}
+
+TEST_F(TextTest, LayoutAlignsAndTruncates) {
+  Text* t = MakeText("one two three four five six", {80, 50});
+  t->alignment = TextAnchor::MiddleCenter;
+  auto shown = t->Layout();
+  ASSERT_FALSE(shown.empty());
+  size_t all = shown.size();
+  for (auto& l : shown) EXPECT_NEAR(l.x, (80.f - l.width) * 0.5f, 1e-3f);
+  t->verticalOverflow = VerticalWrapMode::Overflow;
+  EXPECT_GT(t->Layout().size(), all);  // truncation dropped lines that did not fit
+
+  t->alignment = TextAnchor::UpperLeft;
+  auto first = t->Layout().front();
+  EXPECT_EQ(first.x, 0.f);
+  EXPECT_LT(first.baseline, 50.f);
+  EXPECT_GT(first.baseline, 50.f - 20.f - 1.f);
+}
+
+TEST_F(TextTest, DamagedUtf8IsReplacedNotOverread) {
+  EXPECT_EQ(DecodeUtf8("a\xE5\x81"), (std::u32string{U'a', 0xFFFD}));
+  EXPECT_EQ(DecodeUtf8("\xFF" "b"), (std::u32string{0xFFFD, U'b'}));
+  EXPECT_EQ(DecodeUtf8("\xC0\xAF"), (std::u32string{0xFFFD}));  // overlong slash
+  EXPECT_EQ(DecodeUtf8("\xE5\x81\xA5"), (std::u32string{U'\u5065'}));
+  Text* t = MakeText("ok\xE5", {200, 100});
+  EXPECT_GT(t->preferredWidth(), 0.f);
+}
+
+}  // namespace
+}  // namespace uitest
