@@ -26,6 +26,11 @@ void Transform::MarkDirty() {
   for (auto& child : owner_->children_) child->transform_.MarkDirty();
 }
 
+void Transform::NoteLocalChange() {
+  localStamp_ = ++g_stamp;
+  for (GameObject* p = owner_->parent_; p; p = p->parent_) p->transform_.descendantStamp_ = localStamp_;
+}
+
 void Transform::Recompute() const {
   if (!dirty_) return;
   Mat4 local = Trs(localPosition_, localRotation_, localScale_);
@@ -46,14 +51,17 @@ void Transform::Recompute() const {
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
   MarkDirty();
+  NoteLocalChange();
 }
 void Transform::SetLocalRotation(const Quat& r) {
   localRotation_ = glm::normalize(r);
   MarkDirty();
+  NoteLocalChange();
 }
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
   MarkDirty();
+  NoteLocalChange();
 }
 
 Vec3 Transform::position() const {
@@ -187,6 +195,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   bool wasActive = self->activeInHierarchy();
   SceneId scene = self->scene();
 
+  NoteLocalChange();  // the old parent chain loses a descendant
   std::unique_ptr<GameObject> owned;
   if (GameObject* old = self->parent_) {
     auto& c = old->children_;
@@ -219,6 +228,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   dirty_ = false;  // force the subtree to be marked
   MarkDirty();
+  NoteLocalChange();
 
   bool isActive = self->activeInHierarchy();
   if (!engine.hooksSuspended()) {
@@ -255,6 +265,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   if (parent) {
     raw->parent_ = parent->owner_;
     parent->owner_->children_.push_back(std::move(owned));
+    raw->transform_.NoteLocalChange();
   } else {
     engine.AddRoot(std::move(owned), engine.scenes().active().id);
   }
@@ -431,6 +442,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
   }
   raw->transform_.dirty_ = false;
   raw->transform_.MarkDirty();
+  raw->transform_.NoteLocalChange();
   for (auto& c : raw->components_) c->owner_ = raw;
   if (!engine.hooksSuspended() && raw->activeInHierarchy()) engine.ActivateTree(raw);
   return raw;

@@ -82,6 +82,13 @@ class Transform : public Object {
 
   /// Changes whenever this placement's world values may have changed (for caches of other parts).
   uint64_t changeStamp() const { return changeStamp_; }
+  /// Changes whenever this transform's own local values or its parent change (not when only an
+  /// ancestor moves).
+  uint64_t localChangeStamp() const { return localStamp_; }
+  /// Changes whenever the local values or the parent of some descendant change, or a child is
+  /// created under it. Lets a cache of a whole subtree (physics groups) skip the subtree when only
+  /// its root moved. Stamps of all kinds come from one increasing counter.
+  uint64_t descendantChangeStamp() const { return descendantStamp_; }
 
  private:
   friend class GameObject;
@@ -91,12 +98,15 @@ class Transform : public Object {
   Transform(const Transform& other) = default;
   void MarkDirty();
   void Recompute() const;
+  void NoteLocalChange();
 
   GameObject* owner_ = nullptr;
   Vec3 localPosition_{0.f};
   Quat localRotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 localScale_{1.f};
   uint64_t changeStamp_ = 0;
+  uint64_t localStamp_ = 0;
+  uint64_t descendantStamp_ = 0;
   mutable bool dirty_ = true;
   mutable Mat4 world_{1.f};
   mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
