@@ -39,8 +39,9 @@ std::shared_ptr<const AudioClip> AudioClip::FromInt16(std::string name, int freq
 
 std::vector<int16_t> AudioClip::ToInt16() const {
   std::vector<int16_t> out(data_.size());
+  // The inverse of FromInt16, so 16-bit data survives a round trip exactly.
   for (size_t i = 0; i < data_.size(); ++i)
-    out[i] = static_cast<int16_t>(std::lround(std::clamp(data_[i], -1.f, 1.f) * 32767.f));
+    out[i] = static_cast<int16_t>(std::clamp(std::lround(data_[i] * 32768.f), -32768L, 32767L));
   return out;
 }
 
