@@ -15,7 +15,9 @@ class RenderTest : public ::testing::Test {
     engine_.scenes().LoadNow(0);
     engine::Screen::SetSize(1000, 1000);
   }
-  ~RenderTest() override { engine::Screen::Reset(); }
+  ~RenderTest() override {
+    engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+  }
   void Frames(int n) { engine_.Run(n, 1.f / 60.f); }
   engine::Engine engine_;
 };
