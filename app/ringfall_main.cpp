@@ -1,0 +1,164 @@
+// The desktop game: a window with drawing, sound and input around the same engine and scenes
+// that ringfall-sim runs headless. `--screenshot FILE --frames N` renders N frames, saves what
+// the window shows as a PNG and quits.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+#include "app/sim_driver.h"
+#include "content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/desktop/audio_openal.h"
+#include "engine/desktop/platform_sdl.h"
+#include "engine/desktop/png_io.h"
+#include "engine/desktop/render_gl.h"
+#include "engine/render/screen.h"
+
+namespace {
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "ringfall: %s\n", message.c_str());
+  return 2;
+}
+
+long long WallNanoseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli("ringfall: the desktop game", "ringfall");
+  app::CommonOptions common;
+  common.scene = "game";
+  app::AddCommonOptions(cli, common);
+  bool fullscreen = false, noVsync = false, stats = false;
+  std::string screenshot, autoplay;
+  engine::WindowConfig window;
+  int targetFps = -1;
+  cli.add_flag("--fullscreen", fullscreen, "Fill the screen");
+  cli.add_option("--width", window.width, "Window width in pixels")->capture_default_str();
+  cli.add_option("--height", window.height, "Window height in pixels")->capture_default_str();
+  cli.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
+  cli.add_option("--fps", targetFps, "Target frame rate (the game may set its own)");
+  cli.add_option("--screenshot", screenshot,
+                 "After --frames frames, save what the window shows to this PNG file and quit");
+  cli.add_option("--autoplay", autoplay, "Let a bot play: win (default) or lose")
+      ->expected(0, 1)
+      ->default_str("win");
+  cli.add_flag("--stats", stats,
+               "Print frame figures at exit (frames per second, our CPU time per frame)");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    cli.exit(e);
+    return 2;
+  }
+  if (!screenshot.empty() && common.frames < 1) common.frames = 1;
+  if (window.width < 1 || window.height < 1) return UsageError("--width and --height must be >= 1");
+  std::map<std::string, int> ints;
+  std::map<std::string, std::string> texts;
+  std::string error;
+  if (!app::ParsePrefs(common, ints, texts, error)) return UsageError(error);
+  bool autoplayOn = cli.count("--autoplay") > 0;
+  if (autoplayOn && autoplay.empty()) autoplay = "win";
+
+  engine::Log::ClearSinks();
+  engine::Log::AddSink(engine::Log::ConsoleSink());
+  engine::EngineConfig config;
+  config.dataDir = engine::PrefStore::DataFolder(common.dataDir);
+  engine::Engine engine(config);
+  content::Register(engine);
+  std::vector<std::string> names;
+  for (auto& s : engine.scenes().buildList()) names.push_back(s.name);
+  int sceneIndex = app::ResolveScene(common.scene, names);
+  if (sceneIndex < 0) return UsageError("--scene \"" + common.scene + "\" is not in the build list");
+
+  window.fullscreen = fullscreen;
+  // Captures must not wait for a display that may never refresh.
+  window.vsync = !noVsync && screenshot.empty();
+  std::unique_ptr<engine::Platform> platform = engine::MakeSdlPlatform();
+  if (!platform->Open(window)) return 1;
+  engine::GlRenderer renderer;
+  if (!renderer.Init()) return 1;
+  auto& draw = engine.system<engine::GlDrawSystem>();
+  draw.renderer = &renderer;
+  engine::OpenAlMixer mixer;
+  mixer.Open();
+  engine.system<engine::OpenAlAudioSystem>().mixer = &mixer;
+
+  std::unique_ptr<engine::InputSource> bot;
+  if (autoplayOn) {
+    bot = content::MakeAutoplay(autoplay);
+    if (!bot) return UsageError("--autoplay \"" + autoplay + "\" is not available");
+    engine.SetInputSource(bot.get());
+  } else {
+    engine.SetInputSource(platform.get());
+  }
+  if (common.seed) engine::Random::Seed(*common.seed);
+  for (auto& [k, v] : ints) engine.prefs().SetInt(k, v);
+  for (auto& [k, v] : texts) engine.prefs().SetString(k, v);
+  if (targetFps > 0) engine::Time::SetTargetFrameRate(targetFps);
+  engine::Screen::SetSize(platform->width(), platform->height());
+  engine.scenes().LoadNow(sceneIndex);
+
+  const bool printFirstFrame = std::getenv("RINGFALL_PRINT_FIRST_FRAME") != nullptr;
+  double last = platform->Now();
+  double start = last, ourSeconds = 0;
+  long long frame = 0;
+  int status = 0;
+  while (common.frames < 0 || frame < common.frames) {
+    double frameStart = platform->Now();
+    if (!platform->PumpEvents()) break;
+    engine::Screen::SetSize(platform->width(), platform->height());
+    draw.screenWidth = platform->width();
+    draw.screenHeight = platform->height();
+    double now = platform->Now();
+    float dt = frame == 0 ? 1.f / 60.f : static_cast<float>(now - last);
+    last = now;
+    engine.Frame(dt);
+    ++frame;
+    const bool lastFrame = common.frames >= 0 && frame >= common.frames;
+    if (lastFrame && !screenshot.empty()) {
+      std::vector<uint8_t> rgba;
+      int w = 0, h = 0;
+      if (!renderer.ReadScreen(rgba, w, h) ||
+          !engine::WritePngFile(screenshot, engine::RgbFromBottomUpRgba(rgba.data(), w, h))) {
+        engine::Log::Error("ringfall: could not save the screenshot " + screenshot);
+        status = 1;
+      } else {
+        engine::Log::Info("Screenshot saved to " + screenshot);
+      }
+    }
+    double workEnd = platform->Now();
+    // Our own time: everything but presenting (the driver's swap) and pacing.
+    ourSeconds += workEnd - frameStart;
+    platform->Present();
+    if (frame == 1 && printFirstFrame) {
+      std::printf("first-frame-ns %lld\n", WallNanoseconds());
+      std::fflush(stdout);
+    }
+    const int fps = engine::Time::targetFrameRate();
+    if (fps > 0 && !platform->vsync()) {
+      double wait = 1.0 / fps - (platform->Now() - frameStart);
+      if (wait > 0.0005) platform->Sleep(wait);
+    }
+  }
+  if (stats && frame > 0) {
+    double seconds = platform->Now() - start;
+    std::printf("frames %lld fps %.1f cpu-ms-per-frame %.3f render-cpu-ms %.3f draw-calls %d\n",
+                frame, double(frame) / seconds, 1000.0 * ourSeconds / double(frame),
+                1000.0 * renderer.stats().cpuSeconds, renderer.stats().drawCalls);
+  }
+  engine.prefs().Flush();
+  return status;
+}

@@ -1,0 +1,179 @@
+// The OpenAL mixer: the model's sources become device voices (play, restart, pause, listener
+// pause, stop, disable); without a device the game runs silent after one line; the wave driver
+// proves that a sound really was mixed. Each device test runs in a fresh process, because the
+// sound library reads its driver settings once per process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/desktop/audio_openal.h"
+
+namespace {
+
+engine::AudioClipPtr Beep(float seconds = 0.5f) {
+  engine::Tone tone;
+  tone.frequency = 440.f;
+  tone.duration = seconds;
+  tone.volume = 0.8f;
+  tone.envelope = {0.001f, 0.001f, 1.f, 0.001f};
+  return engine::MakeTone("beep", tone);
+}
+
+engine::EngineConfig InMemory() {
+  engine::EngineConfig c;
+  c.inMemoryPrefs = true;
+  return c;
+}
+
+struct Rig {
+  engine::Engine engine{InMemory()};
+  engine::OpenAlMixer mixer;
+  engine::AudioSource* source = nullptr;
+  Rig() {
+    engine.scenes().SetBuildList({{"test", [] {}}});
+    engine.scenes().LoadNow(0);
+    engine.system<engine::OpenAlAudioSystem>().mixer = &mixer;
+    auto* o = engine::GameObject::Create("speaker");
+    source = o->AddComponent<engine::AudioSource>([](engine::AudioSource& s) {
+      s.clip = Beep();
+      s.playOnAwake = false;
+    });
+  }
+};
+
+class AudioOpenAl : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(AudioOpenAl, VoicesFollowTheSourcesOfTheModel) {
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        Rig rig;
+        if (!rig.mixer.Open()) std::exit(10);
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 0) std::exit(11);
+        rig.source->Play();
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 1) std::exit(12);
+        rig.source->Pause();
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 0) std::exit(13);
+        rig.source->UnPause();
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 1) std::exit(14);
+        // The listener pause holds every source that does not ignore it.
+        engine::AudioListener::SetPause(true);
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 0) std::exit(15);
+        rig.source->ignoreListenerPause = true;
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 1) std::exit(16);
+        engine::AudioListener::SetPause(false);
+        rig.source->Stop();
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 0) std::exit(17);
+        rig.source->loop = true;
+        rig.source->Play();
+        rig.engine.Frame(1 / 60.f);
+        rig.source->SetEnabled(false);
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 0) std::exit(18);
+        rig.source->SetEnabled(true);
+        rig.source->Play();
+        rig.engine.Frame(1 / 60.f);
+        engine::Destroy(&rig.source->gameObject());
+        rig.engine.Frame(1 / 60.f);
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 0) std::exit(19);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AudioOpenAl, NoDeviceRunsSilentWithOneInformationLine) {
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+        engine::LogCapture log;
+        Rig rig;
+        if (rig.mixer.Open()) std::exit(10);
+        if (!rig.mixer.silent()) std::exit(11);
+        rig.source->loop = true;
+        rig.source->Play();
+        rig.engine.Run(30);
+        if (!rig.source->isPlaying()) std::exit(12);
+        if (log.lines.size() != 1 || !log.Has("I Audio: no sound device; the game runs silent"))
+          std::exit(13);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The wave driver mixes into a file: a played tone leaves non-silent samples, at the volume the
+// source and the listener give it.
+TEST_F(AudioOpenAl, WaveDriverRecordsWhatWasPlayed) {
+  const auto dir = std::filesystem::temp_directory_path() / "ringfall_audio_test";
+  std::filesystem::create_directories(dir);
+  const auto wav = dir / "out.wav";
+  const auto conf = dir / "alsoft.conf";
+  std::filesystem::remove(wav);
+  {
+    std::ofstream c(conf);
+    c << "[general]\ndrivers=wave\n[wave]\nfile=" << wav.string() << "\n";
+  }
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        Rig rig;
+        if (!rig.mixer.Open()) std::exit(10);
+        rig.source->volume = 0.5f;
+        engine::AudioListener::SetVolume(0.5f);
+        rig.source->Play();
+        // The wave driver mixes in real time; give it the tone's length.
+        for (int i = 0; i < 40; ++i) {
+          rig.engine.Frame(1 / 60.f);
+          std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        rig.mixer.Close();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::ifstream in(wav, std::ios::binary);
+  ASSERT_TRUE(in) << "no WAV was written";
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1000u);
+  // Past the header: the loudest sample shows the tone, scaled by 0.5 x 0.5 (and the driver's own
+  // format: 16-bit or float).
+  std::string fmt(bytes.begin() + 8, bytes.begin() + 12);
+  EXPECT_EQ(fmt, "WAVE");
+  int16_t bits = *reinterpret_cast<const int16_t*>(&bytes[34]);
+  double peak = 0;
+  std::string all(bytes.begin(), bytes.end());
+  size_t data = all.find("data");
+  ASSERT_NE(data, std::string::npos);
+  for (size_t i = data + 8; i + 4 <= bytes.size(); i += bits / 8) {
+    double v = 0;
+    if (bits == 16) v = std::abs(*reinterpret_cast<const int16_t*>(&bytes[i])) / 32768.0;
+    else if (bits == 32)  // float samples (plain or extensible format)
+      v = std::abs(*reinterpret_cast<const float*>(&bytes[i]));
+    peak = std::max(peak, v);
+  }
+  EXPECT_GT(peak, 0.05);
+  EXPECT_LT(peak, 0.4);
+}
+
+}  // namespace

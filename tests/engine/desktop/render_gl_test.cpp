@@ -1,0 +1,264 @@
+// Drawing under a display: a lit mesh in its material's colour over the background gradient,
+// canvases over the 3D view with CJK text, filled images and widget looks, and a camera rendering
+// into a render target of its own size. Skips when there is no display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/desktop/platform_sdl.h"
+#include "engine/desktop/render_gl.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vec3;
+
+std::shared_ptr<engine::Mesh> Cube() {
+  auto m = std::make_shared<engine::Mesh>();
+  m->name = "cube";
+  const Vec3 n[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+  for (int f = 0; f < 6; ++f) {
+    Vec3 nz = n[f], u = std::abs(nz.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+    Vec3 v = glm::cross(nz, u);
+    uint32_t base = uint32_t(m->positions.size());
+    for (engine::Vec2 c : {engine::Vec2(-1, -1), engine::Vec2(1, -1), engine::Vec2(1, 1), engine::Vec2(-1, 1)}) {
+      m->positions.push_back(0.5f * (nz + u * c.x + v * c.y));
+      m->normals.push_back(nz);
+      m->uvs.push_back({c.x * 0.5f + 0.5f, c.y * 0.5f + 0.5f});
+    }
+    m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  m->RecalculateBounds();
+  return m;
+}
+
+struct Pixel {
+  int r, g, b;
+};
+
+class Display : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) {
+      if (std::getenv("RINGFALL_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY under the virtual display";
+      GTEST_SKIP() << "no DISPLAY: drawing tests need a display (run under xvfb-run)";
+    }
+    e.scenes().SetBuildList({{"test", [] {}}});
+    e.scenes().LoadNow(0);
+    platform = engine::MakeSdlPlatform();
+    engine::WindowConfig w;
+    w.hidden = false;
+    w.vsync = false;
+    ASSERT_TRUE(platform->Open(w));
+    renderer = std::make_unique<engine::GlRenderer>();
+    ASSERT_TRUE(renderer->Init());
+    engine::Screen::SetSize(platform->width(), platform->height());
+    auto& draw = e.system<engine::GlDrawSystem>();
+    draw.renderer = renderer.get();
+    draw.screenWidth = platform->width();
+    draw.screenHeight = platform->height();
+  }
+  void TearDown() override {
+    renderer.reset();
+    platform.reset();
+  }
+
+  engine::Camera* MakeCamera() {
+    auto* o = engine::GameObject::Create("Main Camera");
+    o->SetTag("MainCamera");
+    o->transform().SetPosition({0, 0, -5});
+    return o->AddComponent<engine::Camera>([](engine::Camera& c) {
+      c.fieldOfView = 50.f;
+      c.backgroundColor = Color::Hex(0xF38181);
+    });
+  }
+  engine::MeshRenderer* MakeCube(Color color, Vec3 at) {
+    auto* o = engine::GameObject::Create("cube");
+    o->transform().SetPosition(at);
+    o->transform().SetEulerAngles({20, 30, 0});
+    o->AddComponent<engine::MeshFilter>([](engine::MeshFilter& f) { f.mesh = Cube(); });
+    auto* r = o->AddComponent<engine::MeshRenderer>();
+    auto m = engine::MakeMaterial("cube");
+    m->SetColor(color);
+    r->SetSharedMaterial(m);
+    return r;
+  }
+  engine::ui::Canvas* MakeCanvas(int order) {
+    auto* o = engine::GameObject::Create("Canvas");
+    o->SetLayer(engine::kUILayer);
+    auto* c = o->AddComponent<engine::ui::Canvas>([&](engine::ui::Canvas& c) { c.sortingOrder = order; });
+    return c;
+  }
+  engine::GameObject* MakeUi(engine::ui::Canvas* canvas, const char* name, engine::Vec2 pos,
+                             engine::Vec2 size) {
+    auto* o = engine::GameObject::Create(name, &canvas->transform());
+    auto* rt = engine::ui::EnsureRect(o);
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetPivot({0, 0});
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
+    return o;
+  }
+
+  std::vector<uint8_t> Frame() {
+    e.Frame(1 / 60.f);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer->ReadScreen(px, w, h));
+    width = w, height = h;
+    platform->Present();
+    return px;
+  }
+  Pixel At(const std::vector<uint8_t>& px, int x, int y) const {
+    const uint8_t* p = &px[(size_t(y) * width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  // Distinct colours (quantised) inside a rectangle of the screen.
+  int Colours(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1) const {
+    std::set<int> seen;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Pixel p = At(px, x, y);
+        seen.insert((p.r / 16) << 8 | (p.g / 16) << 4 | (p.b / 16));
+      }
+    return int(seen.size());
+  }
+
+  static engine::EngineConfig InMemory() {
+    engine::EngineConfig c;
+    c.inMemoryPrefs = true;
+    return c;
+  }
+  engine::Engine e{InMemory()};
+  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::GlRenderer> renderer;
+  int width = 0, height = 0;
+};
+
+TEST_F(Display, LitMeshInItsMaterialColourOverAGradient) {
+  MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
+  auto px = Frame();
+  ASSERT_EQ(width, 540);
+  ASSERT_EQ(height, 960);
+  // The cube's faces are shaded differently, all in the teal family.
+  Pixel centre = At(px, width / 2, height / 2);
+  EXPECT_LT(centre.r, centre.g);
+  EXPECT_LT(centre.r, centre.b);
+  EXPECT_GE(Colours(px, width / 2 - 60, height / 2 - 60, width / 2 + 60, height / 2 + 60), 2);
+  // The background falls off from top to bottom and keeps the clear colour's hue.
+  Pixel top = At(px, 5, height - 5), bottom = At(px, 5, 5);
+  EXPECT_GT(top.r + top.g + top.b, bottom.r + bottom.g + bottom.b);
+  EXPECT_GT(bottom.r, bottom.b);
+  EXPECT_GT(renderer->stats().meshes, 0);
+}
+
+TEST_F(Display, CanvasesDrawOverTheSceneInSortingOrderWithChineseText) {
+  MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
+  ASSERT_NE(engine::ui::Font::Default(), nullptr);
+  EXPECT_TRUE(engine::ui::Font::Default()->HasGlyph(U'最'));
+  EXPECT_TRUE(engine::ui::Font::Default()->HasGlyph(U'佳'));
+  auto* low = MakeCanvas(0);
+  auto* high = MakeCanvas(5);
+  // The higher canvas's green square covers the lower canvas's red one where they overlap.
+  auto* red = MakeUi(low, "red", {20, 20}, {100, 100});
+  red->AddComponent<engine::ui::Image>([](engine::ui::Image& i) { i.color = Color::Hex(0xFF0000); });
+  auto* green = MakeUi(high, "green", {70, 70}, {100, 100});
+  green->AddComponent<engine::ui::Image>([](engine::ui::Image& i) { i.color = Color::Hex(0x00FF00); });
+  // Created first but sorted lower: order is by sorting order, not by creation.
+  auto* label = MakeUi(high, "label", {100, 700}, {340, 120});
+  label->AddComponent<engine::ui::Text>([](engine::ui::Text& t) {
+    t.text = "最佳: 12";
+    t.fontSize = 64;
+    t.color = Color::Hex(0xFFFFFF);
+    t.alignment = engine::ui::TextAnchor::MiddleCenter;
+  });
+  auto px = Frame();
+  Pixel overlap = At(px, 100, 100), redOnly = At(px, 40, 40);
+  EXPECT_GT(overlap.g, 200);
+  EXPECT_LT(overlap.r, 60);
+  EXPECT_GT(redOnly.r, 200);
+  EXPECT_LT(redOnly.g, 60);
+  // Text pixels: white strokes among the background inside the label's rectangle.
+  int white = 0;
+  for (int y = 700; y < 820; ++y)
+    for (int x = 100; x < 440; ++x) {
+      Pixel p = At(px, x, y);
+      if (p.r > 240 && p.g > 240 && p.b > 240) ++white;
+    }
+  EXPECT_GT(white, 300);
+  EXPECT_GT(renderer->stats().glyphs, 4);
+}
+
+TEST_F(Display, FilledImagesAndWidgetLooks) {
+  MakeCamera();
+  auto* canvas = MakeCanvas(0);
+  auto* bar = MakeUi(canvas, "bar", {20, 400}, {200, 40});
+  auto* fill = bar->AddComponent<engine::ui::Image>([](engine::ui::Image& i) {
+    i.color = Color::Hex(0x0000FF);
+    i.type = engine::ui::Image::Type::Filled;
+    i.fillMethod = engine::ui::Image::FillMethod::Horizontal;
+  });
+  fill->SetFillAmount(0.25f);
+  auto* ring = MakeUi(canvas, "ring", {300, 400}, {200, 200});
+  auto* radial = ring->AddComponent<engine::ui::Image>([](engine::ui::Image& i) {
+    i.color = Color::Hex(0x0000FF);
+    i.type = engine::ui::Image::Type::Filled;
+    i.fillMethod = engine::ui::Image::FillMethod::Radial360;
+    i.fillOrigin = 2;  // from the top, clockwise
+  });
+  radial->SetFillAmount(0.5f);
+  auto* buttonObject = MakeUi(canvas, "button", {20, 100}, {120, 60});
+  auto* face = buttonObject->AddComponent<engine::ui::Image>(
+      [](engine::ui::Image& i) { i.color = Color::Hex(0xFFFFFF); });
+  auto* button = buttonObject->AddComponent<engine::ui::Button>(
+      [&](engine::ui::Button& b) { b.targetGraphic = face; });
+  auto px = Frame();
+  EXPECT_GT(At(px, 30, 420).b, 200);                          // inside the first quarter
+  EXPECT_LT(At(px, 150, 420).b, At(px, 30, 420).b - 60);       // past the fill
+  EXPECT_GT(At(px, 450, 500).b, 200);                         // right half of the ring: filled
+  EXPECT_LT(At(px, 350, 500).b, At(px, 450, 500).b - 60);     // left half: empty
+  Pixel normal = At(px, 80, 130);
+  button->interactable = false;
+  px = Frame();
+  Pixel disabled = At(px, 80, 130);
+  EXPECT_LT(disabled.r + disabled.g + disabled.b, normal.r + normal.g + normal.b - 60);
+}
+
+TEST_F(Display, CameraRendersIntoATargetOfTheTargetsSize) {
+  auto* camera = MakeCamera();
+  MakeCube(Color::Hex(0xFF7F50), {0, 0, 0});
+  auto target = std::make_shared<engine::RenderTexture>(300, 200);
+  camera->targetTexture = target;
+  Frame();
+  // Drawn in the frame's draw phase, read back into the target's pixels.
+  ASSERT_EQ(target->pixels().size(), 300u * 200u * 4u);
+  EXPECT_GE(target->renderCount(), 1);
+  const uint8_t* centre = &target->pixels()[(100 * 300 + 150) * 4];
+  EXPECT_GT(centre[0], centre[2]);  // the orange ball colour, not the background
+  // An immediate render goes into the target too.
+  int before = target->renderCount();
+  camera->Render();
+  EXPECT_EQ(target->renderCount(), before + 1);
+  // The screen is left to other cameras: this one does not draw there while it has a target.
+  engine::Texture2D copy(300, 200, engine::TextureFormat::RGB24);
+  copy.ReadPixels(*target, 0, 0, 300, 200);
+  EXPECT_FALSE(copy.EncodeToPNG().empty());
+}
+
+}  // namespace
