@@ -109,13 +109,17 @@ RectTransform* RectTransform::parentRect() const {
   return parentRect_.get();
 }
 
+// Cheap on purpose (routing checks every graphic's rectangle): everything that can move a
+// rectangle either changes its transform's stamp (own or ancestor moves, re-parenting), bumps a
+// global counter (screen size, scaler settings, canvases), or recomputes the rectangles below it
+// at once (layout setters), so the parent chain need not be walked.
 bool RectTransform::Valid() const {
   if (!computed_ || epoch_ != g_epoch || screenVersion_ != Screen::version() ||
-      stamp_ != transform().changeStamp())
+      stamp_ != tf_->changeStamp())
     return false;
+  if (!hadParentRect_) return true;
   RectTransform* p = parentRect_.get();
-  if (p != parentRect()) return false;
-  return !p || (p->Valid() && parentVersion_ == p->version_);
+  return p && parentVersion_ == p->version_;
 }
 
 const RectTransform::Frame& RectTransform::frame() const {
@@ -125,6 +129,7 @@ const RectTransform::Frame& RectTransform::frame() const {
 
 void RectTransform::Compute() const {
   Transform& t = transform();
+  tf_ = &t;
   RectTransform* parent = parentRect();
   Frame parentFrame;
   Canvas* rootCanvas = nullptr;

@@ -102,6 +102,7 @@ class RectTransform : public Component {
 
   // Layout cache; runtime state.
   mutable Frame frame_;
+  mutable Transform* tf_ = nullptr;  // this object's transform, which lives as long as it does
   mutable bool computed_ = false;
   mutable Vec2 writtenLocal_{0.f};
   mutable bool haveWritten_ = false;
