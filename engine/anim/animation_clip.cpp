@@ -6,6 +6,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/mesh_renderer.h"
+#ifdef RINGFALL_HAS_UI
+#include "engine/ui/graphic.h"
+#endif
 
 namespace engine {
 namespace {
@@ -15,10 +18,24 @@ struct Binding {
   ColorBindings::Setter set;
 };
 
-// The renderers are bound from the start; other modules add their own types.
+// The UI graphics (images, texts) and the renderers are bound from the start; other modules add
+// their own types.
 std::vector<Binding>& BindingList() {
   static std::vector<Binding> list = [] {
     std::vector<Binding> l;
+#ifdef RINGFALL_HAS_UI
+    l.push_back({typeid(ui::Graphic),
+                 [](GameObject& o, Color& out) {
+                   auto* g = o.GetComponent<ui::Graphic>();
+                   if (g) out = g->color;
+                   return g != nullptr;
+                 },
+                 [](GameObject& o, const Color& c) {
+                   auto* g = o.GetComponent<ui::Graphic>();
+                   if (g) g->color = c;
+                   return g != nullptr;
+                 }});
+#endif
     l.push_back({typeid(SpriteRenderer),
                  [](GameObject& o, Color& out) {
                    auto* s = o.GetComponent<SpriteRenderer>();

@@ -79,8 +79,9 @@ using AnimationClipPtr = std::shared_ptr<const AnimationClip>;
 
 /// How colour and alpha tracks reach a component that has a colour (UI image or text, sprite,
 /// renderer). A binding says how to read and write the colour of one component type; a colour
-/// track writes the first bound component found on the target object. The render module's
-/// renderers are bound by default (sprite colour; mesh renderer "_Color" of its own material).
+/// track writes the first bound component found on the target object. Bound by default: UI
+/// graphics (image and text `color`), sprite renderers (`color`) and mesh renderers ("_Color" of
+/// the renderer's own material copy, so the shared material stays as it is).
 class ColorBindings {
  public:
   using Getter = std::function<bool(GameObject&, engine::Color&)>;

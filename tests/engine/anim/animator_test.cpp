@@ -214,3 +214,17 @@ TEST_F(AnimatorTest, TargetDestroyedMidStateIsSkipped) {
   Frames(30);  // no crash, the rest still animates
   EXPECT_GT(ball->transform().localPosition().y, 0.9f);
 }
+
+#ifdef RINGFALL_HAS_UI
+#include "engine/ui/graphic.h"
+TEST_F(AnimatorTest, ColourTracksReachUiGraphics) {
+  auto* label = GameObject::Create("plus");
+  auto* text = label->AddComponent<ui::Image>();
+  text->color = {1, 1, 0, 1};
+  auto clip = std::make_shared<AnimationClip>("plus", 1.f);
+  clip->AddAlphaTrack({0.f, 1.f}, {1.f, 0.f});
+  clip->Sample(*label, 0.75f);
+  EXPECT_NEAR(text->color.a, 0.25f, 1e-5f);
+  EXPECT_FLOAT_EQ(text->color.g, 1.f);
+}
+#endif
