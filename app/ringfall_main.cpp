@@ -17,7 +17,7 @@
 #include "engine/desktop/platform_sdl.h"
 #include "engine/desktop/png_io.h"
 #include "engine/desktop/render_gl.h"
-#include "engine/render/screen.h"
+#include "engine/ui/screen.h"
 
 namespace {
 

@@ -5,10 +5,7 @@
 #include <numbers>
 
 #include "engine/core/log.h"
-#if __has_include("game/base.h")
 #include "game/base.h"
-#define RINGFALL_HAVE_BASE 1
-#endif
 #include "game/mc.h"
 
 namespace game {
@@ -23,7 +20,6 @@ float colorSchemen::EasedProgress(float p) {
 }
 
 float colorSchemen::LevelProgress() {
-#ifdef RINGFALL_HAVE_BASE
   mc* ball = mc::Instance();
   Base* column = Base::Instance();
   if (!ball || !column) return 0.f;
@@ -32,9 +28,6 @@ float colorSchemen::LevelProgress() {
   const float last = static_cast<float>(column->platforms.size()) - 1.f;
   if (last <= 0.f) return 0.f;
   return static_cast<float>(ball->currentPlayformId) / last;
-#else
-  return 0.f;
-#endif
 }
 
 void colorSchemen::SwitchColorsLerped(const engine::MaterialPtr& matRef,

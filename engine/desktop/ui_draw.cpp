@@ -10,6 +10,8 @@
 #include <numbers>
 #include <unordered_map>
 
+#include <fontconfig/fontconfig.h>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -60,6 +62,10 @@ struct UiDrawer::Impl {
     TexturePtr texture;  // null: draw the plain colour
   };
   std::unordered_map<const ui::Sprite*, SpriteTexture> sprites;
+  // Faces for characters the UI font lacks (symbols on icon buttons), found through fontconfig;
+  // a character no installed face covers is left out rather than drawn as a box.
+  std::unordered_map<char32_t, ui::Font*> fallbackFor;
+  std::unordered_map<std::string, std::unique_ptr<ui::Font>> fallbackFaces;
   std::vector<ui::Canvas*> canvases;
   UiDrawList* list = nullptr;
   ui::GlyphBitmap bitmap;
@@ -82,10 +88,43 @@ struct UiDrawer::Impl {
     atlas->mutablePixels()[(size_t(y) * kAtlasSize + size_t(x)) * 4 + 3] = a;
   }
 
-  const AtlasGlyph* Glyph(ui::Font* font, char32_t c, int size, bool bold) {
+  ui::Font* FontFor(ui::Font* main, char32_t c) {
+    if (!main || main->HasGlyph(c) || c < 0x20) return main;
+    auto found = fallbackFor.find(c);
+    if (found != fallbackFor.end()) return found->second;
+    ui::Font* face = nullptr;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcCharSet* set = FcCharSetCreate();
+    FcCharSetAddChar(set, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, set);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+      FcChar8* file = nullptr;
+      FcCharSet* covered = nullptr;
+      int index = 0;
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+          FcPatternGetCharSet(match, FC_CHARSET, 0, &covered) == FcResultMatch &&
+          FcCharSetHasChar(covered, c)) {
+        std::string path = reinterpret_cast<const char*>(file);
+        auto& slot = fallbackFaces[path + "#" + std::to_string(index)];
+        if (!slot) slot = ui::Font::Open({path, index});
+        if (slot && slot->HasGlyph(c)) face = slot.get();
+      }
+      FcPatternDestroy(match);
+    }
+    FcCharSetDestroy(set);
+    FcPatternDestroy(pattern);
+    return fallbackFor[c] = face;
+  }
+
+  const AtlasGlyph* Glyph(ui::Font* main, char32_t c, int size, bool bold) {
     GlyphKey key{c, size, bold};
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return &it->second;
+    ui::Font* font = FontFor(main, c);
     AtlasGlyph g;
     if (font && font->Rasterize(c, size, bold, bitmap) && bitmap.width > 0 && bitmap.height > 0) {
       if (shelfX + bitmap.width + 1 > kAtlasSize) {
