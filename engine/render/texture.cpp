@@ -103,29 +103,18 @@ void Texture2D::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
   ReadPixels(*active, x, y, w, h, destX, destY);
 }
 
-std::vector<uint8_t> Texture2D::EncodeToPNG() const {
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  if (!png) {
-    Log::Error("Texture2D.EncodeToPNG: cannot start the encoder");
-    return {};
-  }
-  png_infop info = png_create_info_struct(png);
-  bool rgb = format_ == TextureFormat::RGB24;
-  std::vector<uint8_t> row(static_cast<size_t>(width_) * (rgb ? 3 : 4));
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return {};
-  }
-  png_set_write_fn(png, &out, PngWrite, nullptr);
-  png_set_IHDR(png, info, width_, height_, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+// Writes the header and the rows; libpng jumps back to the caller's setjmp on failure, so this
+// function keeps no state of its own that would need cleaning up.
+static void WritePng(png_structp png, png_infop info, int width, int height, bool rgb,
+              const std::vector<uint8_t>& pixels, std::vector<uint8_t>& row) {
+  png_set_IHDR(png, info, width, height, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   // PNG rows go top first; ours are stored bottom first.
-  for (int y = height_ - 1; y >= 0; --y) {
-    const uint8_t* src = &pixels_[static_cast<size_t>(y) * width_ * 4];
+  for (int y = height - 1; y >= 0; --y) {
+    const uint8_t* src = &pixels[static_cast<size_t>(y) * width * 4];
     if (rgb) {
-      for (int x = 0; x < width_; ++x) {
+      for (int x = 0; x < width; ++x) {
         row[x * 3] = src[x * 4];
         row[x * 3 + 1] = src[x * 4 + 1];
         row[x * 3 + 2] = src[x * 4 + 2];
@@ -136,7 +125,33 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
+}
+
+// Runs the encoder; false when libpng reported a failure (it jumps back here). Nothing is
+// constructed in this frame, so the jump skips no destructor.
+static bool RunPng(png_structp png, png_infop info, int width, int height, bool rgb,
+                   const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out,
+                   std::vector<uint8_t>& row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, &out, PngWrite, nullptr);
+  WritePng(png, info, width, height, rgb, pixels, row);
+  return true;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+  bool rgb = format_ == TextureFormat::RGB24;
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> row(static_cast<size_t>(width_) * (rgb ? 3 : 4));
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    Log::Error("Texture2D.EncodeToPNG: cannot start the encoder");
+    if (png) png_destroy_write_struct(&png, nullptr);
+    return {};
+  }
+  bool ok = RunPng(png, info, width_, height_, rgb, pixels_, out, row);
   png_destroy_write_struct(&png, &info);
+  if (!ok) out.clear();
   return out;
 }
 
