@@ -34,6 +34,12 @@ class Component : public Object {
   /// The name of the owning object.
   const std::string& name() const;
 
+  /// Shorthands for the same calls on the owning object (defined in game_object.h).
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+
   bool enabled() const { return enabled_; }
   /// Enables or disables the component; a disabled component gets no frame hooks.
   void SetEnabled(bool enabled);

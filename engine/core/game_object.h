@@ -264,6 +264,15 @@ T* Instantiate(const T* original, Transform* parent = nullptr) {
   return copy ? copy->template GetComponent<T>() : nullptr;
 }
 
+template <class T>
+T* Component::GetComponent() const {
+  return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return owner_ ? owner_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+
 /// Every active component of type T in the loaded scenes (in hierarchy order).
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false);
