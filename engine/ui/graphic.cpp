@@ -28,6 +28,31 @@ Canvas* Graphic::canvas() const {
   return attached() ? gameObject().GetComponentInParent<Canvas>() : nullptr;
 }
 
+bool Graphic::CachedCanvases(Canvas*& outCanvas, Canvas*& outOrderCanvas) const {
+  uint64_t stamp = transform().changeStamp();
+  uint64_t epoch = RectTransform::layoutEpoch();
+  // Canvases appearing or going away bump the layout epoch; re-parenting changes the stamp.
+  if (canvasStamp_ != stamp || canvasEpoch_ != epoch) {
+    Canvas* c = canvas();
+    Canvas* o = c;
+    // A nested canvas sorts with the canvas above it unless it overrides the order.
+    while (o && !o->overrideSorting) {
+      Canvas* above = nullptr;
+      for (GameObject* p = o->gameObject().parentObject(); p && !above; p = p->parentObject())
+        above = p->GetComponent<Canvas>();
+      if (!above) break;
+      o = above;
+    }
+    canvas_ = c;
+    orderCanvas_ = o;
+    canvasStamp_ = stamp;
+    canvasEpoch_ = epoch;
+  }
+  outCanvas = canvas_.get();
+  outOrderCanvas = orderCanvas_.get();
+  return outCanvas && outOrderCanvas;
+}
+
 void Graphic::Awake() { EnsureRect(&gameObject()); }
 void Graphic::Reset() { EnsureRect(&gameObject()); }
 

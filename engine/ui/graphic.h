@@ -31,7 +31,8 @@ SpriteRef MakeSprite(std::string name);
 class Graphic : public Component {
  public:
   Graphic() = default;
-  Graphic(const Graphic& other) : Component(other), color(other.color), raycastTarget(other.raycastTarget) {}
+  Graphic(const Graphic& other)
+      : Component(other), color(other.color), raycastTarget(other.raycastTarget) {}
 
   Color color;
   /// Whether the pointer can hit this graphic. A hit graphic that belongs to no widget (a panel's
@@ -50,8 +51,13 @@ class Graphic : public Component {
 
  private:
   friend class UISystem;
+  // The canvas above and the canvas whose sorting order applies, cached until the transform moves
+  // (re-parenting moves it) or canvases change.
+  bool CachedCanvases(Canvas*& outCanvas, Canvas*& outOrderCanvas) const;
   int registryIndex_ = -1;
   mutable Ref<RectTransform> rect_;
+  mutable Ref<Canvas> canvas_, orderCanvas_;
+  mutable uint64_t canvasStamp_ = 0, canvasEpoch_ = 0;
 };
 
 /// A picture, a plain colour, or a partly filled picture (progress bars, countdown rings).

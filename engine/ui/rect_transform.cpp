@@ -16,6 +16,7 @@ bool Same(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
 void RectTransform::InvalidateAll() { ++g_epoch; }
+uint64_t RectTransform::layoutEpoch() { return g_epoch; }
 
 RectTransform::RectTransform(const RectTransform& other)
     : Component(other),

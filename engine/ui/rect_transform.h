@@ -82,6 +82,8 @@ class RectTransform : public Component {
 
   /// Bumped when something that every layout depends on changes (a canvas scaler setting).
   static void InvalidateAll();
+  /// The counter InvalidateAll bumps (for other caches of layout facts, such as a graphic's canvas).
+  static uint64_t layoutEpoch();
 
  private:
   struct Frame {

@@ -120,33 +120,35 @@ void UISystem::Unregister(Canvas* c) {
 
 const std::vector<Graphic*>& UISystem::GraphicsAt(Vec2 p) {
   keyed_.clear();
+  hits_.clear();
   for (Graphic* g : graphics_) {
     if (!g->raycastTarget) continue;
     RectTransform* rt = g->rectTransform();
     if (!rt || !rt->screenRect().Contains(p)) continue;
-    Canvas* c = g->canvas();
-    if (!c || !c->receivesPointer || !c->isActiveAndEnabled()) continue;
-    keyed_.push_back({g, c->effectiveSortingOrder()});
+    Canvas* c = nullptr;
+    Canvas* orderCanvas = nullptr;
+    if (!g->CachedCanvases(c, orderCanvas)) continue;
+    if (!c->receivesPointer || !c->isActiveAndEnabled()) continue;
+    keyed_.push_back({g, std::clamp(orderCanvas->sortingOrder, -32768, 32767), 0, 0});
   }
   if (keyed_.size() > 1) {
-    // Topmost first: higher canvas order, then later in draw order.
-    std::vector<std::vector<int>> paths(keyed_.size());
-    std::vector<size_t> idx(keyed_.size());
-    for (size_t i = 0; i < keyed_.size(); ++i) {
-      PathOf(&keyed_[i].graphic->gameObject(), paths[i]);
-      idx[i] = i;
+    // Topmost first: higher canvas order, then later in draw order. Paths of sibling indices
+    // from the root give the draw order; they share one buffer.
+    pathBuffer_.clear();
+    for (auto& k : keyed_) {
+      PathOf(&k.graphic->gameObject(), path_);
+      k.pathBegin = pathBuffer_.size();
+      pathBuffer_.insert(pathBuffer_.end(), path_.begin(), path_.end());
+      k.pathEnd = pathBuffer_.size();
     }
-    std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-      if (keyed_[a].order != keyed_[b].order) return keyed_[a].order > keyed_[b].order;
-      return std::lexicographical_compare(paths[b].begin(), paths[b].end(), paths[a].begin(),
-                                          paths[a].end());
+    const int* base = pathBuffer_.data();
+    std::sort(keyed_.begin(), keyed_.end(), [base](const Keyed& a, const Keyed& b) {
+      if (a.order != b.order) return a.order > b.order;
+      return std::lexicographical_compare(base + b.pathBegin, base + b.pathEnd, base + a.pathBegin,
+                                          base + a.pathEnd);
     });
-    hits_.clear();
-    for (size_t i : idx) hits_.push_back(keyed_[i].graphic);
-  } else {
-    hits_.clear();
-    for (auto& k : keyed_) hits_.push_back(k.graphic);
   }
+  for (auto& k : keyed_) hits_.push_back(k.graphic);
   return hits_;
 }
 

@@ -96,8 +96,10 @@ class UISystem : public System {
   struct Keyed {
     Graphic* graphic;
     int order;
+    size_t pathBegin, pathEnd;
   };
   std::vector<Keyed> keyed_;
+  std::vector<int> pathBuffer_, path_;
   WorldPicker picker_;
   Ref<GameObject> pressedUI_, pressedWorld_;
   Vec2 pressPosition_{0.f};
