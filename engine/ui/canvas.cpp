@@ -21,7 +21,11 @@ Canvas::Canvas(const Canvas& other)
       receivesPointer(other.receivesPointer) {
   RectTransform::InvalidateAll();
 }
-Canvas::~Canvas() { RectTransform::InvalidateAll(); }
+Canvas::~Canvas() {
+  RectTransform::InvalidateAll();
+  if (Engine::HasCurrent())
+    if (auto* s = Engine::Current().findSystem<UISystem>()) s->Unregister(this);
+}
 
 float Canvas::scaleFactor() const {
   if (auto* scaler = gameObject().GetComponent<CanvasScaler>())
@@ -61,6 +65,7 @@ void Canvas::OnEnable() { UISystem::Get().Register(this); }
 void Canvas::OnDisable() {
   if (auto* s = Engine::Current().findSystem<UISystem>()) s->Unregister(this);
 }
+void Canvas::OnDestroy() { OnDisable(); }
 
 void CanvasScaler::SetUiScaleMode(ScaleMode mode) {
   mode_ = mode;

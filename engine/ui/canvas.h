@@ -37,6 +37,7 @@ class Canvas : public Component {
   void Reset() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 };
 
 /// Scales a canvas: a constant factor, or a reference resolution mapped to the screen.

@@ -58,7 +58,14 @@ void Graphic::Reset() { EnsureRect(&gameObject()); }
 
 void Graphic::OnEnable() { Engine::Current().system<UISystem>().Register(this); }
 
-void Graphic::OnDisable() {
+void Graphic::OnDisable() { Unregister(); }
+void Graphic::OnDestroy() { Unregister(); }
+// A graphic can also go without its disable hook (destroyed while hooks were suspended); the
+// registry must never keep it.
+Graphic::~Graphic() { Unregister(); }
+
+void Graphic::Unregister() {
+  if (registryIndex_ < 0 || !Engine::HasCurrent()) return;
   if (auto* s = Engine::Current().findSystem<UISystem>()) s->Unregister(this);
 }
 

@@ -33,11 +33,14 @@ class Graphic : public Component {
   Graphic() = default;
   Graphic(const Graphic& other)
       : Component(other), color(other.color), raycastTarget(other.raycastTarget) {}
+  ~Graphic() override;
 
   Color color;
   /// Whether the pointer can hit this graphic. A hit graphic that belongs to no widget (a panel's
   /// background) stops the press from reaching what lies below it.
   bool raycastTarget = true;
+
+  void SetColor(const Color& c) { color = c; }
 
   /// The RectTransform of this object (nullptr when it has none).
   RectTransform* rectTransform() const;
@@ -48,9 +51,11 @@ class Graphic : public Component {
   void Reset() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   friend class UISystem;
+  void Unregister();
   // The canvas above and the canvas whose sorting order applies, cached until the transform moves
   // (re-parenting moves it) or canvases change.
   bool CachedCanvases(Canvas*& outCanvas, Canvas*& outOrderCanvas) const;

@@ -243,6 +243,23 @@ TEST_F(RoutingTest, DisabledCanvasTakesNoPresses) {
   EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(RoutingTest, GraphicsLeaveTheRegistryHoweverTheyGo) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  Button* a = MakeButton("A", canvas, {0, 0}, {100, 100});
+  Button* b = MakeButton("B", canvas, {0, 0}, {100, 100});
+  MakeButton("C", canvas, {0, 0}, {100, 100});
+  ASSERT_EQ(UISystem::Get().graphics().size(), 3u);
+  // Deactivated and destroyed while hooks are suspended: no disable hook runs.
+  engine_.SuspendHooks(true);
+  a->gameObject().SetActive(false);
+  engine_.DestroyNow(&a->gameObject());
+  engine_.SuspendHooks(false);
+  Destroy(b->gameObject().GetComponent<Image>());
+  engine_.ProcessDestroys();
+  EXPECT_EQ(UISystem::Get().graphics().size(), 1u);
+  Tap(At({0, 0}));
+}
+
 TEST_F(RoutingTest, DrawOrderFollowsCanvasOrderThenHierarchy) {
   GameObject* a = MakeCanvas("A", 3);
   GameObject* b = MakeCanvas("B", -1);
