@@ -147,7 +147,8 @@ class ParticleSystem : public Component {
   /// Matrix from the simulation space to the world (identity for world simulation).
   Mat4 simulationToWorld() const;
 
-  /// Every enabled particle system of an active object, in the order they were enabled.
+  /// Every enabled particle system of an active object, in no fixed order. The list is the engine's own: walk it without enabling or disabling any of
+  /// its members meanwhile (copy it first if the walk may do so).
   static const std::vector<ParticleSystem*>& All();
   /// The acceleration that gravityModifier scales; (0, -9.81, 0) unless set.
   static Vec3 gravity();

@@ -1,6 +1,7 @@
 // Camera lists, projections and the conversions between screen, viewport and world space.
 #include "engine/render/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -14,58 +15,62 @@ namespace engine {
 namespace {
 using CameraRegistry = detail::ComponentRegistry<Camera, true>;
 
-// The cameras in depth order, rebuilt from the enable-ordered registry on each query. Insertion
-// sort: there are few cameras, it is stable and it allocates nothing once the list has grown.
-struct CameraOrder : System {
-  std::vector<Camera*> sorted;
-};
-
 // Without a render backend, cameras with a target still "draw" every frame: their target is
 // cleared to the background colour, so headless code reads a picture of the right size.
 struct HeadlessTargets : System {
   void Draw() override {
     if (RenderModel::backend()) return;
-    for (Camera* c : Camera::allCameras())
+    Camera::GetAllCameras(cameras);
+    for (Camera* c : cameras)
       if (c->targetTexture && c->clearFlags == CameraClearFlags::SolidColor) {
         c->targetTexture->Fill(c->backgroundColor);
         c->targetTexture->MarkRendered();
       }
   }
   int order() const override { return 100; }
+  std::vector<Camera*> cameras;
 };
 
 // Distance along the view axis that a point at view depth 0 is nudged to, so conversions of
 // points in the camera's plane stay finite.
 constexpr float kMinDepth = 1e-6f;
+
+float TanHalfFov(float fieldOfView) {
+  return std::tan(glm::radians(std::clamp(fieldOfView, 1e-3f, 179.f)) * 0.5f);
+}
 }  // namespace
 
-const std::vector<Camera*>& Camera::allCameras() {
-  static const std::vector<Camera*> none;
-  if (!Engine::HasCurrent()) return none;
-  auto* cache = Engine::Current().findSystem<CameraOrder>();
-  if (!cache) return none;  // no camera was ever enabled
-  auto& order = cache->sorted;
+void Camera::GetAllCameras(std::vector<Camera*>& out) {
   const auto& enabled = CameraRegistry::Items();
-  order.assign(enabled.begin(), enabled.end());
-  for (size_t i = 1; i < order.size(); ++i) {
-    Camera* c = order[i];
+  out.assign(enabled.begin(), enabled.end());
+  // Insertion sort: there are few cameras and it keeps the enable order among equal depths.
+  for (size_t i = 1; i < out.size(); ++i) {
+    Camera* c = out[i];
     size_t j = i;
-    for (; j > 0 && order[j - 1]->depth > c->depth; --j) order[j] = order[j - 1];
-    order[j] = c;
+    for (; j > 0 && out[j - 1]->depth > c->depth; --j) out[j] = out[j - 1];
+    out[j] = c;
   }
-  return order;
 }
 
+std::vector<Camera*> Camera::allCameras() {
+  std::vector<Camera*> out;
+  GetAllCameras(out);
+  return out;
+}
+
+int Camera::allCamerasCount() { return static_cast<int>(CameraRegistry::Items().size()); }
+
 Camera* Camera::main() {
-  for (Camera* c : allCameras())
-    if (c->gameObject().CompareTag("MainCamera")) return c;
-  return nullptr;
+  // The first tagged camera in camera order: the lowest depth, the earliest enabled among equals.
+  Camera* best = nullptr;
+  for (Camera* c : CameraRegistry::Items())
+    if (c->gameObject().CompareTag("MainCamera") && (!best || c->depth < best->depth)) best = c;
+  return best;
 }
 
 void Camera::OnEnable() {
   // Every system the cameras need is made here, never inside the engine's walk of its systems.
   CameraRegistry::Get().Add(this, slot_);
-  Engine::Current().system<CameraOrder>();
   Engine::Current().system<HeadlessTargets>();
 }
 void Camera::OnDisable() { CameraRegistry::Get().Remove(this, slot_); }
@@ -94,12 +99,14 @@ Mat4 Camera::worldToCameraMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix() const {
-  float n = nearClipPlane, f = farClipPlane;
+  // Clip planes that cross or a degenerate view would give a singular matrix; keep them apart.
+  float n = std::max(nearClipPlane, 1e-4f);
+  float f = std::max(farClipPlane, n + 1e-3f);
   if (orthographic) {
-    float h = orthographicSize, w = h * aspect();
+    float h = std::max(std::fabs(orthographicSize), 1e-6f), w = h * aspect();
     return glm::orthoLH_NO(-w, w, -h, h, n, f);
   }
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect(), n, f);
+  return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 1e-3f, 179.f)), aspect(), n, f);
 }
 
 Vec3 Camera::ViewportToWorldPoint(const Vec3& v) const {
@@ -108,7 +115,7 @@ Vec3 Camera::ViewportToWorldPoint(const Vec3& v) const {
   if (orthographic) {
     view = {nx * orthographicSize * aspect(), ny * orthographicSize, v.z};
   } else {
-    float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+    float t = TanHalfFov(fieldOfView);
     view = {nx * v.z * t * aspect(), ny * v.z * t, v.z};
   }
   const Transform& tr = transform();
@@ -120,11 +127,12 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
   Vec3 view = glm::inverse(tr.rotation()) * (world - tr.position());
   float nx, ny;
   if (orthographic) {
-    nx = view.x / (orthographicSize * aspect());
-    ny = view.y / orthographicSize;
+    float h = std::max(std::fabs(orthographicSize), 1e-6f);
+    nx = view.x / (h * aspect());
+    ny = view.y / h;
   } else {
     float z = std::fabs(view.z) < kMinDepth ? (view.z < 0 ? -kMinDepth : kMinDepth) : view.z;
-    float t = std::tan(glm::radians(fieldOfView) * 0.5f);
+    float t = TanHalfFov(fieldOfView);
     nx = view.x / (z * t * aspect());
     ny = view.y / (z * t);
   }

@@ -59,9 +59,11 @@ class Camera : public Component {
   /// The first enabled camera tagged "MainCamera" in camera order, or nullptr.
   static Camera* main();
   /// Every enabled camera of active objects, in depth order (ties: in the order they were
-  /// enabled). The list is the engine's own; copy it before enabling or disabling cameras.
-  static const std::vector<Camera*>& allCameras();
-  static int allCamerasCount() { return static_cast<int>(allCameras().size()); }
+  /// enabled). A copy, so the caller may enable, disable or destroy cameras while walking it.
+  static std::vector<Camera*> allCameras();
+  /// The same into `out` (cleared first), reusing its storage.
+  static void GetAllCameras(std::vector<Camera*>& out);
+  static int allCamerasCount();
 
   /// The size in pixels of what this camera draws into: its target, or the screen.
   int targetWidth() const;

@@ -2,6 +2,8 @@
 // list and its main camera, and render requests.
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_model.h"
@@ -211,4 +213,33 @@ TEST_F(CameraTest, WithoutBackendTargetsAreClearedToTheBackgroundEveryFrame) {
   Frames(1);
   EXPECT_EQ(target->renderCount(), 3);
   EXPECT_THAT(RenderModel::ScreenCameras(), ::testing::ElementsAre(cam));
+}
+
+TEST_F(CameraTest, CameraListIsACopySafeToWalkWhileCamerasChange) {
+  MakeCamera("a");
+  MakeCamera("b")->gameObject().SetTag("MainCamera");
+  MakeCamera("c");
+  int seen = 0;
+  for (Camera* c : Camera::allCameras()) {
+    ++seen;
+    c->SetEnabled(false);  // changes the engine's list, not the copy
+    EXPECT_EQ(Camera::main() == nullptr, seen >= 2);
+  }
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(Camera::allCamerasCount(), 0);
+}
+
+TEST_F(CameraTest, DegenerateSettingsStillGiveFiniteResults) {
+  Camera* cam = MakeCamera("cam");
+  cam->nearClipPlane = 5.f;
+  cam->farClipPlane = 1.f;
+  cam->fieldOfView = 180.f;
+  Mat4 p = cam->projectionMatrix();
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(p[i][j]));
+  EXPECT_TRUE(std::isfinite(cam->ScreenToWorldPoint({0, 0, 1}).x));
+  EXPECT_TRUE(std::isfinite(cam->WorldToScreenPoint({1, 1, 0}).x));  // a point in the camera's plane
+  cam->orthographic = true;
+  cam->orthographicSize = 0.f;
+  EXPECT_TRUE(std::isfinite(cam->WorldToScreenPoint({1, 1, 1}).x));
 }
