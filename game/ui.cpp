@@ -138,7 +138,7 @@ void UI::ShowGC() {
 
 void UI::BuyNoAds() { PlayClick(); }
 void UI::RestorePurchases() { PlayClick(); }
-void UI::StartRateUs() {}
+void UI::StartRateUs() { ++rateUsRequests; }
 void UI::ShowRateUs() {}
 
 void UI::WheelofFortune() { SetActive(SpinWheel, true); }

@@ -65,6 +65,9 @@ class UI : public engine::BaseSceneManager<UI> {
   engine::Ref<engine::GameObject> prizeBGRounded;
   engine::Ref<engine::ui::Text> prizeMoneyTextRounded;
   engine::Ref<engine::AudioSource> prizeSound;
+  /// Internal: how many times the rate-us prompt was asked for in this scene load (the prompt
+  /// itself shows nothing).
+  int32_t rateUsRequests = 0;
 
   /// Coins per wheel sector; sector k sits under the pointer at a z turn of 45 x k degrees.
   static constexpr int32_t kPrizes[8] = {500, 100, 50, 200, 300, 100, 75, 50};
