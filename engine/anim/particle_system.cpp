@@ -34,7 +34,7 @@ void ParticleSystem::SetGravity(const Vec3& g) { g_gravity = g; }
 template <class F>
 void ParticleSystem::ForTree(bool withChildren, F&& f) {
   f(*this);
-  if (!withChildren) return;
+  if (!withChildren || gameObject().children().empty()) return;
   for (ParticleSystem* ps : gameObject().GetComponentsInChildren<ParticleSystem>())
     if (ps != this) f(*ps);
 }

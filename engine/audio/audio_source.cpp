@@ -39,7 +39,14 @@ AudioModel* FindModel() {
 
 void AudioSource::Play() {
   if (!clip) {
-    Log::Warning("AudioSource.Play: " + name() + " has no clip");
+    Log::Warning("AudioSource.Play: " + (attached() ? name() : std::string("a new source")) +
+                 " has no clip");
+    return;
+  }
+  // A source that is off is not mixed and not advanced; letting it "play" would report a sound
+  // that nobody hears and that never ends.
+  if (attached() && !isActiveAndEnabled()) {
+    Log::Warning("AudioSource.Play: " + name() + " is disabled or inactive; nothing plays");
     return;
   }
   rt_.state = AudioSourceState::Playing;

@@ -35,8 +35,8 @@ class AudioSource : public Component {
   /// -1 (left) .. 1 (right).
   float panStereo = 0.f;
 
-  /// Plays the clip from its start; playing a playing source restarts it. Without a clip it
-  /// logs a warning and does nothing.
+  /// Plays the clip from its start; playing a playing source restarts it. Without a clip, or on
+  /// a disabled source or inactive object, it logs a warning and does nothing.
   void Play();
   /// Holds the position; UnPause or Play continue (Play from the start).
   void Pause();

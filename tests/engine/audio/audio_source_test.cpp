@@ -202,3 +202,19 @@ TEST_F(AudioTest, ListenerComponentMarksWhereTheListenerStands) {
   cam->SetEnabled(false);
   EXPECT_EQ(AudioListener::current(), nullptr);
 }
+
+TEST_F(AudioTest, PlayOnASourceThatIsOffWarnsAndDoesNothing) {
+  AudioSource* s = Source("death", Clip(1.f));
+  s->gameObject().SetActive(false);
+  LogCapture log;
+  s->Play();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_TRUE(log.Has("W AudioSource.Play: death is disabled or inactive; nothing plays"));
+  s->gameObject().SetActive(true);
+  s->SetEnabled(false);
+  s->Play();
+  EXPECT_FALSE(s->isPlaying());
+  s->SetEnabled(true);
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+}
