@@ -122,6 +122,9 @@ std::optional<FontFile> Font::Find(const std::string& pattern) {
     out = FontFile{reinterpret_cast<const char*>(file), index};
   }
   FcPatternDestroy(match);
+  // The lookup runs once or twice per program; releasing fontconfig's caches afterwards keeps
+  // them from lingering (and from showing up as leaks under the sanitizers).
+  FcFini();
   return out;
 }
 
