@@ -6,6 +6,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -699,6 +700,12 @@ struct PhysicsWorld::Impl {
     // Members that left a group during the walk join their new one now.
     for (size_t i = 0; i < pending.size(); ++i) Place(pending[i]);
     pending.clear();
+    for (auto& g : groups)
+      if (g.root && g.aabbDirty) {
+        g.compound->recalculateLocalAabb();
+        g.aabbDirty = false;
+        world.updateSingleAabb(g.object.get());
+      }
     stats.membersResynced = resynced;
   }
 
@@ -872,6 +879,24 @@ struct PhysicsWorld::Impl {
 };
 
 namespace {
+// `side` is 1 when the triangle is the point's side B (Bullet's normal points away from it),
+// -1 when it is side A.
+void SnapToFace(btManifoldPoint& cp, const btCollisionObjectWrapper* triangle, float side) {
+  const auto* tri = static_cast<const btTriangleShape*>(triangle->getCollisionShape());
+  btVector3 face = (tri->m_vertices1[1] - tri->m_vertices1[0])
+                       .cross(tri->m_vertices1[2] - tri->m_vertices1[0]);
+  if (face.length2() < 1e-12f) return;
+  face = triangle->getWorldTransform().getBasis() * face.normalized();
+  btVector3 away = cp.m_normalWorldOnB * side;  // from the triangle towards the other shape
+  btScalar d = face.dot(away);
+  if (d < 0) {
+    face = -face;
+    d = -d;
+  }
+  if (d < 0.5f) return;
+  cp.m_normalWorldOnB = face * side;
+}
+
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                   const btCollisionObjectWrapper* w1, int, int) {
   const btCollisionObjectWrapper* top = w0;
@@ -879,6 +904,14 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
   auto* impl = static_cast<const PhysicsWorld::Impl*>(top->m_collisionObject->getUserPointer());
   if (!impl) return false;
   int a = impl->SlotOf(w0), b = impl->SlotOf(w1);
+  // A convex shape pressed into a triangle near one of its edges gets a normal from that edge,
+  // tilted towards the neighbouring triangle even where both lie in one flat face. Such a tilt
+  // would push a ball that falls straight down sideways, so a normal within 60 degrees of the
+  // touched triangle's face normal is replaced by the face normal.
+  if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    SnapToFace(cp, w1, 1.f);
+  else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    SnapToFace(cp, w0, -1.f);
   // The collider records ride along in the contact point, so contacts name the exact piece of
   // a group.
   cp.m_partId0 = a;

@@ -17,7 +17,8 @@ class Rigidbody : public Component {
  public:
   /// Mass in kilograms (values below 0.0001 count as 0.0001).
   float mass = 1.f;
-  /// Linear drag: each step of length h scales the velocity by 1 / (1 + drag * h).
+  /// Linear drag: each step of length h first scales the velocity by 1 / (1 + drag * h), then
+  /// gravity and contacts act (so gravity g alone settles at g / drag + g h).
   float drag = 0.f;
   /// Whether the world's gravity pulls this body.
   bool useGravity = true;

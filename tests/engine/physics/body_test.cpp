@@ -1,0 +1,135 @@
+// Bodies: gravity, drag, the fixed-step clock, and how a body and the collider on its object
+// find each other whichever comes first.
+#include <gtest/gtest.h>
+
+#include "tests/engine/physics/physics_scene.h"
+
+namespace physics_test {
+namespace {
+
+GameObject* MakeFreeBody(const std::string& name, const Vec3& at) {
+  GameObject* o = GameObject::Create(name);
+  o->transform().SetPosition(at);
+  o->AddComponent<Rigidbody>();
+  return o;
+}
+
+TEST_F(PhysicsTest, DragFollowsItsDocumentedLaw) {
+  // No collider: one sub-step per fixed step, so each step is exactly v = v / (1 + d h) + g h.
+  GameObject* o = MakeFreeBody("dragged", {0, 0, 0});
+  auto* body = o->GetComponent<Rigidbody>();
+  body->drag = 0.5f;
+  GameObject* free = MakeFreeBody("free", {10, 0, 0});
+  const float h = 1.f / 60.f;
+  float v = 0.f;
+  for (int i = 0; i < 120; ++i) v = v / (1.f + 0.5f * h) - 180.f * h;
+  Frames(120);
+  EXPECT_NEAR(body->velocity().y, v, std::fabs(v) * 1e-3f);
+  EXPECT_NEAR(free->GetComponent<Rigidbody>()->velocity().y, -360.f, 0.01f);
+}
+
+TEST_F(PhysicsTest, GravityIsSceneDataAndBodiesMayOptOut) {
+  GameObject* a = MakeFreeBody("a", {0, 0, 0});
+  GameObject* b = MakeFreeBody("b", {5, 0, 0});
+  b->GetComponent<Rigidbody>()->useGravity = false;
+  Frames(30);
+  EXPECT_NEAR(a->GetComponent<Rigidbody>()->velocity().y, -90.f, 0.01f);
+  EXPECT_EQ(b->transform().position(), Vec3(5, 0, 0));
+  Physics::SetGravity({10, 0, 0});
+  EXPECT_EQ(Physics::gravity(), Vec3(10, 0, 0));
+  Frames(60);
+  EXPECT_NEAR(a->GetComponent<Rigidbody>()->velocity().x, 10.f, 0.01f);
+  EXPECT_EQ(b->transform().position(), Vec3(5, 0, 0));
+  b->GetComponent<Rigidbody>()->useGravity = true;
+  Frames(1);
+  EXPECT_GT(b->transform().position().x, 5.f);
+}
+
+TEST_F(PhysicsTest, FixedStepsFollowScaledTime) {
+  GameObject* o = MakeFreeBody("o", {0, 0, 0});
+  auto* body = o->GetComponent<Rigidbody>();
+  struct Case {
+    float frame, scale;
+    int steps;
+  };
+  // Frames of 1/30 s run two steps; a time scale of 0 runs none; 1/120 s frames run one step
+  // every other frame.
+  for (Case c : {Case{1.f / 30.f, 1.f, 20}, Case{1.f / 60.f, 0.f, 0}, Case{1.f / 120.f, 1.f, 5},
+                 Case{1.f / 60.f, 0.5f, 5}}) {
+    body->SetVelocity(Vec3(0.f));
+    Time::SetTimeScale(c.scale);
+    engine.Run(10, c.frame);
+    EXPECT_NEAR(body->velocity().y, -180.f / 60.f * static_cast<float>(c.steps), 1e-3f)
+        << c.frame << " x " << c.scale;
+  }
+  Time::SetTimeScale(1.f);
+}
+
+TEST_F(PhysicsTest, BodyAndColliderFindEachOtherInAnyOrder) {
+  GameObject* column = GameObject::Create("column");
+  MakePlatform(&column->transform(), 0.f);
+  // Collider first, body later: the fixed sphere becomes the body's shape and falls.
+  GameObject* a = GameObject::Create("a");
+  a->transform().SetPosition({0, 8, kBallZ});
+  a->AddComponent<SphereCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 20, kBallZ}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject(), a);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  auto* body = a->AddComponent<Rigidbody>();
+  Frames(30);
+  EXPECT_NEAR(a->transform().position().y, kThick + 0.5f, 0.05f);
+  ASSERT_TRUE(Physics::Raycast({0, 20, kBallZ}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.rigidbody, body);
+  EXPECT_EQ(a->GetComponent<SphereCollider>()->attachedRigidbody(), body);
+  // Body removed: the sphere stays as a fixed shape where it was.
+  Destroy(body);
+  Frames(1);
+  a->transform().SetPosition({0, 8, kBallZ});
+  Frames(10);
+  EXPECT_EQ(a->transform().position(), Vec3(0, 8, kBallZ));
+  ASSERT_TRUE(Physics::Raycast({0, 20, kBallZ}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject(), a);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  // A body whose collider goes keeps falling but touches nothing.
+  GameObject* b = GameObject::Create("b");
+  b->transform().SetPosition({0, 8, -kBallZ});
+  b->AddComponent<Rigidbody>();
+  auto* sphere = b->AddComponent<SphereCollider>();
+  Frames(1);
+  Destroy(sphere);
+  Frames(40);
+  EXPECT_LT(b->transform().position().y, -20.f);
+}
+
+TEST_F(PhysicsTest, ScaledBallRestsOnItsScaledRadius) {
+  GameObject* column = GameObject::Create("column");
+  MakePlatform(&column->transform(), 0.f);
+  Ball ball({0, kRestHeight + 1.f, kBallZ}, 0.f);
+  Frames(60);
+  EXPECT_NEAR(ball.position().y, kRestHeight, 0.02f);
+  // Squashed to (2.3, 1.7, 2.3): the sphere takes the largest axis.
+  ball.object->transform().SetLocalScale({2.3f, 1.7f, 2.3f});
+  Frames(60);
+  EXPECT_NEAR(ball.position().y, kThick + 0.5f * 2.3f, 0.02f);
+}
+
+TEST_F(PhysicsTest, VelocitySetBeforeTheFirstStepIsKept) {
+  GameObject* o = GameObject::Create("o");
+  auto* body = o->AddComponent<Rigidbody>([](Rigidbody& b) { b.useGravity = false; });
+  body->SetVelocity({3, 0, 0});
+  EXPECT_EQ(body->velocity(), Vec3(3, 0, 0));
+  Frames(60);
+  EXPECT_NEAR(o->transform().position().x, 3.f, 1e-3f);
+  // A disabled body keeps its velocity for when it comes back.
+  body->SetEnabled(false);
+  EXPECT_EQ(body->velocity(), Vec3(3, 0, 0));
+  Frames(60);
+  EXPECT_NEAR(o->transform().position().x, 3.f, 1e-3f);
+  body->SetEnabled(true);
+  Frames(60);
+  EXPECT_NEAR(o->transform().position().x, 6.f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace physics_test
