@@ -33,7 +33,8 @@ struct Scene {
   }
   ~Scene() { Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight); }
 
-  // 50 panels of 10 widgets each (a panel image with 9 buttons), laid out as a grid over the canvas.
+  // 50 panels of 10 widgets each (a panel image with 9 buttons), laid out as a grid over the
+  // canvas.
   void BuildGrid(bool overlapping) {
     for (int p = 0; p < 50; ++p) {
       GameObject* panel = GameObject::Create("Panel", &canvas->transform());

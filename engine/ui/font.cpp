@@ -101,7 +101,8 @@ struct Font::Impl {
   }
 };
 
-Font::Font(std::unique_ptr<Impl> impl, FontFile file) : impl_(std::move(impl)), file_(std::move(file)) {}
+Font::Font(std::unique_ptr<Impl> impl, FontFile file)
+    : impl_(std::move(impl)), file_(std::move(file)) {}
 Font::~Font() = default;
 
 std::optional<FontFile> Font::Find(const std::string& pattern) {
@@ -183,8 +184,8 @@ float Font::Advance(char32_t c, int pixelSize, bool bold) {
   auto it = advances_.find(key);
   if (it != advances_.end()) return it->second;
   float adv = 0.f;
-  if (SetSize(pixelSize) &&
-      FT_Load_Char(impl_->face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+  if (SetSize(pixelSize) && FT_Load_Char(impl_->face, static_cast<FT_ULong>(c),
+                                         FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
     if (bold) FT_GlyphSlot_Embolden(impl_->face->glyph);
     adv = static_cast<float>(impl_->face->glyph->advance.x) / 64.f;
   } else {
@@ -223,8 +224,8 @@ bool Font::Rasterize(char32_t c, int pixelSize, bool bold, GlyphBitmap& out) {
   out.coverage.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
   for (int row = 0; row < out.height; ++row) {
     const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-    std::memcpy(out.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(out.width), src,
-                static_cast<size_t>(out.width));
+    std::memcpy(out.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(out.width),
+                src, static_cast<size_t>(out.width));
   }
   return true;
 }
@@ -299,8 +300,8 @@ Vec2 MeasureText(Font* font, std::string_view utf8, const TextSettings& s) {
   for (auto& l : lines) w = std::max(w, l.width);
   float lineHeight = font ? font->LineHeight(s.fontSize) : static_cast<float>(s.fontSize) * 1.2f;
   float spacing = std::isfinite(s.lineSpacing) ? s.lineSpacing : 1.f;
-  float h = text.empty() ? 0.f
-                         : lineHeight + lineHeight * spacing * static_cast<float>(lines.size() - 1);
+  float h =
+      text.empty() ? 0.f : lineHeight + lineHeight * spacing * static_cast<float>(lines.size() - 1);
   return {std::ceil(w), std::ceil(h)};
 }
 

@@ -94,7 +94,8 @@ struct TextLine {
 /// (CJK ideographs and kana may break between any two characters; an over-long word is split).
 /// Without a font, advances are estimated (half the size for narrow characters, the full size for
 /// wide ones) so layout still works.
-std::vector<TextLine> BreakLines(Font* font, const std::u32string& text, const TextSettings& settings);
+std::vector<TextLine> BreakLines(Font* font, const std::u32string& text,
+                                 const TextSettings& settings);
 
 /// The width of the widest line and the height of all lines of a text.
 Vec2 MeasureText(Font* font, std::string_view utf8, const TextSettings& settings);

@@ -87,8 +87,10 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   int i = axis == Axis::Horizontal ? 0 : 1;
   float parentSize = 0.f;
   if (attached()) {
-    if (RectTransform* p = parentRect()) parentSize = p->rect().size()[i];
-    else parentSize = static_cast<float>(i == 0 ? Screen::width() : Screen::height());
+    if (RectTransform* p = parentRect())
+      parentSize = p->rect().size()[i];
+    else
+      parentSize = static_cast<float>(i == 0 ? Screen::width() : Screen::height());
   }
   sizeDelta_[i] = size - parentSize * (anchorMax_[i] - anchorMin_[i]);
   Changed();
@@ -164,7 +166,8 @@ void RectTransform::Compute() const {
     if (pos.x != f.screenPivot.x || pos.y != f.screenPivot.y)
       t.SetPosition({f.screenPivot.x, f.screenPivot.y, pos.z});
     Vec3 parentScale = t.parent() ? t.parent()->lossyScale() : Vec3(1.f);
-    Vec3 want{parentScale.x != 0.f ? s / parentScale.x : s, parentScale.y != 0.f ? s / parentScale.y : s,
+    Vec3 want{parentScale.x != 0.f ? s / parentScale.x : s,
+              parentScale.y != 0.f ? s / parentScale.y : s,
               parentScale.z != 0.f ? s / parentScale.z : s};
     Vec3 ls = t.localScale();
     if (ls != want) t.SetLocalScale(want);

@@ -22,7 +22,9 @@ struct Rect {
   Vec2 size() const { return {width, height}; }
   Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   /// Inclusive on every edge.
-  bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+  bool Contains(Vec2 p) const {
+    return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+  }
   bool operator==(const Rect&) const = default;
 };
 
@@ -33,8 +35,9 @@ struct Rect {
 /// that the pivot names. A root canvas's rectangle is the screen divided by the canvas scale, so
 /// rectangle units below a canvas are reference-resolution units and the screen rectangle is in
 /// pixels. Setters update this rectangle and every rectangle below it at once, writing the objects'
-/// local positions; moving the Transform from outside (an animation, SetPosition) moves the anchored
-/// position by the same amount. Turns of UI objects are not taken into account by the rectangles.
+/// local positions; moving the Transform from outside (an animation, SetPosition) moves the
+/// anchored position by the same amount. Turns of UI objects are not taken into account by the
+/// rectangles.
 class RectTransform : public Component {
  public:
   enum class Edge { Left, Right, Top, Bottom };
@@ -60,7 +63,8 @@ class RectTransform : public Component {
   /// Anchors the rectangle to one edge of its parent, `inset` away from it, `size` wide (or high)
   /// along the edge's axis. The other axis is left as it is.
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
-  /// Makes the rectangle `size` long along `axis` with the current anchors (changes sizeDelta only).
+  /// Makes the rectangle `size` long along `axis` with the current anchors (changes sizeDelta
+  /// only).
   void SetSizeWithCurrentAnchors(Axis axis, float size);
 
   /// The rectangle in its own units, relative to the pivot (as the layout computed it).
@@ -82,7 +86,8 @@ class RectTransform : public Component {
 
   /// Bumped when something that every layout depends on changes (a canvas scaler setting).
   static void InvalidateAll();
-  /// The counter InvalidateAll bumps (for other caches of layout facts, such as a graphic's canvas).
+  /// The counter InvalidateAll bumps (for other caches of layout facts, such as a graphic's
+  /// canvas).
   static uint64_t layoutEpoch();
 
  private:

@@ -1,5 +1,5 @@
-// The size of the screen in pixels, shared by the whole engine. The desktop backend sets it from its
-// window; headless runs keep the default portrait phone size. UI layout and the game read it.
+// The size of the screen in pixels, shared by the whole engine. The desktop backend sets it from
+// its window; headless runs keep the default portrait phone size. UI layout and the game read it.
 #pragma once
 
 #include <cstdint>

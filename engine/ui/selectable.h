@@ -117,8 +117,8 @@ class Slider : public Selectable {
   void SetMinValue(float v);
   void SetMaxValue(float v);
   void SetWholeNumbers(bool whole);
-  /// Clamps to the range (and rounds with whole numbers); the listeners run when it changed. A value
-  /// that is not a number is ignored.
+  /// Clamps to the range (and rounds with whole numbers); the listeners run when it changed. A
+  /// value that is not a number is ignored.
   void SetValue(float v);
   void SetValueWithoutNotify(float v);
   void SetNormalizedValue(float t);

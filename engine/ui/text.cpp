@@ -49,7 +49,8 @@ std::vector<Text::DrawnLine> Text::Layout() const {
   if (verticalOverflow == VerticalWrapMode::Truncate) {
     // Only whole lines that fit the rectangle's height show.
     size_t fit = 0;
-    while (fit < count && lineHeight * static_cast<float>(fit) + ascender + descender <= r.height + 0.5f)
+    while (fit < count &&
+           lineHeight * static_cast<float>(fit) + ascender + descender <= r.height + 0.5f)
       ++fit;
     count = fit;
   }

@@ -1,5 +1,5 @@
-// Text labels: content, size, colour, alignment, wrapping and truncation, bold. Measurement and line
-// breaking use the UI font (engine/ui/font.h), the same face the desktop renderer draws with.
+// Text labels: content, size, colour, alignment, wrapping and truncation, bold. Measurement and
+// line breaking use the UI font (engine/ui/font.h), the same face the desktop renderer draws with.
 #pragma once
 
 #include <string>
@@ -12,9 +12,15 @@
 namespace engine::ui {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 /// Horizontal: break lines at the rectangle's width, or let them run past it.
 enum class HorizontalWrapMode { Wrap, Overflow };
@@ -39,7 +45,9 @@ class Text : public Graphic {
 
   /// Sets the content (also callable by name as "SetText").
   void SetText(const std::string& value) { text = value; }
-  bool bold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
+  bool bold() const {
+    return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic;
+  }
 
   /// The width the text needs on one line per paragraph (no wrapping), in canvas units.
   float preferredWidth() const;

@@ -1,6 +1,6 @@
 // Ordered listener lists for widget events (a button's click, a toggle's or slider's value change).
-// Runtime listeners are callables added by code; persistent listeners are (component, operation name)
-// pairs that scene-building code stores and that survive template copies.
+// Runtime listeners are callables added by code; persistent listeners are (component, operation
+// name) pairs that scene-building code stores and that survive template copies.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +36,9 @@ inline std::string EventArgText(int v) { return std::to_string(v); }
 inline std::string EventArgText(const std::string& v) { return v; }
 }  // namespace detail
 
-/// An ordered list of listeners. Invoke calls the persistent listeners first, then the runtime ones,
-/// each group in the order added. Listeners added or removed during an Invoke take effect at the
-/// next Invoke. A listener that throws is logged and the others still run.
+/// An ordered list of listeners. Invoke calls the persistent listeners first, then the runtime
+/// ones, each group in the order added. Listeners added or removed during an Invoke take effect at
+/// the next Invoke. A listener that throws is logged and the others still run.
 ///
 /// Copying an event (which happens when a template is instantiated) copies only the persistent
 /// listeners: their component references point into the copy when the target lies inside the copied
@@ -81,8 +81,7 @@ class UIEvent {
   }
   /// Adds a method without parameters, for events with arguments the target does not need.
   template <class T>
-    requires(sizeof...(Args) > 0)
-  ListenerId AddListener(T* target, void (T::*method)()) {
+  requires(sizeof...(Args) > 0) ListenerId AddListener(T* target, void (T::*method)()) {
     Ref<T> ref(target);
     ListenerId id = AddListener([ref, method](Args...) {
       if (T* t = ref.get()) (t->*method)();
@@ -114,9 +113,9 @@ class UIEvent {
   /// Removes every runtime listener; persistent listeners stay (they are scene data).
   void RemoveAllListeners() { runtime_.clear(); }
 
-  /// Adds a persistent listener: the operation `operation` that `target`'s class declares as callable
-  /// by name. An operation that takes a value gets `argument` when given, else the event's value as
-  /// text ("true"/"false" for a toggle, the number for a slider).
+  /// Adds a persistent listener: the operation `operation` that `target`'s class declares as
+  /// callable by name. An operation that takes a value gets `argument` when given, else the event's
+  /// value as text ("true"/"false" for a toggle, the number for a slider).
   void AddPersistentListener(Ref<Component> target, std::string operation,
                              std::optional<std::string> argument = std::nullopt) {
     persistent_.push_back({std::move(target), std::move(operation), std::move(argument)});

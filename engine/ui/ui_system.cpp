@@ -21,7 +21,8 @@ void Guard(Component* c, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed: " + e.what());
+    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() +
+               " failed: " + e.what());
   } catch (...) {
     Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed");
   }
@@ -102,7 +103,8 @@ void UISystem::Register(Graphic* g) {
 
 void UISystem::Unregister(Graphic* g) {
   int i = g->registryIndex_;
-  if (i < 0 || i >= static_cast<int>(graphics_.size()) || graphics_[static_cast<size_t>(i)] != g) return;
+  if (i < 0 || i >= static_cast<int>(graphics_.size()) || graphics_[static_cast<size_t>(i)] != g)
+    return;
   Graphic* last = graphics_.back();
   graphics_[static_cast<size_t>(i)] = last;
   last->registryIndex_ = i;
@@ -183,8 +185,10 @@ void UISystem::RouteInput() {
     Press(p);
     return;
   }
-  if (in.pointerDown) Press(p);
-  else if (in.pointerHeld) Drag(p);
+  if (in.pointerDown)
+    Press(p);
+  else if (in.pointerHeld)
+    Drag(p);
   if (in.pointerUp) Release(p);
 }
 

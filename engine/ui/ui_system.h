@@ -1,6 +1,7 @@
 // Pointer routing. After input is sampled each frame, the UI system finds what the pointer pressed:
 // the topmost interactable widget of the topmost canvas, or, when the pointer is over no UI, the
-// scene object that a ray from the main camera hits. It tells the UI and the game who took the press.
+// scene object that a ray from the main camera hits. It tells the UI and the game who took the
+// press.
 #pragma once
 
 #include <functional>
@@ -34,9 +35,9 @@ using WorldPicker = std::function<std::optional<WorldHit>(Vec2 screenPoint)>;
 /// presses gets the press; a non-interactable or disabled widget is passed over; a hit graphic with
 /// no widget above it (a panel background) stops the search, and nothing gets the press.
 /// Release: a click when the pointer is released over the same widget that took the press.
-/// When the pointer is over no UI graphic at all, the press goes to the game: the world picker's hit
-/// object (or its nearest ancestor) gets OnPointerDown, and OnPointerClick when the release hits it
-/// again.
+/// When the pointer is over no UI graphic at all, the press goes to the game: the world picker's
+/// hit object (or its nearest ancestor) gets OnPointerDown, and OnPointerClick when the release
+/// hits it again.
 class UISystem : public System {
  public:
   UISystem();

@@ -1,4 +1,5 @@
-// Layout rectangles: anchor maths, the edge helpers, canvas scaling, and the transforms kept in step.
+// Layout rectangles: anchor maths, the edge helpers, canvas scaling, and the transforms kept in
+// step.
 #include <functional>
 
 #include "ui_test_util.h"
@@ -18,7 +19,11 @@ struct LayoutCase {
 // The parent is 400 x 300, centred on a 540 x 960 screen at scale 1: x 70..470, y 330..630.
 // A new rectangle has centred anchors and pivot, no offset and a 100 x 100 size.
 const LayoutCase kCases[] = {
-    {"centred", [](RectTransform& r) { r.SetSizeDelta({100, 50}); }, {220, 455, 100, 50}},
+    {"centred",
+     [](RectTransform& r) {
+       r.SetSizeDelta({100, 50});
+     },
+     {220, 455, 100, 50}},
     {"lower left corner",
      [](RectTransform& r) {
        r.SetAnchors({0, 0}, {0, 0});
@@ -49,14 +54,22 @@ const LayoutCase kCases[] = {
        r.SetSizeDelta({0, 40});
      },
      {70, 490, 400, 40}},
-    {"pivot upper left", [](RectTransform& r) { r.SetPivot({0, 1}); }, {270, 380, 100, 100}},
-    {"inset from bottom", [](RectTransform& r) { r.SetInsetAndSizeFromParentEdge(Edge::Bottom, 63, 75); },
+    {"pivot upper left",
+     [](RectTransform& r) {
+       r.SetPivot({0, 1});
+     },
+     {270, 380, 100, 100}},
+    {"inset from bottom",
+     [](RectTransform& r) { r.SetInsetAndSizeFromParentEdge(Edge::Bottom, 63, 75); },
      {220, 393, 100, 75}},
-    {"inset from top", [](RectTransform& r) { r.SetInsetAndSizeFromParentEdge(Edge::Top, 5, 20); },
+    {"inset from top",
+     [](RectTransform& r) { r.SetInsetAndSizeFromParentEdge(Edge::Top, 5, 20); },
      {220, 605, 100, 20}},
     {"inset from left, zero width",
-     [](RectTransform& r) { r.SetInsetAndSizeFromParentEdge(Edge::Left, 5, 0); }, {75, 430, 0, 100}},
-    {"inset from right", [](RectTransform& r) { r.SetInsetAndSizeFromParentEdge(Edge::Right, 10, 50); },
+     [](RectTransform& r) { r.SetInsetAndSizeFromParentEdge(Edge::Left, 5, 0); },
+     {75, 430, 0, 100}},
+    {"inset from right",
+     [](RectTransform& r) { r.SetInsetAndSizeFromParentEdge(Edge::Right, 10, 50); },
      {410, 430, 50, 100}},
     {"inset with an off-centre pivot",
      [](RectTransform& r) {
@@ -78,7 +91,8 @@ const LayoutCase kCases[] = {
      },
      {-30, 330, 600, 300}},
     {"size with centred anchors",
-     [](RectTransform& r) { r.SetSizeWithCurrentAnchors(Axis::Vertical, 75); }, {220, 442.5f, 100, 75}},
+     [](RectTransform& r) { r.SetSizeWithCurrentAnchors(Axis::Vertical, 75); },
+     {220, 442.5f, 100, 75}},
     {"bottom edge, then moved up by anchored position",
      [](RectTransform& r) {
        r.SetInsetAndSizeFromParentEdge(Edge::Bottom, 63, 75);

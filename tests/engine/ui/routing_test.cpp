@@ -22,7 +22,7 @@ class RoutingTest : public UiTest {};
 
 TEST_F(RoutingTest, TopmostCanvasWinsOverHierarchyOrder) {
   int high = 0, low = 0;
-  GameObject* top = MakeCanvas("Top", 5);     // created first, so earlier in the hierarchy
+  GameObject* top = MakeCanvas("Top", 5);  // created first, so earlier in the hierarchy
   GameObject* bottom = MakeCanvas("Bottom", 1);
   MakeButton("A", top, {0, 0}, {100, 100}, &high);
   MakeButton("B", bottom, {0, 0}, {100, 100}, &low);
@@ -42,8 +42,8 @@ TEST_F(RoutingTest, LaterSiblingsAndChildrenAreOnTop) {
   MakeButton("First", canvas, {0, 0}, {100, 100}, &first);
   Button* second_ = MakeButton("Second", canvas, {20, 0}, {100, 100}, &second);
   MakeButton("Child", &second_->gameObject(), {-60, 40}, {20, 20}, &child);
-  Tap(At({0, 0}));    // over both siblings: the later one
-  Tap(At({-40, 0}));  // only over the first
+  Tap(At({0, 0}));     // over both siblings: the later one
+  Tap(At({-40, 0}));   // only over the first
   Tap(At({-40, 40}));  // the second's child sticks out over the first and is drawn after it
   EXPECT_EQ(second, 1);
   EXPECT_EQ(first, 1);

@@ -84,7 +84,9 @@ TEST_F(TextTest, LayoutAlignsAndTruncates) {
 
 TEST_F(TextTest, DamagedUtf8IsReplacedNotOverread) {
   EXPECT_EQ(DecodeUtf8("a\xE5\x81"), (std::u32string{U'a', 0xFFFD}));
-  EXPECT_EQ(DecodeUtf8("\xFF" "b"), (std::u32string{0xFFFD, U'b'}));
+  EXPECT_EQ(DecodeUtf8("\xFF"
+                       "b"),
+            (std::u32string{0xFFFD, U'b'}));
   EXPECT_EQ(DecodeUtf8("\xC0\xAF"), (std::u32string{0xFFFD}));  // overlong slash
   EXPECT_EQ(DecodeUtf8("\xE5\x81\xA5"), (std::u32string{U'\u5065'}));
   Text* t = MakeText("ok\xE5", {200, 100});

@@ -21,7 +21,8 @@ class UiTest : public ::testing::Test {
   }
   ~UiTest() override { Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight); }
 
-  static GameObject* MakeCanvas(const std::string& name, int order = 0, Transform* parent = nullptr) {
+  static GameObject* MakeCanvas(const std::string& name, int order = 0,
+                                Transform* parent = nullptr) {
     GameObject* o = GameObject::Create(name, parent);
     o->AddComponent<Canvas>()->sortingOrder = order;
     return o;
