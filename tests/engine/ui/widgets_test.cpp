@@ -129,6 +129,12 @@ TEST_F(WidgetsTest, MemberListenersSkipDestroyedTargets) {
   b->onClick.Invoke();
   EXPECT_EQ(rec->calls.size(), 1u);
 
+  // A value event can call a method that does not take the value.
+  auto* t = MakeRect("Toggle", canvas_, {0, 0}, {10, 10})->AddComponent<Toggle>();
+  t->onValueChanged.AddListener(rec, &Recorder::Hit);
+  t->SetIsOn(false);
+  EXPECT_EQ(rec->calls.size(), 2u);
+
   b->onClick.AddListener(rec, &Recorder::Hit);
   Destroy(&rec->gameObject());
   engine_.ProcessDestroys();
