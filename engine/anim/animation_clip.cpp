@@ -113,24 +113,27 @@ AnimationTrack& AnimationClip::AddTrack(AnimatedProperty property, std::string p
 AnimationTrack& AnimationClip::AddVectorTrack(AnimatedProperty property,
                                               const std::vector<float>& times,
                                               const std::vector<Vec3>& values, std::string path) {
-  return FillLinear(AddTrack(property, std::move(path)), times, 3,
-                    [&](size_t i, int c) { return values[i][c]; }, values.size());
+  return FillLinear(
+      AddTrack(property, std::move(path)), times, 3, [&](size_t i, int c) { return values[i][c]; },
+      values.size());
 }
 
 AnimationTrack& AnimationClip::AddColorTrack(const std::vector<float>& times,
                                              const std::vector<Color>& values, std::string path) {
-  return FillLinear(AddTrack(AnimatedProperty::Color, std::move(path)), times, 4,
-                    [&](size_t i, int c) {
-                      const Color& v = values[i];
-                      return c == 0 ? v.r : c == 1 ? v.g : c == 2 ? v.b : v.a;
-                    },
-                    values.size());
+  return FillLinear(
+      AddTrack(AnimatedProperty::Color, std::move(path)), times, 4,
+      [&](size_t i, int c) {
+        const Color& v = values[i];
+        return c == 0 ? v.r : c == 1 ? v.g : c == 2 ? v.b : v.a;
+      },
+      values.size());
 }
 
 AnimationTrack& AnimationClip::AddAlphaTrack(const std::vector<float>& times,
                                              const std::vector<float>& values, std::string path) {
-  return FillLinear(AddTrack(AnimatedProperty::Alpha, std::move(path)), times, 1,
-                    [&](size_t i, int) { return values[i]; }, values.size());
+  return FillLinear(
+      AddTrack(AnimatedProperty::Alpha, std::move(path)), times, 1,
+      [&](size_t i, int) { return values[i]; }, values.size());
 }
 
 float AnimationClip::ClipTime(float elapsed) const {

@@ -58,8 +58,7 @@ class AnimationClip {
                                  const std::vector<Vec3>& values, std::string path = "");
   /// Keys a colour with linear tangents.
   AnimationTrack& AddColorTrack(const std::vector<float>& times,
-                                const std::vector<engine::Color>& values,
-                                std::string path = "");
+                                const std::vector<engine::Color>& values, std::string path = "");
   /// Keys the alpha with linear tangents.
   AnimationTrack& AddAlphaTrack(const std::vector<float>& times, const std::vector<float>& values,
                                 std::string path = "");

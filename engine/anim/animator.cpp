@@ -34,8 +34,8 @@ const AnimatorState* Animator::FindState(std::string_view name) const {
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
   if (layer != -1 && layer != 0) {
-    Log::Warning("Animator.Play: layer " + std::to_string(layer) + " does not exist on " +
-                 name() + " (only layer 0, \"Base Layer\")");
+    Log::Warning("Animator.Play: layer " + std::to_string(layer) + " does not exist on " + name() +
+                 " (only layer 0, \"Base Layer\")");
     return;
   }
   const AnimatorState* s = FindState(stateName);
@@ -112,7 +112,8 @@ void Animator::SampleNow() {
   float t = s->clip->ClipTime(rt_.time);
   const auto& tracks = s->clip->tracks;
   for (size_t i = 0; i < tracks.size() && i < rt_.targets.size(); ++i)
-    if (GameObject* target = rt_.targets[i].get()) AnimationClip::SampleTrack(tracks[i], *target, t);
+    if (GameObject* target = rt_.targets[i].get())
+      AnimationClip::SampleTrack(tracks[i], *target, t);
   rt_.dirty = false;
 }
 

@@ -90,7 +90,7 @@ bool ParticleSystem::isEmitting() const {
 
 Mat4 ParticleSystem::simulationToWorld() const {
   return simulationSpace == ParticleSimulationSpace::World ? Mat4(1.f)
-                                                            : transform().localToWorldMatrix();
+                                                           : transform().localToWorldMatrix();
 }
 
 void ParticleSystem::EmitOne(const Mat4& toSim, const Quat& simRotation) {

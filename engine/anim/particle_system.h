@@ -147,8 +147,9 @@ class ParticleSystem : public Component {
   /// Matrix from the simulation space to the world (identity for world simulation).
   Mat4 simulationToWorld() const;
 
-  /// Every enabled particle system of an active object, in no fixed order. The list is the engine's own: walk it without enabling or disabling any of
-  /// its members meanwhile (copy it first if the walk may do so).
+  /// Every enabled particle system of an active object, in no fixed order. The list is the engine's
+  /// own: walk it without enabling or disabling any of its members meanwhile (copy it first if the
+  /// walk may do so).
   static const std::vector<ParticleSystem*>& All();
   /// The acceleration that gravityModifier scales; (0, -9.81, 0) unless set.
   static Vec3 gravity();
@@ -171,8 +172,8 @@ class ParticleSystem : public Component {
     Runtime& operator=(const Runtime&) { return *this; }
     State state = State::Stopped;
     bool emitting = false;
-    float time = 0.f;          // seconds into the cycle
-    float emitDebt = 0.f;      // fractional particles owed by the rate
+    float time = 0.f;             // seconds into the cycle
+    float emitDebt = 0.f;         // fractional particles owed by the rate
     std::vector<int> burstFired;  // firings done this cycle, per burst
     std::vector<Particle> live;
     bool stopActionPending = false;  // played since the stop action last ran

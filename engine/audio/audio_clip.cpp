@@ -29,8 +29,7 @@ AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<
   data_.resize(data_.size() - data_.size() % channels_);
 }
 
-std::shared_ptr<const AudioClip> AudioClip::FromInt16(std::string name, int frequency,
-                                                      int channels,
+std::shared_ptr<const AudioClip> AudioClip::FromInt16(std::string name, int frequency, int channels,
                                                       std::span<const int16_t> samples) {
   std::vector<float> f(samples.size());
   for (size_t i = 0; i < samples.size(); ++i) f[i] = samples[i] / 32768.f;

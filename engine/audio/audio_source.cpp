@@ -29,7 +29,9 @@ struct AudioModel : System {
 
 // The model for writers: made on first use. Readers use FindModel, which never makes it, since
 // a system made while the engine walks its systems would disturb that walk.
-AudioModel* Model() { return Engine::HasCurrent() ? &Engine::Current().system<AudioModel>() : nullptr; }
+AudioModel* Model() {
+  return Engine::HasCurrent() ? &Engine::Current().system<AudioModel>() : nullptr;
+}
 AudioModel* FindModel() {
   return Engine::HasCurrent() ? Engine::Current().findSystem<AudioModel>() : nullptr;
 }
@@ -126,10 +128,11 @@ void AudioSource::OnDisable() {
 }
 
 const ReceiverTable& AudioSource::receivers() const {
-  static const ReceiverTable table = ReceiverTable::Of<AudioSource>({{"Play", &AudioSource::Play},
-                                                                     {"Pause", &AudioSource::Pause},
-                                                                     {"UnPause", &AudioSource::UnPause},
-                                                                     {"Stop", &AudioSource::Stop}});
+  static const ReceiverTable table =
+      ReceiverTable::Of<AudioSource>({{"Play", &AudioSource::Play},
+                                      {"Pause", &AudioSource::Pause},
+                                      {"UnPause", &AudioSource::UnPause},
+                                      {"Stop", &AudioSource::Stop}});
   return table;
 }
 

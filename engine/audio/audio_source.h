@@ -63,8 +63,9 @@ class AudioSource : public Component {
   /// frame); a non-looping clip that reaches its end stops.
   void Advance(float realDeltaTime);
 
-  /// Every enabled source on an active object, in no fixed order. The list is the engine's own: walk it without enabling or disabling any of
-  /// its members meanwhile (copy it first if the walk may do so).
+  /// Every enabled source on an active object, in no fixed order. The list is the engine's own:
+  /// walk it without enabling or disabling any of its members meanwhile (copy it first if the walk
+  /// may do so).
   static const std::vector<AudioSource*>& All();
   /// Fills `out` (cleared first) with the sources of All() that are playing.
   static void CollectPlaying(std::vector<AudioSource*>& out);

@@ -41,8 +41,9 @@ class RenderModel {
   static std::vector<Camera*> Cameras() { return Camera::allCameras(); }
   /// Enabled cameras in draw order that draw to the screen (no target texture).
   static std::vector<Camera*> ScreenCameras();
-  /// Every enabled renderer of an active object, in no fixed order. The list is the engine's own: walk it without enabling or disabling any of
-  /// its members meanwhile (copy it first if the walk may do so).
+  /// Every enabled renderer of an active object, in no fixed order. The list is the engine's own:
+  /// walk it without enabling or disabling any of its members meanwhile (copy it first if the walk
+  /// may do so).
   static const std::vector<Renderer*>& Renderers();
   /// Fills `out` (cleared first) with what `camera` draws: enabled renderers on layers in its
   /// culling mask that have a material and (mesh renderers) a mesh. Reuses `out`'s storage.

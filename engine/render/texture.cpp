@@ -26,9 +26,12 @@ void PngError(png_structp png, png_const_charp message) {
 void PngWarning(png_structp, png_const_charp) {}
 }  // namespace
 
-Color32 Color32::From(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+Color32 Color32::From(const Color& c) {
+  return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
-Texture::Texture(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {}
+Texture::Texture(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)) {}
 
 // ----- Texture2D -----
 
@@ -82,8 +85,9 @@ void Texture2D::ReadPixels(const RenderTexture& source, int x, int y, int w, int
   int x1 = std::min({x + w, source.width(), x + width_ - destX});
   int y1 = std::min({y + h, source.height(), y + height_ - destY});
   if (x0 != x || y0 != y || x1 != x + w || y1 != y + h)
-    Log::Warning("Texture2D.ReadPixels: the rectangle reaches outside the source or the texture; "
-                 "only the overlap is copied");
+    Log::Warning(
+        "Texture2D.ReadPixels: the rectangle reaches outside the source or the texture; "
+        "only the overlap is copied");
   const auto& src = source.pixels();
   for (int sy = y0; sy < y1; ++sy) {
     for (int sx = x0; sx < x1; ++sx) {
@@ -96,8 +100,9 @@ void Texture2D::ReadPixels(const RenderTexture& source, int x, int y, int w, int
 void Texture2D::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
   RenderTexturePtr active = RenderTexture::active();
   if (!active) {
-    Log::Warning("Texture2D.ReadPixels: no render target is active; the screen cannot be read "
-                 "here, so the texture is left as it is");
+    Log::Warning(
+        "Texture2D.ReadPixels: no render target is active; the screen cannot be read "
+        "here, so the texture is left as it is");
     return;
   }
   ReadPixels(*active, x, y, w, h, destX, destY);
@@ -106,7 +111,7 @@ void Texture2D::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
 // Writes the header and the rows; libpng jumps back to the caller's setjmp on failure, so this
 // function keeps no state of its own that would need cleaning up.
 static void WritePng(png_structp png, png_infop info, int width, int height, bool rgb,
-              const std::vector<uint8_t>& pixels, std::vector<uint8_t>& row) {
+                     const std::vector<uint8_t>& pixels, std::vector<uint8_t>& row) {
   png_set_IHDR(png, info, width, height, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -157,7 +162,8 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
 
 // ----- RenderTexture -----
 
-RenderTexture::RenderTexture(int width, int height, int depth) : Texture(width, height), depth_(depth) {
+RenderTexture::RenderTexture(int width, int height, int depth)
+    : Texture(width, height), depth_(depth) {
   pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
 }
 

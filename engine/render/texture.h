@@ -112,7 +112,10 @@ class RenderTexture : public Texture {
   /// Fills every pixel with one colour (what a renderer without drawing does).
   void Fill(const Color& c);
   /// Records that the renderer has filled the pixels.
-  void MarkRendered() { ++version_; ++renderCount_; }
+  void MarkRendered() {
+    ++version_;
+    ++renderCount_;
+  }
   /// How many times a camera has rendered into this target.
   int renderCount() const { return renderCount_; }
 

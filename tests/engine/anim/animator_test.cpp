@@ -1,10 +1,11 @@
 // Animation clips and the animation player: sampling a clip's tracks onto an object and its
 // named children, state look-up by full and short name, playback from a normalised time,
 // looping, enabling and disabling, time scale and messages by name.
+#include "engine/anim/animator.h"
+
 #include <gmock/gmock.h>
 
 #include "anim_test_support.h"
-#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -61,7 +62,7 @@ TEST_F(AnimatorTest, ClipSamplesItsTracksOntoTheObjectAndNamedChildren) {
   ExpectNear(face->transform().localScale(), {2, 2, 2});
   EXPECT_NEAR(tint->color.a, 0.5f, 1e-5f);
   EXPECT_FLOAT_EQ(tint->color.r, 1.f);  // alpha tracks leave the colour's other channels
-  clip->Sample(*ball, 5.f);  // clamped: not looping
+  clip->Sample(*ball, 5.f);             // clamped: not looping
   ExpectNear(ball->transform().localPosition(), {0, 2, 0});
   SplashClip(true)->Sample(*ball, 1.25f);  // wrapped
   ExpectNear(ball->transform().localPosition(), {0, 0.5f, 0});

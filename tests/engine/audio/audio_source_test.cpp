@@ -1,8 +1,9 @@
 // Audio sources and the listener: play from the start (twice restarts), pause, stop, looping and
 // the end of a clip, pitch, the listener's volume and pause, and the source list for the mixer.
+#include "engine/audio/audio_source.h"
+
 #include <gmock/gmock.h>
 
-#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

@@ -103,8 +103,8 @@ TEST(Synth, MelodyLaysNotesOnBeatsAndMixesAreClamped) {
   SynthBuilder b(1000);
   Tone voice;
   voice.volume = 0.9f;
-  float end = b.AddMelody({{NoteFrequency(0), 1.f}, {0.f, 1.f}, {NoteFrequency(3), 2.f}}, 120.f,
-                          voice);
+  float end =
+      b.AddMelody({{NoteFrequency(0), 1.f}, {0.f, 1.f}, {NoteFrequency(3), 2.f}}, 120.f, voice);
   EXPECT_FLOAT_EQ(end, 2.f);  // 4 beats at 120 bpm
   EXPECT_FLOAT_EQ(b.length(), 2.f);
   auto clip = b.Build("tune");

@@ -1,11 +1,12 @@
 // Cameras: conversions between screen, viewport and world, rays, pixel rectangles, the camera
 // list and its main camera, and render requests.
+#include "engine/render/camera.h"
+
 #include <gmock/gmock.h>
 
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/render/camera.h"
 #include "engine/render/render_model.h"
 #include "render_test_support.h"
 
@@ -113,8 +114,8 @@ TEST_F(CameraTest, ProjectionMatrixMapsTheFrustumToClipSpace) {
     Vec4 c = vp * Vec4(w, 1.f);
     return Vec3(c) / c.w;
   };
-  ExpectNear(ndc({0, 0, -4}), {0, 0, -1});        // near plane centre
-  ExpectNear(ndc({0, 0, 95}), {0, 0, 1});         // far plane centre
+  ExpectNear(ndc({0, 0, -4}), {0, 0, -1});                   // near plane centre
+  ExpectNear(ndc({0, 0, 95}), {0, 0, 1});                    // far plane centre
   ExpectNear(ndc({10, -10, 5}), {1, -1, ndc({0, 0, 5}).z});  // frustum corner at depth 10
 }
 
@@ -238,7 +239,8 @@ TEST_F(CameraTest, DegenerateSettingsStillGiveFiniteResults) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(p[i][j]));
   EXPECT_TRUE(std::isfinite(cam->ScreenToWorldPoint({0, 0, 1}).x));
-  EXPECT_TRUE(std::isfinite(cam->WorldToScreenPoint({1, 1, 0}).x));  // a point in the camera's plane
+  EXPECT_TRUE(
+      std::isfinite(cam->WorldToScreenPoint({1, 1, 0}).x));  // a point in the camera's plane
   cam->orthographic = true;
   cam->orthographicSize = 0.f;
   EXPECT_TRUE(std::isfinite(cam->WorldToScreenPoint({1, 1, 1}).x));

@@ -1,9 +1,10 @@
 // Texture pixels, copies from render targets and PNG encoding (decoded again to check).
+#include "engine/render/texture.h"
+
 #include <gmock/gmock.h>
 #include <png.h>
 
 #include "engine/core/log.h"
-#include "engine/render/texture.h"
 
 using namespace engine;
 
@@ -94,7 +95,10 @@ TEST(Texture2D, EncodeToPngWritesTheSizeAndPixelsTopRowFirst) {
   ASSERT_EQ(d.width, 3);
   ASSERT_EQ(d.height, 2);
   EXPECT_EQ(d.channels, 3);
-  auto px = [&](int x, int row) { return Color32{d.pixels[(row * 3 + x) * 4], d.pixels[(row * 3 + x) * 4 + 1], d.pixels[(row * 3 + x) * 4 + 2], d.pixels[(row * 3 + x) * 4 + 3]}; };
+  auto px = [&](int x, int row) {
+    return Color32{d.pixels[(row * 3 + x) * 4], d.pixels[(row * 3 + x) * 4 + 1],
+                   d.pixels[(row * 3 + x) * 4 + 2], d.pixels[(row * 3 + x) * 4 + 3]};
+  };
   EXPECT_EQ(px(0, 1), (Color32{255, 0, 0, 255}));  // bottom row is the last PNG row
   EXPECT_EQ(px(2, 0), (Color32{0, 0, 255, 255}));
   EXPECT_EQ(px(1, 0), (Color32{0, 0, 0, 255}));
