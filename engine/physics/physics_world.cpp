@@ -1113,9 +1113,17 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override;
 };
 
+// Collects the pieces whose bounds the ray crosses, with the ray fraction where it enters them.
 struct LeafCollector : btDbvt::ICollide {
-  std::vector<int>* out = nullptr;
-  void Process(const btDbvtNode* leaf) override { out->push_back(leaf->dataAsInt); }
+  std::vector<std::pair<float, int>>* out = nullptr;
+  btVector3 from, to;
+  void Process(const btDbvtNode* leaf) override {
+    btVector3 normal;
+    btScalar lambda = 1;
+    // The tree said the ray crosses these bounds; should the exact test disagree, try it first.
+    bool crosses = btRayAabb(from, to, leaf->volume.Mins(), leaf->volume.Maxs(), lambda, normal);
+    out->emplace_back(crosses ? static_cast<float>(lambda) : 0.f, leaf->dataAsInt);
+  }
 };
 
 bool Accepts(const Collider* c, int mask, bool triggers) {
@@ -1168,7 +1176,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     bestNormal = FromBt(filter.m_hitNormalWorld);
   }
 
-  std::vector<int> leaves;
+  std::vector<std::pair<float, int>> leaves;
   for (int gi : groupHits) {
     GroupRec& g = m.groups[static_cast<size_t>(gi)];
     if (!g.root || (g.trigger && !queriesHitTriggers)) continue;
@@ -1176,9 +1184,13 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     leaves.clear();
     LeafCollector collect;
     collect.out = &leaves;
-    btDbvt::rayTest(g.compound->getDynamicAabbTree()->m_root, gw.invXform(from), gw.invXform(to),
-                    collect);
-    for (int child : leaves) {
+    collect.from = gw.invXform(from);
+    collect.to = gw.invXform(to);
+    btDbvt::rayTest(g.compound->getDynamicAabbTree()->m_root, collect.from, collect.to, collect);
+    // Nearest bounds first, so the test stops once no piece can be nearer than the best hit.
+    std::sort(leaves.begin(), leaves.end());
+    for (auto [enter, child] : leaves) {
+      if (enter > best) break;
       if (child < 0 || child >= static_cast<int>(g.members.size())) continue;
       int slot = g.members[static_cast<size_t>(child)];
       if (!Accepts(m.colliders[static_cast<size_t>(slot)].collider, layerMask, queriesHitTriggers))
