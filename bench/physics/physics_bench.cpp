@@ -3,10 +3,10 @@
 // step of the same world (the floor), and against the 600-separate-objects alternative.
 // Each benchmark reports the per-step median and 90th percentile in microseconds; ours also
 // reports its ratio to the floor measured earlier in the same run.
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>

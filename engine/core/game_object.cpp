@@ -28,7 +28,8 @@ void Transform::MarkDirty() {
 
 void Transform::NoteLocalChange() {
   localStamp_ = ++g_stamp;
-  for (GameObject* p = owner_->parent_; p; p = p->parent_) p->transform_.descendantStamp_ = localStamp_;
+  for (GameObject* p = owner_->parent_; p; p = p->parent_)
+    p->transform_.descendantStamp_ = localStamp_;
 }
 
 void Transform::Recompute() const {

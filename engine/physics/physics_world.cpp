@@ -2,11 +2,11 @@
 // with sub-steps, contact collection and "enter" dispatch, and ray casts.
 #include "engine/physics/physics_world.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -40,7 +40,9 @@ enum ObjectKind { kBodyObject = 1, kGroupObject = 2 };
 Vec3 Abs(const Vec3& v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
 float MaxOf(const Vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
 float MinOf(const Vec3& v) { return std::min(v.x, std::min(v.y, v.z)); }
-bool Near(const Vec3& a, const Vec3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-6f))); }
+bool Near(const Vec3& a, const Vec3& b) {
+  return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1e-6f)));
+}
 
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                   const btCollisionObjectWrapper* w1, int, int);
@@ -191,15 +193,16 @@ struct PhysicsWorld::Impl {
         ++dropped;
         continue;
       }
-      e->indices.insert(e->indices.end(), {static_cast<int>(a), static_cast<int>(b),
-                                           static_cast<int>(c)});
+      e->indices.insert(e->indices.end(),
+                        {static_cast<int>(a), static_cast<int>(b), static_cast<int>(c)});
     }
     if (dropped > 0 || mesh->indices.size() % 3 != 0)
       Log::Warning("physics: mesh " + name() + " has " + std::to_string(dropped) +
                    " triangles that refer past its " + std::to_string(vertexCount) +
                    " vertices (or a partial triangle); they are left out of its collider");
     if (e->indices.empty()) {
-      Log::Warning("physics: mesh " + name() + " has no usable triangle; its collider collides "
+      Log::Warning("physics: mesh " + name() +
+                   " has no usable triangle; its collider collides "
                    "with nothing");
       return nullptr;
     }
@@ -270,9 +273,12 @@ struct PhysicsWorld::Impl {
 
   static Vec3 CenterOf(const Collider* c) {
     switch (c->shapeKind()) {
-      case ColliderShape::Sphere: return static_cast<const SphereCollider*>(c)->center;
-      case ColliderShape::Box: return static_cast<const BoxCollider*>(c)->center;
-      default: return Vec3(0.f);
+      case ColliderShape::Sphere:
+        return static_cast<const SphereCollider*>(c)->center;
+      case ColliderShape::Box:
+        return static_cast<const BoxCollider*>(c)->center;
+      default:
+        return Vec3(0.f);
     }
   }
 
@@ -343,9 +349,10 @@ struct PhysicsWorld::Impl {
 
   void PurgeKeys(int slot) {
     auto s = static_cast<uint64_t>(slot);
-    previous.erase(std::remove_if(previous.begin(), previous.end(),
-                                  [&](uint64_t k) { return (k >> 32) == s || (k & 0xffffffffu) == s; }),
-                   previous.end());
+    previous.erase(
+        std::remove_if(previous.begin(), previous.end(),
+                       [&](uint64_t k) { return (k >> 32) == s || (k & 0xffffffffu) == s; }),
+        previous.end());
   }
 
   void FreeCollider(int slot) {
@@ -427,7 +434,8 @@ struct PhysicsWorld::Impl {
     g.object->setUserPointer(this);
     g.object->setUserIndex(kGroupObject);
     g.object->setUserIndex2(gi);
-    int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    int flags =
+        btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     g.object->setCollisionFlags(flags);
     const Transform& rt = root->transform();
@@ -640,7 +648,8 @@ struct PhysicsWorld::Impl {
   void SyncBody(int slot) {
     BodyRec& b = bodies[static_cast<size_t>(slot)];
     Rigidbody* body = b.body;
-    bool trigger = b.collider >= 0 && colliders[static_cast<size_t>(b.collider)].collider->isTrigger;
+    bool trigger =
+        b.collider >= 0 && colliders[static_cast<size_t>(b.collider)].collider->isTrigger;
     if (b.needsRebuild || body->isKinematic != b.kinematic || trigger != b.trigger) {
       RebuildBody(slot);
       return;
@@ -883,8 +892,8 @@ namespace {
 // -1 when it is side A.
 void SnapToFace(btManifoldPoint& cp, const btCollisionObjectWrapper* triangle, float side) {
   const auto* tri = static_cast<const btTriangleShape*>(triangle->getCollisionShape());
-  btVector3 face = (tri->m_vertices1[1] - tri->m_vertices1[0])
-                       .cross(tri->m_vertices1[2] - tri->m_vertices1[0]);
+  btVector3 face =
+      (tri->m_vertices1[1] - tri->m_vertices1[0]).cross(tri->m_vertices1[2] - tri->m_vertices1[0]);
   if (face.length2() < 1e-12f) return;
   face = triangle->getWorldTransform().getBasis() * face.normalized();
   btVector3 away = cp.m_normalWorldOnB * side;  // from the triangle towards the other shape
@@ -974,7 +983,8 @@ void PhysicsWorld::FixedStep(float dt) {
     return;
   }
   for (auto& b : m.bodies)
-    if (b.body && b.rb) b.startVelocity = b.kinematic ? Vec3(0.f) : FromBt(b.rb->getLinearVelocity());
+    if (b.body && b.rb)
+      b.startVelocity = b.kinematic ? Vec3(0.f) : FromBt(b.rb->getLinearVelocity());
   int n = m.SubstepsFor(dt);
   float h = dt / static_cast<float>(n);
   m.ApplyDamping(h);
@@ -1198,7 +1208,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
       btCollisionWorld::ClosestRayResultCallback one(from, to);
       one.m_closestHitFraction = best < 1.f ? best : 1.f;
       btTransform childWorld = gw * g.compound->getChildTransform(child);
-      btTransform rayFrom(btQuaternion::getIdentity(), from), rayTo(btQuaternion::getIdentity(), to);
+      btTransform rayFrom(btQuaternion::getIdentity(), from),
+          rayTo(btQuaternion::getIdentity(), to);
       btCollisionWorld::rayTestSingle(rayFrom, rayTo, g.object.get(),
                                       g.compound->getChildShape(child), childWorld, one);
       if (one.hasHit() && one.m_closestHitFraction < best) {
