@@ -124,7 +124,8 @@ struct TouchingPair {
   uint64_t key = 0;
   int lo = -1, hi = -1;  // collider records, lo < hi
   int count = 0;
-  std::array<ContactPoint, 4> points{};  // normals point towards `lo`
+  std::array<ContactPoint, 4> points{};  // normals point towards `lo`, points lie on `hi`
+  std::array<Vec3, 4> pointsOnLo{};
 };
 
 struct EnterEvent {
@@ -781,7 +782,9 @@ struct PhysicsWorld::Impl {
         }
         if (t->count < 4) {
           ContactPoint& cp = t->points[static_cast<size_t>(t->count++)];
-          cp.point = FromBt(p.getPositionWorldOnB());
+          Vec3 onA = FromBt(p.getPositionWorldOnA()), onB = FromBt(p.getPositionWorldOnB());
+          cp.point = swapped ? onA : onB;
+          t->pointsOnLo[static_cast<size_t>(t->count - 1)] = swapped ? onB : onA;
           // Bullet's normal points from side 1 towards side 0.
           Vec3 normal = FromBt(p.m_normalWorldOnB);
           cp.normal = swapped ? -normal : normal;
@@ -828,7 +831,10 @@ struct PhysicsWorld::Impl {
     c.contactCount = e.touch.count;
     c.contacts = e.touch.points;
     if (!selfIsLo)
-      for (auto& p : c.contacts) p.normal = -p.normal;
+      for (size_t i = 0; i < c.contacts.size(); ++i) {
+        c.contacts[i].normal = -c.contacts[i].normal;
+        c.contacts[i].point = e.touch.pointsOnLo[i];
+      }
     receivers.clear();
     for (auto& comp : object.components()) receivers.emplace_back(comp.get());
     for (auto& r : receivers) {

@@ -26,7 +26,7 @@ class Rigidbody;
 ///     settings changed, and the world placement of every collider and body (see "Groups");
 ///  2. advances the simulation, cut into as many sub-steps as the fastest body needs so that it
 ///     never moves more than 40% of its smallest extent in one (at most `maxSubsteps`); a ball of
-///     radius 0.9 falling at 100 units/s takes 5 sub-steps of a 1/60 s step and cannot pass
+///     radius 0.908 falling at 100 units/s takes 5 sub-steps of a 1/60 s step and cannot pass
 ///     through a ring 1.5 thick;
 ///  3. writes the placement of every moving body back to its transform;
 ///  4. calls `OnCollisionEnter` on every component of both objects of each pair that touches now
@@ -41,8 +41,7 @@ class Rigidbody;
 /// column of 50 platforms with 12 pieces each therefore moves one object in the world, not 600;
 /// the pieces' places inside the group are recomputed only when something below the root moved
 /// relative to it (`Transform::descendantChangeStamp`), and then only for the pieces whose own
-/// chain of parents changed. Measured in Release on the development machine: moving 600
-/// separate mesh objects costs Bullet about 1.2 ms per step, the compound about 1.2 µs.
+/// chain of parents changed. See physics.h for the measured figures.
 class PhysicsWorld : public System {
  public:
   PhysicsWorld();
@@ -64,8 +63,9 @@ class PhysicsWorld : public System {
   void SetGravity(const Vec3& g);
   /// Whether ray casts hit trigger colliders (true by default).
   bool queriesHitTriggers = true;
-  /// The most sub-steps one fixed step is cut into.
-  int maxSubsteps = 16;
+  /// The most sub-steps one fixed step is cut into (32 keeps the game's ball safe up to about
+  /// 650 units/s at 60 steps per second).
+  int maxSubsteps = 32;
 
   /// Casts a ray from `origin` along `direction` (need not be unit length) up to `maxDistance`
   /// and reports the nearest collider hit whose object's layer is in `layerMask`. Triggers count

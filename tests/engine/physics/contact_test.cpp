@@ -87,7 +87,10 @@ TEST_F(PhysicsTest, BothObjectsHearTheContactWithOpposingNormals) {
   EXPECT_EQ(pieceLog->seen[0].tag, "Player");
   EXPECT_NEAR(pieceLog->seen[0].normal.y, -1.f, 1e-3f);
   EXPECT_GT(pieceLog->seen[0].relativeVelocity.y, 30.f);
-  EXPECT_NEAR(ball.log->seen[0].point.y, kThick, 0.05f);
+  // Each side gets the point on the other's surface: the piece's top, the ball's underside.
+  EXPECT_NEAR(ball.log->seen[0].point.y, kThick, 1e-3f);
+  EXPECT_NEAR(pieceLog->seen[0].point.y, kThick, 0.4f);
+  EXPECT_LT(pieceLog->seen[0].point.y, kThick);
 }
 
 TEST_F(PhysicsTest, BallOverAGapFallsThroughWithoutContact) {
