@@ -18,6 +18,9 @@ bool Same(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
 void RectTransform::InvalidateAll() { ++g_epoch; }
 uint64_t RectTransform::layoutEpoch() { return g_epoch; }
 
+// A new rectangle may become the parent of rectangles laid out as roots so far.
+RectTransform::RectTransform() { InvalidateAll(); }
+
 RectTransform::RectTransform(const RectTransform& other)
     : Component(other),
       anchorMin_(other.anchorMin_),
@@ -26,7 +29,9 @@ RectTransform::RectTransform(const RectTransform& other)
       anchoredPosition_(other.anchoredPosition()),
       sizeDelta_(other.sizeDelta_),
       writtenLocal_(other.writtenLocal_),
-      haveWritten_(other.haveWritten_) {}
+      haveWritten_(other.haveWritten_) {
+  InvalidateAll();
+}
 
 Vec2 RectTransform::anchoredPosition() const {
   if (attached() && computed_ && !Valid()) Compute();
@@ -99,10 +104,10 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 RectTransform* RectTransform::parentRect() const {
   if (!attached()) return nullptr;
   GameObject* parent = gameObject().parentObject();
-  // Looked up again when the parent changes, its rectangle goes away, or all layout was
-  // invalidated (a rectangle added to the parent later is found then).
-  if (!parentLooked_ || parentObject_.get() != parent || (hadParentRect_ && !parentRect_) ||
-      lookEpoch_ != g_epoch) {
+  // Looked up again when the parent changes, gains or loses its rectangle, or all layout was
+  // invalidated.
+  if (!parentLooked_ || parentObject_.get() != parent || (hadParentRect_ != bool(parentRect_)) ||
+      (parent && !hadParentRect_) || lookEpoch_ != g_epoch) {
     parentObject_ = parent;
     parentRect_ = parent ? parent->GetComponent<RectTransform>() : nullptr;
     hadParentRect_ = parentRect_.get() != nullptr;

@@ -43,7 +43,7 @@ class RectTransform : public Component {
   enum class Edge { Left, Right, Top, Bottom };
   enum class Axis { Horizontal, Vertical };
 
-  RectTransform() = default;
+  RectTransform();
   RectTransform(const RectTransform& other);
 
   Vec2 anchorMin() const { return anchorMin_; }

@@ -202,6 +202,17 @@ TEST_F(LayoutTest, InstantiatedCopyKeepsLayoutAndItsNewPosition) {
   EXPECT_NEAR(placed->GetComponent<RectTransform>()->screenRect().center().y, 200.f, 1e-3f);
 }
 
+TEST_F(LayoutTest, ARectangleAddedToTheParentLaterIsFollowed) {
+  GameObject* canvas = MakeCanvas("Canvas");
+  GameObject* holder = GameObject::Create("Holder", &canvas->transform());
+  RectTransform* child = EnsureRect(GameObject::Create("Child", &holder->transform()));
+  child->SetSizeDelta({10, 10});
+  RectTransform* parent = EnsureRect(holder);
+  parent->SetAnchoredPosition({100, 0});
+  EXPECT_NEAR(child->screenRect().center().x, 370.f, 1e-3f);
+  EXPECT_NEAR(child->gameObject().transform().position().x, 370.f, 1e-3f);
+}
+
 TEST_F(LayoutTest, DegenerateScalerFallsBackToScaleOne) {
   GameObject* canvas = MakeCanvas("Canvas");
   auto* scaler = canvas->AddComponent<CanvasScaler>();
