@@ -234,6 +234,7 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() { ParticleRegistry::Get().Remove(this, slot_); }
+ParticleSystem::~ParticleSystem() { ParticleRegistry::Forget(this, slot_); }
 
 void ParticleSystem::Update() {
   float dt = useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();

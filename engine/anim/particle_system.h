@@ -155,6 +155,9 @@ class ParticleSystem : public Component {
   static Vec3 gravity();
   static void SetGravity(const Vec3& g);
 
+  ParticleSystem() = default;
+  ParticleSystem(const ParticleSystem&) = default;
+  ~ParticleSystem() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;

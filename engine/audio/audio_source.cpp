@@ -127,6 +127,8 @@ void AudioSource::OnDisable() {
   Stop();
 }
 
+AudioSource::~AudioSource() { SourceRegistry::Forget(this, slot_); }
+
 const ReceiverTable& AudioSource::receivers() const {
   static const ReceiverTable table =
       ReceiverTable::Of<AudioSource>({{"Play", &AudioSource::Play},
@@ -160,6 +162,9 @@ void AudioListener::OnEnable() {
   if (AudioModel* m = Model()) m->listeners.push_back(this);
 }
 void AudioListener::OnDisable() {
+  if (AudioModel* m = FindModel()) std::erase(m->listeners, this);
+}
+AudioListener::~AudioListener() {
   if (AudioModel* m = FindModel()) std::erase(m->listeners, this);
 }
 

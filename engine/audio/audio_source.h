@@ -70,6 +70,9 @@ class AudioSource : public Component {
   /// Fills `out` (cleared first) with the sources of All() that are playing.
   static void CollectPlaying(std::vector<AudioSource*>& out);
 
+  AudioSource() = default;
+  AudioSource(const AudioSource&) = default;
+  ~AudioSource() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -101,6 +104,9 @@ class AudioListener : public Component {
   /// The first enabled listener component, or nullptr.
   static AudioListener* current();
 
+  AudioListener() = default;
+  AudioListener(const AudioListener&) = default;
+  ~AudioListener() override;
   void OnEnable() override;
   void OnDisable() override;
 };

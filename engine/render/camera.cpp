@@ -73,6 +73,7 @@ void Camera::OnEnable() {
   Engine::Current().system<HeadlessTargets>();
 }
 void Camera::OnDisable() { CameraRegistry::Get().Remove(this, slot_); }
+Camera::~Camera() { CameraRegistry::Forget(this, slot_); }
 
 int Camera::targetWidth() const { return targetTexture ? targetTexture->width() : Screen::width(); }
 int Camera::targetHeight() const {

@@ -102,6 +102,9 @@ class Camera : public Component {
   /// How many times Render() was called on this camera.
   int renderRequests() const { return renderRequests_; }
 
+  Camera() = default;
+  Camera(const Camera&) = default;
+  ~Camera() override;
   void OnEnable() override;
   void OnDisable() override;
 

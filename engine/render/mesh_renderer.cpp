@@ -35,6 +35,7 @@ const Mat4& Renderer::localToWorldMatrix() const { return transform().localToWor
 
 void Renderer::OnEnable() { RendererRegistry::Get().Add(this, slot_); }
 void Renderer::OnDisable() { RendererRegistry::Get().Remove(this, slot_); }
+Renderer::~Renderer() { RendererRegistry::Forget(this, slot_); }
 
 MeshPtr MeshRenderer::mesh() const {
   MeshFilter* f = gameObject().GetComponent<MeshFilter>();

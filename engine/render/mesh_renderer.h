@@ -40,6 +40,9 @@ class Renderer : public Component {
   /// The object's world matrix (what the backend draws with).
   const Mat4& localToWorldMatrix() const;
 
+  Renderer() = default;
+  Renderer(const Renderer&) = default;
+  ~Renderer() override;
   void OnEnable() override;
   void OnDisable() override;
 

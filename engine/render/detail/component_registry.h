@@ -26,6 +26,13 @@ class ComponentRegistry : public System {
     return r ? r->items_ : none;
   }
 
+  /// For destructors: takes out a component still listed (one destroyed without its disable
+  /// hook), so the list never holds a dead pointer.
+  static void Forget(T* item, RegistrySlot& slot) {
+    if (slot.index < 0 || !Engine::HasCurrent()) return;
+    if (auto* r = Engine::Current().findSystem<ComponentRegistry>()) r->Remove(item, slot);
+  }
+
   void Add(T* item, RegistrySlot& slot) {
     if (slot.index >= 0) return;
     slot.index = static_cast<int>(items_.size());
