@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   app::CommonOptions common;
   common.scene = "game";
   app::AddCommonOptions(cli, common);
-  bool fullscreen = false, noVsync = false, stats = false;
+  bool fullscreen = false, noVsync = false, stats = false, uncapped = false;
   std::string screenshot, autoplay;
   engine::WindowConfig window;
   int targetFps = -1;
@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   cli.add_option("--autoplay", autoplay, "Let a bot play: win (default) or lose")
       ->expected(0, 1)
       ->default_str("win");
+  cli.add_flag("--uncapped", uncapped,
+               "Run as fast as possible, ignoring the target frame rate (measurements)");
   cli.add_flag("--stats", stats,
                "Print frame figures at exit (frames per second, our CPU time per frame)");
   try {
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
 
   const bool printFirstFrame = std::getenv("RINGFALL_PRINT_FIRST_FRAME") != nullptr;
   double last = platform->Now();
-  double start = last, ourSeconds = 0;
+  double start = last, ourSeconds = 0, drawSeconds = 0;
   long long frame = 0;
   int status = 0;
   while (common.frames < 0 || frame < common.frames) {
@@ -142,22 +144,29 @@ int main(int argc, char** argv) {
     double workEnd = platform->Now();
     // Our own time: everything but presenting (the driver's swap) and pacing.
     ourSeconds += workEnd - frameStart;
+    drawSeconds += renderer.stats().cpuSeconds;
     platform->Present();
     if (frame == 1 && printFirstFrame) {
       std::printf("first-frame-ns %lld\n", WallNanoseconds());
       std::fflush(stdout);
     }
     const int fps = engine::Time::targetFrameRate();
-    if (fps > 0 && !platform->vsync()) {
+    if (fps > 0 && !platform->vsync() && !uncapped) {
       double wait = 1.0 / fps - (platform->Now() - frameStart);
       if (wait > 0.0005) platform->Sleep(wait);
     }
   }
   if (stats && frame > 0) {
     double seconds = platform->Now() - start;
-    std::printf("frames %lld fps %.1f cpu-ms-per-frame %.3f render-cpu-ms %.3f draw-calls %d\n",
-                frame, double(frame) / seconds, 1000.0 * ourSeconds / double(frame),
-                1000.0 * renderer.stats().cpuSeconds, renderer.stats().drawCalls);
+    // "frame-ms": everything but presenting; "draw-ms": of that, issuing the drawing (our code
+    // and the driver calls it makes); "logic-ms": the rest (game, physics, UI, sound).
+    std::printf(
+        "frames %lld fps %.1f frame-ms %.3f draw-ms %.3f logic-ms %.3f draw-calls %d meshes %d "
+        "particles %d glyphs %d\n",
+        frame, double(frame) / seconds, 1000.0 * ourSeconds / double(frame),
+        1000.0 * drawSeconds / double(frame), 1000.0 * (ourSeconds - drawSeconds) / double(frame),
+        renderer.stats().drawCalls, renderer.stats().meshes, renderer.stats().particles,
+        renderer.stats().glyphs);
   }
   engine.prefs().Flush();
   return status;

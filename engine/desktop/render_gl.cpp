@@ -239,6 +239,7 @@ struct GlRenderer::Impl {
   std::unordered_map<const Texture*, GpuTexture> textures;
   std::unordered_map<const RenderTexture*, GpuTarget> targets;
   std::vector<DrawItem> items;
+  std::vector<Camera*> cameras;
   std::vector<Blended> blended;
   std::vector<QuadVertex> quadVerts;
   UiDrawer ui;
@@ -724,7 +725,9 @@ void GlRenderer::DrawFrame(int screenWidth, int screenHeight) {
   d.screenHeight = screenHeight;
   // Cameras with a target render into it (and leave the screen to the others).
   bool drewScreen = false;
-  std::vector<Camera*> cameras = RenderModel::Cameras();
+  // A copy: a camera may be enabled or disabled while the frame draws (immediate renders).
+  std::vector<Camera*>& cameras = d.cameras;
+  Camera::GetAllCameras(cameras);
   for (Camera* camera : cameras)
     if (camera->targetTexture) d.RenderIntoTarget(*camera);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Desktop figures under a virtual display with the software renderer, against the bare window
+# floor (bench/floor): exec to first presented frame, peak resident memory, and frames per second
+# with our CPU time per frame on the endless level at 540 x 960.
+#
+#   bench/desktop_figures.sh [BUILD_DIR]     (default: build/release; needs ringfall and
+#                                             ringfall_floor built there)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$here/build/release}"
+game="$build/app/ringfall"
+floor="$build/bench/floor/ringfall_floor"
+runs="${RUNS:-7}"
+for exe in "$game" "$floor"; do
+  [[ -x "$exe" ]] || { echo "missing $exe: build the ringfall and ringfall_floor targets" >&2; exit 2; }
+done
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+export ALSOFT_DRIVERS=null
+
+# Everything runs inside one virtual display, so its start-up is not part of any figure.
+inner=$(cat <<'INNER'
+set -euo pipefail
+game="$1"; floor="$2"; data="$3"; runs="$4"
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+first_frame_ms() {  # prints ms from exec to the first presented frame
+  local start end
+  start=$(date +%s%N)
+  end=$(RINGFALL_PRINT_FIRST_FRAME=1 "$@" 2>/dev/null | awk '/^first-frame-ns/ {print $2; exit}')
+  echo $(( (end - start) / 1000000 ))
+}
+# Cold: the first run after dropping the page cache when allowed (else the first run at all).
+sync; (echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null && cold="dropped page cache" || cold="first run"
+f_cold=$(first_frame_ms "$floor" --frames 1)
+g_cold=$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)
+f=(); g=()
+for i in $(seq "$runs"); do
+  f+=("$(first_frame_ms "$floor" --frames 1)")
+  g+=("$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)")
+done
+f_med=$(printf '%s\n' "${f[@]}" | median); g_med=$(printf '%s\n' "${g[@]}" | median)
+echo "first frame, cold ($cold): floor ${f_cold} ms, ringfall ${g_cold} ms"
+echo "first frame, median of $runs warm runs: floor ${f_med} ms, ringfall ${g_med} ms (floor + $((g_med - f_med)) ms)"
+
+rss() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
+f_rss=$(rss "$floor" --frames 600)
+g_rss=$(rss "$game" --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)
+echo "peak resident memory: floor $((f_rss / 1024)) MB, ringfall $((g_rss / 1024)) MB (floor + $(((g_rss - f_rss) / 1024)) MB)"
+
+echo "endless level at 540 x 960, the game's target frame rate honoured:"
+"$game" --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --stats | grep '^frames'
+echo "endless level at 540 x 960, uncapped:"
+"$game" --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames'
+echo "floor, uncapped:"
+"$floor" --frames 900 | grep '^fps'
+INNER
+)
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$inner" _ "$game" "$floor" "$data" "$runs"

@@ -1,0 +1,202 @@
+// The game as a player sees it, drawn under a display: the column, the platforms, the ball and
+// the score label in the picture of the window; the store screenshots holding real pictures of
+// the camera; and the ringfall executable's own --screenshot run. Skips without a display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/desktop/platform_sdl.h"
+#include "engine/desktop/png_io.h"
+#include "engine/desktop/render_gl.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_model.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
+#include "engine/ui/text.h"
+#include "game/mc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  int Distance(const engine::Color& c) const {
+    return std::abs(r - int(c.r * 255)) + std::abs(g - int(c.g * 255)) + std::abs(b - int(c.b * 255));
+  }
+};
+
+bool NeedDisplay() {
+  if (std::getenv("DISPLAY")) return true;
+  if (std::getenv("RINGFALL_REQUIRE_DISPLAY")) ADD_FAILURE() << "no DISPLAY under the virtual display";
+  return false;
+}
+
+fs::path Folder(const std::string& name) {
+  auto dir = fs::temp_directory_path() / ("ringfall_display_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+class DisplayGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY: drawing tests need a display (run under xvfb-run)";
+    dir = Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    engine::EngineConfig config;
+    config.dataDir = dir;
+    e = std::make_unique<engine::Engine>(config);
+    content::Register(*e);
+    platform = engine::MakeSdlPlatform();
+    engine::WindowConfig w;
+    w.vsync = false;
+    ASSERT_TRUE(platform->Open(w));
+    renderer = std::make_unique<engine::GlRenderer>();
+    ASSERT_TRUE(renderer->Init());
+    engine::Screen::SetSize(platform->width(), platform->height());
+    auto& draw = e->system<engine::GlDrawSystem>();
+    draw.renderer = renderer.get();
+    draw.screenWidth = platform->width();
+    draw.screenHeight = platform->height();
+    e->scenes().LoadNow(1);
+  }
+  void TearDown() override {
+    e.reset();
+    renderer.reset();
+    platform.reset();
+  }
+  // Runs frames at a fixed step and returns the window's picture after the last.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      e->Frame(1 / 60.f);
+      if (i + 1 < n) platform->Present();
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->ReadScreen(pixels, w, h));
+    width = w, height = h;
+    platform->Present();
+  }
+  Rgb At(int x, int y) const {
+    x = std::clamp(x, 0, width - 1), y = std::clamp(y, 0, height - 1);
+    const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  // Pixels within a distance of a colour inside a rectangle.
+  int Near(const engine::Color& c, int tolerance, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(width, x1); ++x) n += At(x, y).Distance(c) <= tolerance;
+    return n;
+  }
+  static engine::MaterialPtr MaterialOf(const char* name) {
+    for (engine::Renderer* r : engine::RenderModel::Renderers())
+      if (auto m = r->sharedMaterial(); m && m->name == name) return m;
+    return nullptr;
+  }
+
+  fs::path dir;
+  std::unique_ptr<engine::Engine> e;
+  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::GlRenderer> renderer;
+  std::vector<uint8_t> pixels;
+  int width = 0, height = 0;
+};
+
+TEST_F(DisplayGame, TheWindowShowsColumnPlatformsBallAndScore) {
+  Frames(30);
+  ASSERT_EQ(width, 540);
+  ASSERT_EQ(height, 960);
+  // Not blank and not one colour.
+  std::set<int> colours;
+  for (int y = 0; y < height; y += 4)
+    for (int x = 0; x < width; x += 4) {
+      Rgb p = At(x, y);
+      colours.insert((p.r / 16) << 8 | (p.g / 16) << 4 | (p.b / 16));
+    }
+  EXPECT_GT(colours.size(), 30u);
+
+  engine::Camera* camera = engine::Camera::main();
+  ASSERT_NE(camera, nullptr);
+  // The column, the safe pieces and the ball each cover a fair part of the picture in the colours
+  // of their materials (lighting shades them, so the match is loose).
+  auto column = MaterialOf("Column"), safe = MaterialOf("Platform"), ball = MaterialOf("Ball");
+  ASSERT_TRUE(column && safe && ball);
+  const int all = width * height;
+  EXPECT_GT(Near(column->color(), 90, 0, 0, width, height), all / 50) << "column";
+  EXPECT_GT(Near(safe->color(), 90, 0, 0, width, height), all / 20) << "platforms";
+  // The ball: around where the camera sees it.
+  game::mc* player = game::mc::Instance();
+  ASSERT_NE(player, nullptr);
+  engine::Vec3 s = camera->WorldToScreenPoint(player->transform().position());
+  const int atBall = Near(ball->color(), 70, int(s.x) - 25, int(s.y) - 25, int(s.x) + 25, int(s.y) + 25);
+  // The same box at the screen's edge shows only the background.
+  const int atEdge = Near(ball->color(), 70, 0, int(s.y) - 25, 50, int(s.y) + 25);
+  EXPECT_GT(atBall, 300) << "ball at " << s.x << ", " << s.y;
+  EXPECT_GT(atBall, 3 * atEdge + 100);
+  // Hazard pieces are in a colour far from the safe one.
+  if (auto hazard = MaterialOf("Hazard")) {
+    const engine::Color h = hazard->color();
+    const Rgb hazardRgb{int(h.r * 255), int(h.g * 255), int(h.b * 255)};
+    EXPECT_GT(hazardRgb.Distance(safe->color()), 150);
+  }
+
+  // Text pixels where the score label is: its white strokes over the scene.
+  ASSERT_TRUE(player->scoreText);
+  engine::ui::Rect label = player->scoreText->rectTransform()->screenRect();
+  const engine::Color textColour = player->scoreText->color;
+  int strokes = Near(textColour, 30, int(label.x), int(label.y), int(label.x + label.width),
+                     int(label.y + label.height));
+  EXPECT_GT(strokes, 100) << "score label at " << label.x << ", " << label.y;
+  EXPECT_LT(strokes, int(label.width * label.height) / 2);
+}
+
+TEST_F(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
+  Frames(5);
+  e->QueueInput({engine::InputEvent::Kind::KeyDown, {0, 0}, engine::Key::C});
+  Frames(1);
+  e->QueueInput({engine::InputEvent::Kind::KeyUp, {0, 0}, engine::Key::C});
+  Frames(4);
+  ASSERT_EQ(e->prefs().GetInt("ScreenShotNumber"), 1);
+  for (const char* name : {"iPhonePlus_1.png", "iPadPro_1.png"}) {
+    engine::PngImage img = engine::ReadPngFile(dir / name);
+    ASSERT_FALSE(img.empty()) << name;
+    EXPECT_EQ(img.channels, 3) << name;
+    std::set<int> colours;
+    for (size_t i = 0; i + 2 < img.pixels.size(); i += 3 * 97)
+      colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 | (img.pixels[i + 2] / 16));
+    EXPECT_GT(colours.size(), 10u) << name << " looks blank";
+  }
+  // Sizes are the targets' own, not the window's.
+  EXPECT_NE(engine::ReadPngFile(dir / "iPadPro_1.png").width, width);
+}
+
+#ifdef RINGFALL_EXE
+TEST(DisplayExecutable, ScreenshotFlagSavesWhatTheWindowShows) {
+  if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
+  fs::path dir = Folder("executable");
+  std::string cmd = std::string(RINGFALL_EXE) + " --data-dir " + dir.string() + " --screenshot " +
+                    (dir / "shot.png").string() + " --frames 20 > " + (dir / "out.txt").string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  engine::PngImage img = engine::ReadPngFile(dir / "shot.png");
+  ASSERT_FALSE(img.empty());
+  EXPECT_EQ(img.width, 540);
+  EXPECT_EQ(img.height, 960);
+  EXPECT_EQ(img.channels, 3);
+  std::set<int> colours;
+  for (size_t i = 0; i + 2 < img.pixels.size(); i += 3 * 31)
+    colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 | (img.pixels[i + 2] / 16));
+  EXPECT_GT(colours.size(), 30u);
+}
+#endif
+
+}  // namespace
