@@ -19,6 +19,7 @@
 #include "game/base.h"
 #include "game/main_camera.h"
 #include "game/mc.h"
+#include "game/screen_shot_maker.h"
 #include "game/stored_keys.h"
 #include "game/tower_platform.h"
 
@@ -44,30 +45,17 @@ constexpr int kMaxSlotsPerPiece = 2;
 // keeps slots 5 to 7 safe so an idle ball keeps bouncing on the top platform.
 const std::vector<std::string> kBeginLayouts = {
     "...SSSSSSSSS",  // one 90-degree gap
-    "SSSSSSSSS...",
-    "S...SSSSSSSS",
+    "SSSSSSSSS...", "S...SSSSSSSS",
     "SSSSSSSSSS..",  // one 60-degree gap
 };
 const std::vector<std::string> kEasyLayouts = {
-    "...SSSSFSSSS",
-    "SS..SSSSSSFS",
-    "..SSFSSSSSFS",
-    "S..SSSSSS.SF",
-    "..SSSSSSFFSS",
+    "...SSSSFSSSS", "SS..SSSSSSFS", "..SSFSSSSSFS", "S..SSSSSS.SF", "..SSSSSSFFSS",
 };
 const std::vector<std::string> kMidLayouts = {
-    ".SSFSS.SSFSS",
-    "..SFFSSSSFSS",
-    ".SSSFFSS.SSF",
-    "S.SFSSF.SSFS",
-    "SF..FSSSFFSS",
+    ".SSFSS.SSFSS", "..SFFSSSSFSS", ".SSSFFSS.SSF", "S.SFSSF.SSFS", "SF..FSSSFFSS",
 };
 const std::vector<std::string> kHardLayouts = {
-    ".SFFSSFSFFSS",
-    "S.FFSFFSSFFS",
-    ".FSFFSSFSFFS",
-    ".SFFFSSFFSSF",
-    "F.FSSFFS.FFS",
+    ".SFFSSFSFFSS", "S.FFSFFSSFFS", ".FSFFSSFSFFS", ".SFFFSSFFSSF", "F.FSSFFS.FFS",
 };
 
 // Platforms per pool for the level indexes 0 to 4: about 10 growing to about 35, with more of
@@ -81,12 +69,18 @@ const std::vector<int32_t> kHardCount = {1, 3, 6, 11, 16};
 // Gravity and the fixed kick of 60 units per second make a bounce rise 60^2 / (2 x 180) = 10
 // units and last two thirds of a second.
 const Vec3 kGravity{0.f, -180.f, 0.f};
-constexpr float kBallScale = 1.816f;   // natural scale; the sphere mesh has radius 0.5
-constexpr float kBallZ = -8.5f;        // the side of the ring that faces the camera
+constexpr float kBallScale = 1.816f;  // natural scale; the sphere mesh has radius 0.5
+constexpr float kBallZ = -8.5f;       // the side of the ring that faces the camera
 constexpr float kBallStartY = 8.f;
 constexpr float kCameraYoffset = 20.f;
-constexpr float kCameraPitch = 35.f;   // degrees down
+// The landings sink the ball a little into the ring; starting the camera this much lower than
+// the resting height plus Yoffset keeps them from nudging it down.
+constexpr float kCameraSlack = -0.5f;
+constexpr float kCameraPitch = 35.f;  // degrees down
 constexpr float kCameraFov = 55.f;
+// Sizes of the store screenshots: a large phone and a large tablet, portrait.
+constexpr glm::ivec2 kPhoneShotSize{1242, 2208};
+constexpr glm::ivec2 kTabletShotSize{2048, 2732};
 // Drag input for a 540 x 960 phone-shaped screen: a drag across the width turns the column
 // 240 degrees (the front edge of the ring follows the finger), one frame counts at most 60
 // pixels, and a frame step over 0.5% of the width (about 3 px at 60 fps) counts towards a
@@ -174,7 +168,8 @@ GameObject* MakePlatform(const std::string& name, const std::string& layout) {
   for (int k = 0; k < kSlots;) {
     const char kind = layout[static_cast<size_t>(k)];
     int run = 1;
-    while (k + run < kSlots && run < kMaxSlotsPerPiece && layout[static_cast<size_t>(k + run)] == kind)
+    while (k + run < kSlots && run < kMaxSlotsPerPiece &&
+           layout[static_cast<size_t>(k + run)] == kind)
       ++run;
     if (kind != '.') {
       const bool hazard = kind == 'F';
@@ -201,8 +196,8 @@ GameObject* MakeFinish() {
   Palette& colours = Colours();
   GameObject* root = MakeFullRing("Platform_finish", colours.finish, "Finish", 6);
   // A light stripe just above the top face, carried by the first piece (no collider of its own).
-  GameObject* stripe = GameObject::Create(
-      "Stripe", &root->transform().GetChild(0)->gameObject().transform());
+  GameObject* stripe =
+      GameObject::Create("Stripe", &root->transform().GetChild(0)->gameObject().transform());
   stripe->transform().SetLocalPosition({0.f, 0.02f, 0.f});
   engine::MeshPtr ring = RingSectorMesh(360.f, 8.f, 9.2f, kRingHeight);
   stripe->AddComponent<engine::MeshFilter>([&](engine::MeshFilter& f) { f.mesh = ring; });
@@ -219,15 +214,18 @@ struct PoolDef {
   const char* name;
   const std::vector<std::string>* layouts;
 };
-const PoolDef kPools[4] = {
-    {"begin", &kBeginLayouts}, {"easy", &kEasyLayouts}, {"mid", &kMidLayouts}, {"hard", &kHardLayouts}};
+const PoolDef kPools[4] = {{"begin", &kBeginLayouts},
+                           {"easy", &kEasyLayouts},
+                           {"mid", &kMidLayouts},
+                           {"hard", &kHardLayouts}};
 
 void RegisterTowerTemplates() {
   for (const PoolDef& pool : kPools)
     for (size_t i = 0; i < pool.layouts->size(); ++i) {
       const std::string name = PoolTemplateName(pool.name, i);
       const std::string layout = (*pool.layouts)[i];
-      engine::Resources::RegisterTemplate(name, [name, layout] { return MakePlatform(name, layout); });
+      engine::Resources::RegisterTemplate(name,
+                                          [name, layout] { return MakePlatform(name, layout); });
     }
   engine::Resources::RegisterTemplate("Platform_finish", [] { return MakeFinish(); });
   engine::Resources::RegisterTemplate("Platform_reviveBlock", [] {
@@ -259,7 +257,8 @@ void BuildGameScene() {
   GameObject* cylinder = GameObject::Create("MainColumn");
   cylinder->transform().SetPosition({0.f, (90.f - 30000.f) * 0.5f, 0.f});
   cylinder->transform().SetLocalScale({9.9f, (90.f + 30000.f) * 0.5f, 9.9f});
-  cylinder->AddComponent<engine::MeshFilter>([](engine::MeshFilter& f) { f.mesh = CylinderMesh(); });
+  cylinder->AddComponent<engine::MeshFilter>(
+      [](engine::MeshFilter& f) { f.mesh = CylinderMesh(); });
   cylinder->AddComponent<engine::MeshRenderer>(
       [&](engine::MeshRenderer& r) { r.SetSharedMaterial(colours.column); });
 
@@ -289,7 +288,8 @@ void BuildGameScene() {
   GameObject* cameraObject = GameObject::Create("Main Camera");
   cameraObject->SetTag("MainCamera");
   cameraObject->transform().SetPosition(
-      {0.f, kRingHeight + 0.5f * kBallScale + kCameraYoffset, game::MainCamera::kFollowZ});
+      {0.f, kRingHeight + 0.5f * kBallScale + kCameraYoffset + kCameraSlack,
+       game::MainCamera::kFollowZ});
   cameraObject->transform().SetEulerAngles({kCameraPitch, 0.f, 0.f});
   cameraObject->AddComponent<engine::Camera>([&](engine::Camera& c) {
     c.fieldOfView = kCameraFov;
@@ -300,6 +300,13 @@ void BuildGameScene() {
   cameraObject->AddComponent<game::MainCamera>([&](game::MainCamera& m) {
     m.Yoffset = kCameraYoffset;
     m.mc = ball;
+  });
+  // The store screenshot tool (C key): a large-phone and a large-tablet picture of this camera.
+  GameObject* shots = GameObject::Create("ScreenShotMaker");
+  shots->AddComponent<game::ScreenShotMaker>([&](game::ScreenShotMaker& s) {
+    s.camera = cameraObject->GetComponent<engine::Camera>();
+    s.iPhonePlus = std::make_shared<engine::RenderTexture>(kPhoneShotSize.x, kPhoneShotSize.y);
+    s.iPadPro = std::make_shared<engine::RenderTexture>(kTabletShotSize.x, kTabletShotSize.y);
   });
   // The gradient behind everything: the renderer paints a "Gradient" material as the background.
   GameObject* background = GameObject::Create("Background", &cameraObject->transform());
@@ -326,6 +333,17 @@ void BuildGameScene() {
     b.midCount = kMidCount;
     b.hardCount = kHardCount;
   });
+
+  // The endless level starts on a begin platform placed as the first platform of a built level
+  // would be (turned -20 degrees, safe under the resting ball); the generator goes on below it.
+  if (engine::Prefs::GetInt(game::StoredKeys::kCurrentLevel) == game::Base::kEndlessLevel) {
+    auto* base = column->GetComponent<game::Base>();
+    GameObject* start =
+        engine::Instantiate(base->begin.front().get(), Vec3(0.f),
+                            engine::EulerToQuat({0.f, -20.f, 0.f}), &column->transform());
+    base->platforms.emplace_back(start);
+    base->currentYOffset = -15.f;
+  }
 
   BuildRunContent(ball, column);
 }

@@ -111,14 +111,18 @@ engine::MeshPtr MakeCylinder() {
     const Vec3 d0 = Direction(a0), d1 = Direction(a1);
     const Vec3 p0 = d0 * 0.5f, p1 = d1 * 0.5f;
     const float u0 = static_cast<float>(i) / segments, u1 = static_cast<float>(i + 1) / segments;
-    uint32_t s0 = b.Vertex(p0 + Vec3(0, -1, 0), d0, {u0, 0}), s1 = b.Vertex(p1 + Vec3(0, -1, 0), d1, {u1, 0}),
-             s2 = b.Vertex(p1 + Vec3(0, 1, 0), d1, {u1, 1}), s3 = b.Vertex(p0 + Vec3(0, 1, 0), d0, {u0, 1});
+    uint32_t s0 = b.Vertex(p0 + Vec3(0, -1, 0), d0, {u0, 0}),
+             s1 = b.Vertex(p1 + Vec3(0, -1, 0), d1, {u1, 0}),
+             s2 = b.Vertex(p1 + Vec3(0, 1, 0), d1, {u1, 1}),
+             s3 = b.Vertex(p0 + Vec3(0, 1, 0), d0, {u0, 1});
     const Vec3 mid = glm::normalize(d0 + d1);
     b.Triangle(s0, s1, s2, mid);
     b.Triangle(s0, s2, s3, mid);
-    uint32_t t0 = b.Vertex(p0 + Vec3(0, 1, 0), up, {0, 0}), t1 = b.Vertex(p1 + Vec3(0, 1, 0), up, {1, 0});
+    uint32_t t0 = b.Vertex(p0 + Vec3(0, 1, 0), up, {0, 0}),
+             t1 = b.Vertex(p1 + Vec3(0, 1, 0), up, {1, 0});
     b.Triangle(top, t0, t1, up);
-    uint32_t q0 = b.Vertex(p0 + Vec3(0, -1, 0), down, {0, 0}), q1 = b.Vertex(p1 + Vec3(0, -1, 0), down, {1, 0});
+    uint32_t q0 = b.Vertex(p0 + Vec3(0, -1, 0), down, {0, 0}),
+             q1 = b.Vertex(p1 + Vec3(0, -1, 0), down, {1, 0});
     b.Triangle(bottom, q0, q1, down);
   }
   return b.Done();
@@ -134,8 +138,8 @@ engine::MeshPtr MakeSphere() {
     for (int s = 0; s <= segments; ++s) {
       const float theta = 2.f * kPi * static_cast<float>(s) / segments;
       const Vec3 n(std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta));
-      grid.push_back(b.Vertex(n * 0.5f, n,
-                              {static_cast<float>(s) / segments, 1.f - static_cast<float>(r) / rings}));
+      grid.push_back(b.Vertex(
+          n * 0.5f, n, {static_cast<float>(s) / segments, 1.f - static_cast<float>(r) / rings}));
     }
   }
   auto at = [&](int r, int s) { return grid[static_cast<size_t>(r * (segments + 1) + s)]; };

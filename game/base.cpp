@@ -84,8 +84,8 @@ void Base::CreateLevel() {
 
   // Every list needs an entry at the level index; otherwise fall back to the last level that
   // has one in all four lists.
-  const size_t counted = std::min({beginCount.size(), easyCount.size(), midCount.size(),
-                                   hardCount.size()});
+  const size_t counted =
+      std::min({beginCount.size(), easyCount.size(), midCount.size(), hardCount.size()});
   bool noCounts = false;
   if (level < 0 || static_cast<size_t>(level) >= counted) {
     if (counted == 0) {

@@ -17,16 +17,17 @@ class CameraFollow : public ::testing::Test {
 
   void Load(float yOffset, Vec3 cameraAt, float ballY) {
     engine_.scenes().SetBuildList({{"camera", [=, this] {
-      ball_ = GameObject::Create("Ball");
-      ball_->transform().SetPosition({0.f, ballY, -8.5f});
-      GameObject* camera = GameObject::Create("Main Camera");
-      camera->transform().SetPosition(cameraAt);
-      camera->transform().SetEulerAngles({35.f, 0.f, 0.f});
-      camera->AddComponent<game::MainCamera>([=, this](game::MainCamera& m) {
-        m.Yoffset = yOffset;
-        m.mc = ball_;
-      });
-    }}});
+                                      ball_ = GameObject::Create("Ball");
+                                      ball_->transform().SetPosition({0.f, ballY, -8.5f});
+                                      GameObject* camera = GameObject::Create("Main Camera");
+                                      camera->transform().SetPosition(cameraAt);
+                                      camera->transform().SetEulerAngles({35.f, 0.f, 0.f});
+                                      camera->AddComponent<game::MainCamera>(
+                                          [=, this](game::MainCamera& m) {
+                                            m.Yoffset = yOffset;
+                                            m.mc = ball_;
+                                          });
+                                    }}});
     engine_.scenes().LoadNow(0);
     camera_ = game::MainCamera::Instance();
     ASSERT_NE(camera_, nullptr);

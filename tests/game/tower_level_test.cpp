@@ -120,18 +120,19 @@ TEST_F(LevelBuilder, ShorterLevelsVariantDividesEachCountByThree) {
   // creation hook changes it.
   engine_.prefs().SetInt("currentLevel", 0);
   engine_.scenes().SetBuildList({{"tower", [] {
-    GameObject* column = GameObject::Create("Column");
-    GameObject* ball = GameObject::Create("Ball");
-    ball->AddComponent<game::mc>([](game::mc& m) { m.gameId = game::GameType::GAME_SHORT; });
-    column->AddComponent<game::Base>([](game::Base& b) {
-      b.begin = Pool("begin", 1);
-      b.easy = Pool("easy", 1);
-      b.finish = engine::Resources::LoadTemplate("Finish");
-      b.beginCount = {7};
-      b.easyCount = {5};
-      b.midCount = b.hardCount = {2};
-    });
-  }}});
+                                    GameObject* column = GameObject::Create("Column");
+                                    GameObject* ball = GameObject::Create("Ball");
+                                    ball->AddComponent<game::mc>(
+                                        [](game::mc& m) { m.gameId = game::GameType::GAME_SHORT; });
+                                    column->AddComponent<game::Base>([](game::Base& b) {
+                                      b.begin = Pool("begin", 1);
+                                      b.easy = Pool("easy", 1);
+                                      b.finish = engine::Resources::LoadTemplate("Finish");
+                                      b.beginCount = {7};
+                                      b.easyCount = {5};
+                                      b.midCount = b.hardCount = {2};
+                                    });
+                                  }}});
   engine_.scenes().LoadNow(0);
   base_ = game::Base::Instance();
   // 7 / 3 = 2 begin, 5 / 3 = 1 easy, 2 / 3 = 0 mid and hard, then the finish.

@@ -23,11 +23,13 @@ class TowerRotation : public TowerTest {
 
   // A one-platform level, a started run, 360 degrees per screen width, a 0.01 flick threshold.
   void LoadStarted(bool started = true) {
-    Load(0, Counts(0, 0, 0, 0, [](game::Base& b) {
-           b.rotateSpeed = 360.f;
-           b.maxRotSpeed = 1000.f;
-           b.minSwipeDistX = 0.01f;
-         }),
+    Load(0,
+         Counts(0, 0, 0, 0,
+                [](game::Base& b) {
+                  b.rotateSpeed = 360.f;
+                  b.maxRotSpeed = 1000.f;
+                  b.minSwipeDistX = 0.01f;
+                }),
          /*withBall=*/true);
     ball_ = game::mc::Instance();
     ASSERT_NE(ball_, nullptr);

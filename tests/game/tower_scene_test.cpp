@@ -186,6 +186,7 @@ TEST_F(GameScene, LevelsGrowFromAboutTenToAboutThirtyFivePlatforms) {
 TEST_F(GameScene, IdleBallKeepsBouncingOnTheTopPlatformAtEveryLevel) {
   for (int level = 0; level <= 5; ++level) {
     Load(level, 11 + static_cast<uint64_t>(level));
+    const float cameraY = engine::Camera::main()->transform().position().y;
     float low = 1e9f, high = -1e9f;
     for (int i = 0; i < 600; ++i) {
       engine_.Frame(kDt);
@@ -199,7 +200,22 @@ TEST_F(GameScene, IdleBallKeepsBouncingOnTheTopPlatformAtEveryLevel) {
     // Resting height: the top face (1.5) plus the ball's radius (0.908); a bounce rises ~10.
     EXPECT_NEAR(low, 2.4f, 0.3f) << level;
     EXPECT_NEAR(high - low, 10.f, 1.f) << level;
+    EXPECT_FLOAT_EQ(engine::Camera::main()->transform().position().y, cameraY)
+        << level << ": the bouncing ball does not move the camera";
   }
+}
+
+TEST_F(GameScene, EndlessLevelStartsOnABeginPlatformAndGeneratesBelowIt) {
+  Load(game::Base::kEndlessLevel);
+  ASSERT_GE(base_->platforms.size(), 2u);
+  EXPECT_EQ(base_->platforms[0]->name().rfind("Platform_begin", 0), 0u);
+  EXPECT_FLOAT_EQ(base_->platforms[0]->transform().position().y, 0.f);
+  EXPECT_FLOAT_EQ(base_->platforms[1]->transform().position().y, -15.f);
+  engine_.Run(120, kDt);
+  // The generator keeps platforms 60 units below the resting ball, no more.
+  const float lowest = base_->platforms.back()->transform().position().y;
+  EXPECT_LE(lowest, 2.4f - 60.f);
+  EXPECT_GT(lowest, 2.4f - 60.f - 18.f);
 }
 
 TEST_F(GameScene, CameraShowsTheBallHighAndTheNextPlatformsBelow) {

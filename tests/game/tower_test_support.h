@@ -62,25 +62,26 @@ class TowerTest : public ::testing::Test {
             int perPool = 3) {
     engine_.prefs().SetInt("currentLevel", level);
     engine_.scenes().SetBuildList({{"tower", [this, setUp, withBall, perPool] {
-      engine::Physics::SetGravity({0.f, 0.f, 0.f});
-      engine::GameObject* column = engine::GameObject::Create("Column");
-      engine::GameObject* ball = nullptr;
-      if (withBall) {
-        ball = engine::GameObject::Create("Ball");
-        ball->transform().SetPosition({0.f, 100.f, -8.5f});
-        ball->AddComponent<game::mc>();
-      }
-      column->AddComponent<game::Base>([&](game::Base& b) {
-        b.begin = Pool("begin", perPool);
-        b.easy = Pool("easy", perPool);
-        b.mid = Pool("mid", perPool);
-        b.hard = Pool("hard", perPool);
-        b.finish = engine::Resources::LoadTemplate("Finish");
-        b.reviveBlock = engine::Resources::LoadTemplate("Block");
-        b.playerTransform = ball;
-        if (setUp) setUp(b);
-      });
-    }}});
+                                      engine::Physics::SetGravity({0.f, 0.f, 0.f});
+                                      engine::GameObject* column =
+                                          engine::GameObject::Create("Column");
+                                      engine::GameObject* ball = nullptr;
+                                      if (withBall) {
+                                        ball = engine::GameObject::Create("Ball");
+                                        ball->transform().SetPosition({0.f, 100.f, -8.5f});
+                                        ball->AddComponent<game::mc>();
+                                      }
+                                      column->AddComponent<game::Base>([&](game::Base& b) {
+                                        b.begin = Pool("begin", perPool);
+                                        b.easy = Pool("easy", perPool);
+                                        b.mid = Pool("mid", perPool);
+                                        b.hard = Pool("hard", perPool);
+                                        b.finish = engine::Resources::LoadTemplate("Finish");
+                                        b.reviveBlock = engine::Resources::LoadTemplate("Block");
+                                        b.playerTransform = ball;
+                                        if (setUp) setUp(b);
+                                      });
+                                    }}});
     engine_.scenes().LoadNow(0);
     base_ = game::Base::Instance();
     ASSERT_NE(base_, nullptr);
