@@ -43,8 +43,9 @@ enum class ColliderShape { Sphere, Box, Mesh };
 /// `Rigidbody` is that body's shape (one collider per body: further colliders on the same object
 /// act as fixed shapes that follow the object). Any other collider is fixed in the world and
 /// follows its object's world placement: through turning parents, re-parenting, and code that
-/// moves it. Change the shape settings of an enabled collider through the setters (or call
-/// `Refresh`), so the world rebuilds it.
+/// moves it. A body whose object is a scene root never meets the fixed colliders of its own
+/// hierarchy (its children's and its extra ones). Change the shape settings of an enabled
+/// collider through the setters (or call `Refresh`), so the world rebuilds it.
 class Collider : public Component {
  public:
   /// A trigger takes part in ray casts (as `Physics::queriesHitTriggers` says) but pushes nothing

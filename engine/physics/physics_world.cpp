@@ -134,10 +134,19 @@ struct EnterEvent {
   TouchingPair touch;
 };
 
+// Keeps a body from meeting the fixed colliders of its own hierarchy (a group rooted at the
+// body's object holds its children's colliders and its own extra ones, all following it).
+struct PairFilter : btOverlapFilterCallback {
+  const PhysicsWorld::Impl* impl = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld* o)
       : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
     world.setForceUpdateAllAabbs(false);
+    pairFilter.impl = this;
+    world.getPairCache()->setOverlapFilterCallback(&pairFilter);
     // Position correction never adds velocity, so a bounce keeps exactly the combined bounciness.
     world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0.f;
     gContactAddedCallback = &ContactAdded;
@@ -158,6 +167,7 @@ struct PhysicsWorld::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
   btEmptyShape emptyShape;
+  PairFilter pairFilter;
 
   std::vector<ColliderRec> colliders;
   std::vector<int> freeColliders;
@@ -892,6 +902,19 @@ struct PhysicsWorld::Impl {
     }
   }
 };
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+      !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    return false;
+  auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  if (a->getUserIndex() == kGroupObject) std::swap(a, b);
+  if (a->getUserIndex() != kBodyObject || b->getUserIndex() != kGroupObject) return true;
+  const BodyRec& body = impl->bodies[static_cast<size_t>(a->getUserIndex2())];
+  const GroupRec& group = impl->groups[static_cast<size_t>(b->getUserIndex2())];
+  return body.object != group.root;
+}
 
 namespace {
 // `side` is 1 when the triangle is the point's side B (Bullet's normal points away from it),

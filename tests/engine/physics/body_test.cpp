@@ -114,6 +114,20 @@ TEST_F(PhysicsTest, ScaledBallRestsOnItsScaledRadius) {
   EXPECT_NEAR(ball.position().y, kThick + 0.5f * 2.3f, 0.02f);
 }
 
+TEST_F(PhysicsTest, BodyIsNotHeldByTheCollidersOfItsOwnChildren) {
+  Ball ball({0, 20, kBallZ});
+  GameObject* child = GameObject::Create("child", &ball.object->transform());
+  child->AddComponent<BoxCollider>([](BoxCollider& b) { b.size = Vec3(0.4f); });
+  ball.object->AddComponent<BoxCollider>();  // a second collider on the body's own object
+  Frames(30);
+  EXPECT_NEAR(ball.body->velocity().y, -90.f, 0.01f);
+  EXPECT_TRUE(ball.log->seen.empty());
+  // The child's collider followed the ball down.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(ball.position() + Vec3(0, 0, -20), {0, 0, 1}, hit));
+  EXPECT_TRUE(hit.gameObject() == child || hit.gameObject() == ball.object);
+}
+
 TEST_F(PhysicsTest, VelocitySetBeforeTheFirstStepIsKept) {
   GameObject* o = GameObject::Create("o");
   auto* body = o->AddComponent<Rigidbody>([](Rigidbody& b) { b.useGravity = false; });
