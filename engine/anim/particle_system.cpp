@@ -138,12 +138,12 @@ void ParticleSystem::Emit(int count) {
     EmitOne(toSim, rot);
 }
 
-void ParticleSystem::FireBursts(float from, float to, const Mat4& toSim, const Quat& simRotation) {
-  (void)from;
+// Fires every burst firing due up to `upTo` seconds into the cycle that has not fired yet.
+void ParticleSystem::FireBursts(float upTo, const Mat4& toSim, const Quat& simRotation) {
   for (size_t k = 0; k < bursts.size(); ++k) {
     const ParticleBurst& b = bursts[k];
     int cycles = std::max(1, b.cycles);
-    while (rt_.burstFired[k] < cycles && b.time + rt_.burstFired[k] * b.interval <= to) {
+    while (rt_.burstFired[k] < cycles && b.time + rt_.burstFired[k] * b.interval <= upTo) {
       ++rt_.burstFired[k];
       if (b.probability < 1.f && Random::Value() >= b.probability) continue;
       for (int i = 0; i < b.count; ++i) EmitOne(toSim, simRotation);
@@ -183,11 +183,10 @@ void ParticleSystem::Simulate(float dt) {
   if (rt_.state == State::Playing && rt_.emitting) {
     Mat4 toSim = world ? transform().localToWorldMatrix() : Mat4(1.f);
     float len = std::max(duration, 1e-3f);
-    float from = rt_.time;
     rt_.time += dt;
     if (emissionEnabled) {
       rt_.emitDebt += std::max(0.f, rateOverTime) * dt;
-      FireBursts(from, std::min(rt_.time, len), toSim, rot);
+      FireBursts(std::min(rt_.time, len), toSim, rot);
     }
     // Whole cycles that ended within the step: a looping system starts the next (firing its
     // early bursts), a non-looping one stops emitting.
@@ -199,7 +198,7 @@ void ParticleSystem::Simulate(float dt) {
       }
       rt_.time -= len;
       std::fill(rt_.burstFired.begin(), rt_.burstFired.end(), 0);
-      if (emissionEnabled) FireBursts(0.f, std::min(rt_.time, len), toSim, rot);
+      if (emissionEnabled) FireBursts(std::min(rt_.time, len), toSim, rot);
     }
     if (emissionEnabled) {
       int n = static_cast<int>(rt_.emitDebt);

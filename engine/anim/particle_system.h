@@ -183,7 +183,7 @@ class ParticleSystem : public Component {
   };
   void EnsurePool();
   void EmitOne(const Mat4& toSim, const Quat& simRotation);
-  void FireBursts(float from, float to, const Mat4& toSim, const Quat& simRotation);
+  void FireBursts(float upTo, const Mat4& toSim, const Quat& simRotation);
   void ApplyStopAction();
   template <class F>
   void ForTree(bool withChildren, F&& f);
