@@ -114,8 +114,9 @@ class ParticleSystem : public Component {
   /// What the particles are drawn with (its "_MainTex" and "_Color"); may be empty.
   MaterialPtr material;
 
-  /// Starts (or resumes after Pause) emitting, from the start of a cycle unless paused. Also the
-  /// particle systems of active descendants when `withChildren`.
+  /// Starts a new cycle of emission; resumes a paused system where it stood; leaves a system that
+  /// is still emitting as it is (a system whose last cycle has ended starts anew, even while its
+  /// particles live on). Also the particle systems of active descendants when `withChildren`.
   void Play(bool withChildren = true);
   /// Stops emitting; live particles go on to the end of their life unless cleared.
   void Stop(bool withChildren = true,
