@@ -229,3 +229,15 @@ TEST_F(AnimatorTest, ColourTracksReachUiGraphics) {
   EXPECT_FLOAT_EQ(text->color.g, 1.f);
 }
 #endif
+
+TEST_F(AnimatorTest, EulerAndActiveTracks) {
+  auto clip = std::make_shared<AnimationClip>("appear", 1.f);
+  clip->AddVectorTrack(AnimatedProperty::LocalEulerAngles, {0.f, 1.f}, {{0, 0, 0}, {0, 90, 0}});
+  AnimationTrack& on = clip->AddTrack(AnimatedProperty::Active, "Body");
+  on.curves[0] = AnimationCurve{{0.f, 0.f, 0.f, AnimationCurve::kStep}, {0.5f, 1.f, 0.f, 0.f}};
+  clip->Sample(*ball, 0.25f);
+  EXPECT_FALSE(face->activeInHierarchy());
+  clip->Sample(*ball, 0.5f);
+  ExpectNear(ball->transform().forward(), glm::normalize(Vec3(1, 0, 1)));  // 45 degrees
+  EXPECT_TRUE(face->activeInHierarchy());
+}
