@@ -59,9 +59,6 @@ uniform int uUseTex;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uEye;
-uniform vec4 uFog;
-uniform float uFogStart;
-uniform float uFogEnd;
 out vec4 fragColor;
 void main() {
   vec4 base = uColor;
@@ -79,9 +76,6 @@ void main() {
   col += uSpec.rgb * uSpec.a * spec;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
   col += vec3(0.12) * rim;
-  float d = length(uEye - vWorld);
-  float f = clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0) * uFog.a;
-  col = mix(col, uFog.rgb, f);
   fragColor = vec4(col, base.a);
 })";
 
@@ -174,8 +168,7 @@ GLuint Link(const char* vs, const char* fs) {
 
 struct MeshProgram {
   GLuint id = 0;
-  GLint mvp, model, normalMat, color, shade, spec, shininess, lit, useTex, tex, lightDir, eye, fog,
-      fogStart, fogEnd;
+  GLint mvp, model, normalMat, color, shade, spec, shininess, lit, useTex, tex, lightDir, eye;
   void Locate() {
     mvp = glGetUniformLocation(id, "uMvp");
     model = glGetUniformLocation(id, "uModel");
@@ -189,9 +182,6 @@ struct MeshProgram {
     tex = glGetUniformLocation(id, "uTex");
     lightDir = glGetUniformLocation(id, "uLightDir");
     eye = glGetUniformLocation(id, "uEye");
-    fog = glGetUniformLocation(id, "uFog");
-    fogStart = glGetUniformLocation(id, "uFogStart");
-    fogEnd = glGetUniformLocation(id, "uFogEnd");
   }
 };
 
@@ -240,7 +230,7 @@ struct GlRenderer::Impl {
   std::unordered_map<const RenderTexture*, GpuTarget> targets;
   std::vector<DrawItem> items;
   std::vector<Camera*> cameras;
-  std::vector<Blended> blended;
+  std::vector<Blended> blended, opaque;
   std::vector<QuadVertex> quadVerts;
   UiDrawer ui;
   UiDrawList uiList;
@@ -409,7 +399,6 @@ struct GlRenderer::Impl {
     } else {
       return;
     }
-    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glUseProgram(gradient);
     glUniform4f(gradTop, top.r, top.g, top.b, 1);
@@ -419,7 +408,6 @@ struct GlRenderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats->drawCalls;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
   }
 
   void SetMaterial(const Material& m, bool lit) {
@@ -447,6 +435,8 @@ struct GlRenderer::Impl {
     glUniformMatrix4fv(mesh.mvp, 1, GL_FALSE, &mvp[0][0]);
     glUniformMatrix4fv(mesh.model, 1, GL_FALSE, &item.localToWorld[0][0]);
     glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, &normal[0][0]);
+    // Meshes wind counter-clockwise seen from the front; a mirroring placement turns that round.
+    glFrontFace(glm::determinant(glm::mat3(item.localToWorld)) < 0.f ? GL_CW : GL_CCW);
     SetMaterial(m, m.shader != "Unlit");
     glBindVertexArray(g->vao);
     glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
@@ -535,43 +525,47 @@ struct GlRenderer::Impl {
       glClear(GL_DEPTH_BUFFER_BIT);
 
     RenderModel::CollectDrawItems(camera, items);
-    DrawBackground(camera);
 
     const Mat4 view = camera.worldToCameraMatrix();
     const Mat4 viewProj = camera.projectionMatrix() * view;
     const Vec3 eye = camera.transform().position();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glUseProgram(mesh.id);
     Vec3 light = glm::normalize(Vec3(0.35f, -0.8f, 0.45f));
     glUniform3f(mesh.lightDir, light.x, light.y, light.z);
     glUniform3f(mesh.eye, eye.x, eye.y, eye.z);
     glUniform1i(mesh.tex, 0);
-    // Distant geometry fades into the background's middle colour.
-    Color fog = camera.backgroundColor;
-    glUniform4f(mesh.fog, fog.r, fog.g, fog.b, 0.f);
-    glUniform1f(mesh.fogStart, 60.f);
-    glUniform1f(mesh.fogEnd, 160.f);
 
+    // Opaque meshes front to back, so hidden surfaces fail the depth test before shading.
     blended.clear();
+    opaque.clear();
     for (const DrawItem& item : items) {
+      const float depth = (view * item.localToWorld[3]).z;
       if (dynamic_cast<const SpriteRenderer*>(item.renderer)) {
-        Vec4 v = view * item.localToWorld[3];
-        blended.push_back({v.z, &item, nullptr});
+        blended.push_back({depth, &item, nullptr});
         continue;
       }
+      bool anyOpaque = false, anyBlended = false;
       for (const MaterialPtr& m : *item.materials) {
         if (!m || m->shader == "Gradient") continue;
-        if (IsBlended(*m)) {
-          Vec4 v = view * item.localToWorld[3];
-          blended.push_back({v.z, &item, nullptr});
-          break;
-        }
-        DrawMesh(item, viewProj, *m);
+        (IsBlended(*m) ? anyBlended : anyOpaque) = true;
       }
+      if (anyBlended) blended.push_back({depth, &item, nullptr});
+      else if (anyOpaque) opaque.push_back({depth, &item, nullptr});
     }
+    std::sort(opaque.begin(), opaque.end(),
+              [](const Blended& a, const Blended& b) { return a.depth < b.depth; });
+    for (const Blended& o : opaque)
+      for (const MaterialPtr& m : *o.item->materials)
+        if (m && m->shader != "Gradient") DrawMesh(*o.item, viewProj, *m);
+    glDisable(GL_CULL_FACE);
+    // The background fills what the opaque meshes left uncovered (it sits on the far plane).
+    DrawBackground(camera);
+
     for (const ParticleSystem* ps : ParticleSystem::All()) {
       if (!(camera.cullingMask & (1 << ps->gameObject().layer()))) continue;
       if (ps->particleCount() == 0) continue;
