@@ -177,6 +177,7 @@ struct PhysicsWorld::Impl {
   std::vector<int> freeGroups;
   std::map<std::pair<GameObject*, bool>, int> groupByRoot;
   std::unordered_map<const Mesh*, std::weak_ptr<MeshEntry>> meshes;
+  size_t meshSweepAt = 64;
   std::vector<int> pending;
   int colliderCount = 0, bodyCount = 0, groupCount = 0;
 
@@ -223,6 +224,12 @@ struct PhysicsWorld::Impl {
         static_cast<int>(e->indices.size() / 3), e->indices.data(), 3 * sizeof(int),
         static_cast<int>(vertexCount), e->vertices.data(), 3 * sizeof(btScalar));
     e->shape = std::make_unique<btBvhTriangleMeshShape>(e->array.get(), true, true);
+    // Forget meshes nobody uses any more once the table has doubled since the last sweep.
+    if (meshes.size() >= meshSweepAt) {
+      for (auto i = meshes.begin(); i != meshes.end();)
+        i = i->second.expired() ? meshes.erase(i) : std::next(i);
+      meshSweepAt = std::max<size_t>(64, meshes.size() * 2);
+    }
     meshes[mesh.get()] = e;
     return e;
   }

@@ -85,6 +85,8 @@ TEST_F(PhysicsTest, BothObjectsHearTheContactWithOpposingNormals) {
   EXPECT_EQ(ball.log->seen[0].tag, "Fail");
   EXPECT_EQ(pieceLog->seen[0].other, "ball");
   EXPECT_EQ(pieceLog->seen[0].tag, "Player");
+  EXPECT_TRUE(pieceLog->seen[0].otherHasBody);
+  EXPECT_FALSE(ball.log->seen[0].otherHasBody);
   EXPECT_NEAR(pieceLog->seen[0].normal.y, -1.f, 1e-3f);
   EXPECT_GT(pieceLog->seen[0].relativeVelocity.y, 30.f);
   // Each side gets the point on the other's surface: the piece's top, the ball's underside.

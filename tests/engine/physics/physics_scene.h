@@ -100,6 +100,7 @@ struct Seen {
   std::string other, tag;
   Vec3 normal, relativeVelocity, point;
   int64_t frame;
+  bool otherHasBody;
 };
 
 /// Records every contact hook; `onEnter` runs after recording.
@@ -109,7 +110,7 @@ class ContactLog : public Component {
   std::function<void(ContactLog&, const Collision&)> onEnter;
   void OnCollisionEnter(const Collision& c) override {
     seen.push_back({c.gameObject->name(), c.tag(), c.GetContact(0).normal, c.relativeVelocity,
-                    c.GetContact(0).point, Time::frameCount()});
+                    c.GetContact(0).point, Time::frameCount(), c.rigidbody != nullptr});
     if (onEnter) onEnter(*this, c);
   }
 };

@@ -217,6 +217,38 @@ TEST_F(PhysicsTest, BrokenMeshesLogOnceAndKeepWhatIsUsable) {
   EXPECT_EQ(capture.Count("physics:"), 3);
 }
 
+TEST_F(PhysicsTest, EndlessColumnThatAddsAndDropsPlatformsStaysConsistent) {
+  // Like the endless level: a platform added below every frame, the oldest destroyed beyond
+  // ten, the column turning; each platform brings meshes of its own.
+  GameObject* column = GameObject::Create("column");
+  std::vector<Ref<GameObject>> platforms;
+  Ball ball({0, 30, kBallZ});
+  for (int i = 0; i < 150; ++i) {
+    GameObject* p = GameObject::Create("p" + std::to_string(i), &column->transform());
+    p->transform().SetLocalPosition({0, -15.f * static_cast<float>(i), 0});
+    for (int k = 0; k < 12; ++k) {
+      auto mesh = std::make_shared<Mesh>(*Sectors()[static_cast<size_t>(k)]);
+      GameObject* piece = GameObject::Create("piece" + std::to_string(k), &p->transform());
+      piece->AddComponent<MeshCollider>([&](MeshCollider& c) { c.mesh = mesh; });
+    }
+    platforms.emplace_back(p);
+    if (platforms.size() > 10) {
+      Destroy(platforms.front().get());
+      platforms.erase(platforms.begin());
+    }
+    column->transform().SetLocalEulerAngles({0, 7.f * static_cast<float>(i), 0});
+    Frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 100, kBallZ}, {0, -1, 0}, hit, 1e6f, 1 << kDefaultLayer))
+        << "frame " << i;
+    if (hit.gameObject() == ball.object) continue;
+    ASSERT_EQ(&hit.transform->parent()->gameObject(), platforms.front().get()) << "frame " << i;
+  }
+  Frames(1);  // the last drop takes effect at the end of its frame
+  EXPECT_EQ(world().stats().colliders, 10 * 12 + 1);
+  EXPECT_EQ(world().stats().groups, 1);
+}
+
 TEST_F(PhysicsTest, RayWithNoLengthOrDirectionHitsNothing) {
   MakeBox("box", {0, 0, 5});
   RaycastHit hit;
