@@ -73,8 +73,19 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 void Engine::AddSystem(std::type_index type, std::unique_ptr<System> s) {
   systemIndex_[type] = s.get();
   systems_.push_back(std::move(s));
+  // Inside a frame the phases walk the list by index: a new system joins at the end (so nothing
+  // runs twice or is skipped) and takes its place in the order at the start of the next frame.
+  if (inFrame_) {
+    systemsUnsorted_ = true;
+  } else {
+    SortSystems();
+  }
+}
+
+void Engine::SortSystems() {
   std::stable_sort(systems_.begin(), systems_.end(),
                    [](auto& a, auto& b) { return a->order() < b->order(); });
+  systemsUnsorted_ = false;
 }
 
 // ----- Frame -----
@@ -84,6 +95,8 @@ void Engine::Run(int frames, float dt) {
 }
 
 void Engine::Frame(float realDeltaTime) {
+  if (systemsUnsorted_) SortSystems();
+  inFrame_ = true;
   // 1. Time, host messages, due scene loads.
   ++clock_.frameCount;
   float real = std::max(0.f, realDeltaTime);
@@ -130,6 +143,7 @@ void Engine::Frame(float realDeltaTime) {
   ProcessDestroys();
   CompactTasks();
   if (prefs_->dirty()) prefs_->Flush();
+  inFrame_ = false;
 }
 
 void Engine::RunStarts() {

@@ -166,6 +166,7 @@ class Engine {
   };
 
   void AddSystem(std::type_index type, std::unique_ptr<System> s);
+  void SortSystems();
   void RunStarts();
   void RunUpdates(bool late);
   void ResumeTasks(bool endOfFrame);
@@ -204,6 +205,8 @@ class Engine {
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;
   int hooksSuspended_ = 0;
+  bool inFrame_ = false;
+  bool systemsUnsorted_ = false;
   bool shuttingDown_ = false;
 };
 

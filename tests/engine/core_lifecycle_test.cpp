@@ -228,3 +228,31 @@ TEST_F(LifecycleTest, DelayedCallByNameRunsAfterScaledTime) {
   Frames(30);
   EXPECT_EQ(r->got.size(), 1u);
 }
+
+namespace {
+struct Counted : System {
+  int draws = 0;
+  void Draw() override { ++draws; }
+  int order() const override { return -5; }  // would sort before the one that creates it
+};
+struct Creator : System {
+  int draws = 0;
+  void Draw() override {
+    ++draws;
+    Engine::Current().system<Counted>();
+  }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, ASystemCreatedDuringAPhaseRunsOnceAndNoOtherIsSkipped) {
+  auto& creator = engine_.system<Creator>();
+  Frames(1);
+  auto* counted = engine_.findSystem<Counted>();
+  ASSERT_NE(counted, nullptr);
+  EXPECT_EQ(creator.draws, 1);
+  EXPECT_LE(counted->draws, 1);
+  int before = counted->draws;
+  Frames(3);
+  EXPECT_EQ(creator.draws, 4);
+  EXPECT_EQ(counted->draws, before + 3);
+}
