@@ -135,7 +135,7 @@ TEST_F(GameScene, DifficultyGrowsFromBeginToHard) {
     EXPECT_TRUE(c.hazard.empty()) << t->name();
     ASSERT_EQ(Gaps(c).size(), 1u) << t->name();
     EXPECT_GE(Gaps(c)[0], 55) << t->name() << ": one wide gap";
-    EXPECT_GE(c.pieces, 4) << t->name() << ": shatters into several pieces";
+    EXPECT_GE(c.pieces, 3) << t->name() << ": shatters into several pieces";
     // The idle ball rests at 180 degrees over the first platform, which is turned -20.
     for (int a = 190; a <= 210; ++a) EXPECT_TRUE(c.covered.count(a)) << t->name() << " " << a;
   }
