@@ -79,8 +79,8 @@ constexpr float kCameraSlack = -0.5f;
 constexpr float kCameraPitch = 35.f;  // degrees down
 constexpr float kCameraFov = 55.f;
 // Sizes of the store screenshots: a large phone and a large tablet, portrait.
-constexpr glm::ivec2 kPhoneShotSize{1, 1};
-constexpr glm::ivec2 kTabletShotSize{1, 1};
+constexpr glm::ivec2 kPhoneShotSize{1242, 2208};
+constexpr glm::ivec2 kTabletShotSize{2048, 2732};
 // Drag input for a 540 x 960 phone-shaped screen: a drag across the width turns the column
 // 240 degrees (the front edge of the ring follows the finger), one frame counts at most 60
 // pixels, and a frame step over 0.5% of the width (about 3 px at 60 fps) counts towards a

@@ -6,6 +6,7 @@
 #include "content/content.h"
 #include "content/meshes.h"
 #include "engine/core/input.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -267,6 +268,25 @@ TEST_F(GameScene, OnAPhoneScreenADragFollowsAndAFlickSpins) {
   const float released = base_->currentAngle;
   engine_.Run(60, kDt);
   EXPECT_LT(base_->currentAngle, released - 30.f);
+}
+
+TEST_F(GameScene, ReloadFindsTheNewSceneSingletons) {
+  Load(0);
+  EXPECT_EQ(engine::Time::targetFrameRate(), 60);
+  engine_.Run(5, kDt);
+  engine::Ref<game::Base> oldBase = base_;
+  engine::Ref<game::mc> oldBall = ball_;
+  engine::Ref<game::MainCamera> oldCamera = game::MainCamera::Instance();
+  ASSERT_TRUE(oldCamera);
+  engine_.scenes().Load(1);
+  engine_.Frame(kDt);  // the reload takes effect at the end of the frame
+  EXPECT_FALSE(oldBase);
+  EXPECT_FALSE(oldBall);
+  EXPECT_FALSE(oldCamera);
+  ASSERT_NE(game::Base::Instance(), nullptr);
+  ASSERT_NE(game::mc::Instance(), nullptr);
+  ASSERT_NE(game::MainCamera::Instance(), nullptr);
+  EXPECT_EQ(game::Base::Instance()->platforms.size(), 11u);
 }
 
 TEST_F(GameScene, SameSeedBuildsTheSameLevel) {
