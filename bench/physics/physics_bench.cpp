@@ -101,7 +101,11 @@ double g_floorMedian = 0.0;
 class Kick : public Component {
  public:
   bool hit = false;
-  void OnCollisionEnter(const Collision&) override { hit = true; }
+  Ref<GameObject> piece;
+  void OnCollisionEnter(const Collision& c) override {
+    hit = true;
+    piece = c.gameObject;
+  }
 };
 
 struct OurScene {
@@ -178,6 +182,35 @@ void BM_OurStep(benchmark::State& state) {
   state.counters["groups"] = scene.world().stats().groups;
   double median = t.Median();
   if (g_floorMedian > 0) state.counters["x_floor"] = median / g_floorMedian;
+  t.Report(state);
+}
+
+// The same with a splash mark made under the touched piece at every bounce (as the game does),
+// so the group re-checks its pieces in the step after each bounce; the last 20 marks are kept.
+void BM_OurStepWithMarks(benchmark::State& state) {
+  OurScene scene;
+  Timings t;
+  std::vector<Ref<GameObject>> marks;
+  for (auto _ : state) {
+    scene.Turn();
+    auto t0 = Clock::now();
+    scene.world().FixedStep(kStep);
+    auto t1 = Clock::now();
+    if (scene.kick->hit && scene.kick->piece) {
+      GameObject* mark = GameObject::Create("mark", &scene.kick->piece->transform());
+      mark->transform().SetLocalScale(Vec3(0.001f));
+      marks.emplace_back(mark);
+      if (marks.size() > 20) {
+        Destroy(marks.front().get());
+        marks.erase(marks.begin());
+        scene.engine.ProcessDestroys();
+      }
+    }
+    scene.AfterStep();
+    double s = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(s);
+    t.us.push_back(s * 1e6);
+  }
   t.Report(state);
 }
 
@@ -357,6 +390,7 @@ void BM_BulletSeparateObjects(benchmark::State& state) { RunBullet<SeparateWorld
 // The floor runs first so that our step can report its ratio to it.
 BENCHMARK(BM_BulletFloor)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_OurStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_OurStepWithMarks)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OurFrameWithTurn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletSeparateObjects)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -37,7 +37,9 @@
 /// | this layer, same world                       | 2.35 µs     | 3.4 µs          |
 /// | bare Bullet, 600 separate objects            | 380-450 µs  | 420-650 µs      |
 ///
-/// Our step is 1.13-1.16 times the floor. A whole engine frame with the column's turn through
+/// Our step is 1.10-1.16 times the floor. With a splash mark made under the touched piece at
+/// every bounce (the group then re-checks its 600 pieces once) the median stays at 2.6 µs and
+/// the 90th percentile is 5.4 µs. A whole engine frame with the column's turn through
 /// the scene graph costs about 6 µs (most of it the transform hierarchy marking 650 children of
 /// the turned column). A ray cast down through all 50 platforms costs about 9 µs.
 ///
