@@ -91,9 +91,10 @@ constexpr float kMaxRotSpeed = 60.f;
 constexpr float kMinSwipeDistX = 0.005f;
 
 // ----- Colours, one set per level index -----
+// Safe colours stay clear of the orange ball and of the near-black hazards.
 
 constexpr std::array<unsigned, 6> kSafeColours = {0x3FC1C9, 0x6C5CE7, 0x00B894,
-                                                  0xE17055, 0x0984E3, 0xFD79A8};
+                                                  0x778BEB, 0x0984E3, 0xFD79A8};
 constexpr std::array<std::array<unsigned, 2>, 6> kBackgrounds = {{{0xFCE38A, 0xF38181},
                                                                   {0xA8EDEA, 0xFED6E3},
                                                                   {0xD4FC79, 0x96E6A1},
