@@ -150,8 +150,10 @@ int main(int argc, char** argv) {
       std::printf("first-frame-ns %lld\n", WallNanoseconds());
       std::fflush(stdout);
     }
+    // The target frame rate: a frame that came in early (no vsync, or a target below the
+    // display's rate) waits for the rest of its period.
     const int fps = engine::Time::targetFrameRate();
-    if (fps > 0 && !platform->vsync() && !uncapped) {
+    if (fps > 0 && !uncapped) {
       double wait = 1.0 / fps - (platform->Now() - frameStart);
       if (wait > 0.0005) platform->Sleep(wait);
     }

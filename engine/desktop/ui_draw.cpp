@@ -27,7 +27,9 @@
 namespace engine {
 namespace {
 
-constexpr int kAtlasSize = 1024;
+// The glyph atlas starts small (most screens show few distinct glyphs) and doubles when full.
+constexpr int kAtlasStart = 512;
+constexpr int kAtlasMax = 2048;
 constexpr Color kPressedTint{0.78f, 0.78f, 0.78f, 1.f};
 constexpr Color kDisabledTint{0.72f, 0.72f, 0.72f, 0.5f};
 
@@ -53,6 +55,7 @@ struct AtlasGlyph {
 
 struct UiDrawer::Impl {
   std::shared_ptr<Texture2D> atlas;
+  int atlasSize = kAtlasStart;  // the atlas's current side
   std::unordered_map<GlyphKey, AtlasGlyph, GlyphKeyHash> glyphs;
   int shelfX = 1, shelfY = 1, shelfH = 0;
   bool atlasFull = false;
@@ -71,7 +74,8 @@ struct UiDrawer::Impl {
   ui::GlyphBitmap bitmap;
 
   void ResetAtlas() {
-    if (!atlas) atlas = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize);
+    if (!atlas) atlas = std::make_shared<Texture2D>(atlasSize, atlasSize);
+    if (atlas->width() != atlasSize) atlas->Reinitialize(atlasSize, atlasSize);
     atlas->name = "UI glyph atlas";
     auto& px = atlas->mutablePixels();
     for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
@@ -84,8 +88,8 @@ struct UiDrawer::Impl {
   }
   void SetAlpha(int x, int yTop, uint8_t a) {
     // The texture keeps rows bottom first; glyph rows come top first.
-    int y = kAtlasSize - 1 - yTop;
-    atlas->mutablePixels()[(size_t(y) * kAtlasSize + size_t(x)) * 4 + 3] = a;
+    int y = atlasSize - 1 - yTop;
+    atlas->mutablePixels()[(size_t(y) * atlasSize + size_t(x)) * 4 + 3] = a;
   }
 
   ui::Font* FontFor(ui::Font* main, char32_t c) {
@@ -127,12 +131,12 @@ struct UiDrawer::Impl {
     ui::Font* font = FontFor(main, c);
     AtlasGlyph g;
     if (font && font->Rasterize(c, size, bold, bitmap) && bitmap.width > 0 && bitmap.height > 0) {
-      if (shelfX + bitmap.width + 1 > kAtlasSize) {
+      if (shelfX + bitmap.width + 1 > atlasSize) {
         shelfX = 2;
         shelfY += shelfH + 1;
         shelfH = 0;
       }
-      if (shelfY + bitmap.height + 1 > kAtlasSize || bitmap.width + 2 > kAtlasSize) {
+      if (shelfY + bitmap.height + 1 > atlasSize || bitmap.width + 2 > atlasSize) {
         atlasFull = true;
         return nullptr;
       }
@@ -234,7 +238,7 @@ struct UiDrawer::Impl {
     if (!tex) {
       // Plain colour: the atlas's opaque corner pixel keeps these quads in the glyph batches.
       Begin(atlas);
-      float u = 0.5f / kAtlasSize, v = 1.f - 0.5f / kAtlasSize;
+      float u = 0.5f / atlasSize, v = 1.f - 0.5f / atlasSize;
       Filled(image, x0, y0, x1, y1, c, u, v, true);
       return;
     }
@@ -333,8 +337,8 @@ struct UiDrawer::Impl {
           if (g && g->w > 0) {
             float gx = std::round(r.x + pen * scale.x + offset.x) + float(g->left);
             float gy = std::round(baseline) + float(g->top);
-            float u0 = float(g->x) / kAtlasSize, u1 = float(g->x + g->w) / kAtlasSize;
-            float v1 = 1.f - float(g->y) / kAtlasSize, v0 = 1.f - float(g->y + g->h) / kAtlasSize;
+            float u0 = float(g->x) / atlasSize, u1 = float(g->x + g->w) / atlasSize;
+            float v1 = 1.f - float(g->y) / atlasSize, v0 = 1.f - float(g->y + g->h) / atlasSize;
             Quad(gx, gy - float(g->h), gx + float(g->w), gy, u0, v0, u1, v1, col);
             ++list->glyphs;
           }
@@ -377,7 +381,7 @@ void UiDrawer::Build(UiDrawList& list, int screenWidth, int screenHeight) {
   Impl& d = *impl_;
   if (!d.atlas) d.ResetAtlas();
   d.list = &list;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     list.Clear();
     d.canvases.clear();
     for (ui::Canvas* c : FindObjectsOfType<ui::Canvas>())
@@ -387,7 +391,9 @@ void UiDrawer::Build(UiDrawList& list, int screenWidth, int screenHeight) {
     });
     for (ui::Canvas* c : d.canvases) d.Walk(c->gameObject(), c);
     if (!d.atlasFull) break;
-    // Too many distinct glyphs for the atlas: start it afresh and lay the frame out again.
+    // Too many distinct glyphs for the atlas: start it afresh (larger, up to a limit) and lay the
+    // frame out again.
+    d.atlasSize = std::min(d.atlasSize * 2, kAtlasMax);
     d.ResetAtlas();
   }
   if (d.atlasDirty) {
