@@ -186,6 +186,10 @@ void Base::GenerateStep() {
   if (platforms.size() > kMaxEndlessPlatforms) {
     if (GameObject* top = platforms.front().get()) TowerPlatform::DestroyWithPieces(*top);
     platforms.erase(platforms.begin());
+    // The ball indexes this list with the next platform to pass; every entry just moved up by
+    // one, so its index follows, or it would point one platform further down with each drop
+    // and soon past the lowest platform, where no pass is ever detected again.
+    if (mc* ball = mc::Instance(); ball && ball->currentPlayformId > 0) --ball->currentPlayformId;
   }
 }
 

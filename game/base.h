@@ -78,7 +78,8 @@ class Base : public engine::BaseSceneManager<Base> {
   /// empty pool is skipped (one error line).
   void CreateLevel();
   /// The endless generator: every 0.1 s of scaled time keeps platforms `generateThreshold`
-  /// below the ball, at most 50, dropping the topmost with all its pieces.
+  /// below the ball, at most 50, dropping the topmost with all its pieces (the ball's platform
+  /// index moves up with the list, so it keeps naming the same platform).
   engine::Task GenerateInfiniteLevel();
   /// Inserts the revive block level with `platforms[index]`, turned 50 degrees in the world, and
   /// turns the column back to 0 on its next frame. An index outside the list is brought inside

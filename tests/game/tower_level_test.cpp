@@ -269,6 +269,25 @@ TEST_F(EndlessLevel, DroppedUnshatteredPlatformTakesItsPiecesWithIt) {
   EXPECT_FALSE(piece);
 }
 
+TEST_F(EndlessLevel, BallIndexFollowsTheListWhenTheTopmostIsDropped) {
+  Load(
+      game::Base::kEndlessLevel, [](game::Base& b) { b.generateThreshold = 1e9f; },
+      /*withBall=*/true);
+  game::mc* ball = game::mc::Instance();
+  ASSERT_NE(ball, nullptr);
+  while (base_->platforms.size() < 50) Steps(1);
+  ball->currentPlayformId = 10;
+  engine::Ref<GameObject> next = base_->platforms[10];
+  Steps(1);
+  ASSERT_EQ(base_->platforms.size(), 50u);
+  EXPECT_EQ(ball->currentPlayformId, 9);
+  EXPECT_EQ(base_->platforms[9], next) << "the ball still names the platform it will pass next";
+  // An index at the top stays at the top.
+  ball->currentPlayformId = 0;
+  Steps(1);
+  EXPECT_EQ(ball->currentPlayformId, 0);
+}
+
 TEST_F(EndlessLevel, EmptyDrawnPoolPlacesNothingAndReportsOnce) {
   engine::LogCapture log;
   Load(game::Base::kEndlessLevel, [](game::Base& b) {
