@@ -1,7 +1,10 @@
 // The autoplay bot of the headless driver. It looks at the scene as a player looks at the screen
 // (which piece of the next ring lies under the ball, where the buttons are) and acts only through
 // pointer events: taps on buttons and a held drag that turns the column.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -10,6 +13,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/mesh.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/screen.h"
 #include "engine/ui/rect_transform.h"
@@ -43,7 +48,7 @@ struct Span {
   bool hazard = false;
 };
 
-enum class Under { Gap, Safe, Hazard };
+enum class Under { Gap, Safe, Hazard, Edge };
 
 class Autoplay : public engine::InputSource {
  public:
@@ -66,6 +71,13 @@ class Autoplay : public engine::InputSource {
     game::Base* base = game::Base::Instance();
     if (!ball || !base) return;
     if (!ball->isActive) {
+      if (wasActive_ && std::getenv("AUTOPLAY_DEBUG")) {
+        std::fprintf(stderr, "END frame %ld id %d level %d combo %d restart %d\n", (long)frame_,
+                     ball->currentPlayformId, game::Base::currentLevel, ball->scoreInRow,
+                     ball->restartMenu && ball->restartMenu->activeSelf());
+        for (auto& l : dbgLog_) std::fprintf(stderr, "   %s\n", l.c_str());
+      }
+      wasActive_ = false;
       Release(out);
       // A failed run: once the revive offer is gone, restart.
       if (GameObject* revive = GameObject::Find("ReviveBlock");
@@ -74,7 +86,21 @@ class Autoplay : public engine::InputSource {
       TapIfShown("RestartButton", out);
       return;
     }
+    wasActive_ = true;
     if (!ball->isGameStarted) return;
+    if (std::getenv("AUTOPLAY_DEBUG") && std::fabs(ball->transform().position().x) > 0.3f &&
+        !dbgPast_) {
+      dbgPast_ = true;
+      std::fprintf(stderr, "PAST END frame %ld id %d x %.3f z %.3f\n", (long)frame_,
+                   ball->currentPlayformId, ball->transform().position().x,
+                   ball->transform().position().z);
+      for (int j = ball->currentPlayformId - 1; j <= ball->currentPlayformId; ++j) {
+        std::fprintf(stderr, " plat %d y %.2f\n", j, base->platforms[j]->transform().position().y);
+        for (auto& sp : SpansOf(*base->platforms[j], base->transform()))
+          std::fprintf(stderr, "  span %.1f %.1f %d\n", sp.centre, sp.halfWidth, sp.hazard);
+      }
+      for (auto& l : dbgLog_) std::fprintf(stderr, "   %s\n", l.c_str());
+    }
     Steer(*ball, *base, out);
   }
 
@@ -118,119 +144,214 @@ class Autoplay : public engine::InputSource {
       auto* filter = piece.GetComponent<engine::MeshFilter>();
       if (!filter || !filter->mesh || filter->mesh->positions.empty()) continue;
       const engine::Mat4 m = toColumn * piece.transform().localToWorldMatrix();
-      Vec3 sum{0.f};
       std::vector<float> angles;
       angles.reserve(filter->mesh->positions.size());
       for (const Vec3& p : filter->mesh->positions) {
         Vec3 q = Vec3(m * engine::Vec4(p, 1.f));
-        q.y = 0.f;
-        if (glm::length(q) < 1e-3f) continue;
-        sum += glm::normalize(q);
+        if (q.x * q.x + q.z * q.z < 1e-6f) continue;
         angles.push_back(AngleOf(q));
       }
       if (angles.empty()) continue;
+      // The piece covers the circle except its largest empty stretch between vertex angles.
+      std::sort(angles.begin(), angles.end());
+      float widest = angles.front() + 360.f - angles.back();
+      float gapEnd = angles.front();
+      for (size_t k = 1; k < angles.size(); ++k)
+        if (angles[k] - angles[k - 1] > widest) {
+          widest = angles[k] - angles[k - 1];
+          gapEnd = angles[k];
+        }
       Span s;
       s.hazard = piece.CompareTag("Fail");
-      if (glm::length(sum) < 0.2f * static_cast<float>(angles.size())) {
+      if (widest < 4.f) {
         s.halfWidth = 360.f;  // a full ring
       } else {
-        s.centre = AngleOf(sum);
-        float lo = 0.f, hi = 0.f;
-        for (float a : angles) {
-          const float d = Wrap180(a - s.centre);
-          lo = std::min(lo, d);
-          hi = std::max(hi, d);
-        }
-        s.centre = Wrap180(s.centre + (lo + hi) * 0.5f);
-        s.halfWidth = (hi - lo) * 0.5f;
+        s.halfWidth = (360.f - widest) * 0.5f;
+        s.centre = Wrap180(gapEnd + s.halfWidth);
       }
       c.spans.push_back(s);
     }
     return c.spans;
   }
 
-  // What lies under a column-frame angle, with `margin` degrees kept clear around it.
+  // What lies under a column-frame angle, for a ball covering `margin` degrees each side: a
+  // hazard anywhere in that stretch, nothing at all (a gap to drop through), safe ground all
+  // across it, or the edge of a safe piece.
   static Under At(const std::vector<Span>& spans, float angle, float margin) {
-    Under u = Under::Gap;
+    bool any = false;
     for (const Span& s : spans) {
       if (std::fabs(Wrap180(angle - s.centre)) > s.halfWidth + margin) continue;
       if (s.hazard) return Under::Hazard;
-      u = Under::Safe;
+      any = true;
     }
-    return u;
+    if (!any) return Under::Gap;
+    auto covered = [&](float a) {
+      for (const Span& s : spans)
+        if (!s.hazard && std::fabs(Wrap180(a - s.centre)) <= s.halfWidth) return true;
+      return false;
+    };
+    return covered(angle - margin) && covered(angle) && covered(angle + margin) ? Under::Safe
+                                                                                : Under::Edge;
   }
 
-  // The best column-frame angle to have under the ball: the middle of the widest run of the
-  // wanted kind (gaps, else safe pieces; hazards when losing).
-  static bool Target(const std::vector<Span>& spans, Under want, float margin, float& best) {
-    constexpr int kSteps = 180;
-    bool ok[kSteps];
-    bool any = false;
-    for (int i = 0; i < kSteps; ++i) {
-      ok[i] = At(spans, static_cast<float>(i) * 2.f - 180.f,
-                 want == Under::Hazard ? -margin : margin) == want;
-      any |= ok[i];
+  // How good it is to hold the column so that the column-frame angle `a` is under the ball:
+  // follows the fall through the gaps below, with the combo rules, to where the ball lands.
+  int Score(game::mc& ball, game::Base& base, float a, float margin) {
+    const int u = game::mc::Unit();
+    int combo = ball.scoreInRow;
+    const bool touched = ball.currentPlatform.get() != nullptr;
+    const int id = ball.currentPlayformId;
+    const int last = std::min(static_cast<int>(base.platforms.size()), id + 8);
+    int passes = 0;
+    for (int j = id; j < last; ++j) {
+      GameObject* p = base.platforms[static_cast<size_t>(j)].get();
+      if (!p || !p->activeSelf()) continue;
+      const std::vector<Span>& spans = SpansOf(*p, base.transform());
+      const bool finish = IsFinish(*p);
+      const Under under = At(spans, a, margin);
+      if (under == Under::Gap) {
+        combo = (j == id && touched) ? u : combo + u;
+        ++passes;
+        continue;
+      }
+      if (finish) return win_ ? 1000 : -1000;
+      if (combo > 3 * u) {  // the contact smashes this platform and the ball goes on
+        combo = u;
+        ++passes;
+        continue;
+      }
+      if (under == Under::Hazard) {
+        if (!win_) return 1000;
+        // Past a gap there is time to aim again while the ball falls to this ring.
+        return passes > 0 ? passes * 10 - 5 : -1000;
+      }
+      // Landing on the edge of a piece knocks the ball sideways: worse than solid ground.
+      if (under == Under::Edge) return win_ ? passes * 10 - 3 : -passes;
+      return win_ ? passes * 10 : -passes;
     }
-    if (!any) return false;
-    int bestLen = 0, bestStart = 0;
-    for (int i = 0; i < kSteps; ++i) {
-      if (!ok[i] || ok[(i + kSteps - 1) % kSteps]) continue;
-      int len = 0;
-      while (len < kSteps && ok[(i + len) % kSteps]) ++len;
-      if (len > bestLen) bestLen = len, bestStart = i;
+    return win_ ? passes * 10 : -passes;
+  }
+
+  static bool IsFinish(GameObject& platform) {
+    for (auto& c : platform.children())
+      if (c->CompareTag("Finish")) return true;
+    return false;
+  }
+
+  // While the column need not turn, keep the finger down near the middle of the screen so the
+  // next turn has room both ways and needs no new press.
+  void Idle(std::vector<InputEvent>& out) {
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    if (!held_) {
+      pointer_ = {w * 0.5f, h * 0.3f};
+      out.push_back({InputEvent::Kind::PointerMove, pointer_});
+      out.push_back({InputEvent::Kind::PointerDown, pointer_});
+      held_ = true;
+    } else if (std::fabs(pointer_.x - w * 0.5f) > w * 0.15f) {
+      Release(out);
     }
-    if (bestLen == 0) {  // everything qualifies
-      best = 0.f;
-      return true;
-    }
-    best = Wrap180(static_cast<float>(bestStart) * 2.f - 180.f + static_cast<float>(bestLen - 1));
-    return true;
   }
 
   void Steer(game::mc& ball, game::Base& base, std::vector<InputEvent>& out) {
+    const size_t before = out.size();
+    SteerOnce(ball, base, out);
+    if (out.size() == before) Idle(out);
+  }
+
+  void SteerOnce(game::mc& ball, game::Base& base, std::vector<InputEvent>& out) {
     const int id = ball.currentPlayformId;
     if (id < 0 || id >= static_cast<int>(base.platforms.size())) return;
     GameObject* platform = base.platforms[static_cast<size_t>(id)].get();
     if (!platform) return;
     engine::Transform& column = base.transform();
-    const std::vector<Span>& spans = SpansOf(*platform, column);
 
     const Vec3 ballWorld = ball.transform().position();
     Vec3 local = column.InverseTransformPoint(ballWorld);
     const float ballAngle = AngleOf(local);
-    // The ball covers about this many degrees of the ring at its radius, plus a safety margin.
     const float radius = std::max(1.f, std::sqrt(local.x * local.x + local.z * local.z));
-    const float margin = std::atan2(1.4f, radius) * 180.f / kPi + 4.f;
+    // The ball covers about this many degrees of the ring at its radius, plus some slack.
+    const float margin = std::atan2(1.f, radius - 1.f) * 180.f / kPi + 2.5f;
 
-    float target = ballAngle;
-    bool have = false;
-    if (win_) {
-      have =
-          Target(spans, Under::Gap, margin, target) || Target(spans, Under::Safe, margin, target);
-    } else {
-      have = Target(spans, Under::Hazard, margin * 0.5f, target) ||
-             Target(spans, Under::Gap, margin, target);
+    if (std::getenv("AUTOPLAY_DEBUG")) {
+      char buf[256];
+      std::snprintf(buf, sizeof buf,
+                    "f %ld id %d y %.2f vy %.1f ang %.1f at %d score %d combo %d cp %s x %.2f",
+                    (long)frame_, id, ballWorld.y - platform->transform().position().y,
+                    ball.GetComponent<engine::Rigidbody>()->velocity().y, ballAngle,
+                    (int)At(SpansOf(*platform, column), ballAngle, margin),
+                    Score(ball, base, ballAngle, margin), ball.scoreInRow,
+                    ball.currentPlatform ? ball.currentPlatform->tag().c_str() : "-", ballWorld.x);
+      dbgLog_.push_back(buf);
+      if (dbgLog_.size() > 14) dbgLog_.erase(dbgLog_.begin());
     }
-    if (!have) return;
+    // Turn only while the ball is clear of every ring: a turning ring would hit its side.
+    float vy = 0.f;
+    if (auto* body = ball.GetComponent<engine::Rigidbody>()) vy = body->velocity().y;
+    const float ballRadius = 0.5f * ball.transform().lossyScale().y;
+    const float fallNext = std::max(0.f, -vy) / 60.f;
+    const float heightAbove = ballWorld.y - platform->transform().position().y;
+    const float lockHeight = 1.5f + ballRadius + fallNext + 0.6f;
+    if (heightAbove < lockHeight) return;
+    if (id > 0)
+      if (GameObject* above = base.platforms[static_cast<size_t>(id - 1)].get())
+        if (ballWorld.y > above->transform().position().y - ballRadius - 0.6f) return;
 
-    // Turning by Δ puts the column-frame angle (ballAngle − Δ) under the ball.
-    float delta = Wrap180(ballAngle - target);
     const float w = static_cast<float>(engine::Screen::width());
     const float degPerPixel = base.rotateSpeed / w;
     if (std::fabs(degPerPixel) < 1e-6f) return;
-    float maxPixels = base.maxRotSpeed > 0.f ? base.maxRotSpeed * 0.9f : w * 0.05f;
+    const float maxPixels = base.maxRotSpeed > 0.f ? base.maxRotSpeed * 0.95f : w * 0.05f;
+    // Frames left before the ball reaches the locked band above the ring, and how far the
+    // column can turn in them (one frame goes to a new press now and then).
+    const float g = std::max(1.f, -engine::Physics::gravity().y);
+    // The band grows with the speed the ball will have when it gets there.
+    const float arrival = std::sqrt(vy * vy + 2.f * g * std::max(0.f, heightAbove));
+    const float drop = heightAbove - (1.5f + ballRadius + arrival / 60.f + 0.6f);
+    const float t = (vy + std::sqrt(std::max(0.f, vy * vy + 2.f * g * drop))) / g;
+    const float frames = std::floor(t * 60.f);
+    const float perFrame = maxPixels * std::fabs(degPerPixel);
 
-    // Near the ring on the way down, never sweep a hazard under the ball.
-    const float heightAbove = ballWorld.y - platform->transform().position().y;
-    const bool landing = heightAbove < 6.f;
-    if (win_ && landing) {
-      const Under now = At(spans, ballAngle, margin);
-      if (now != Under::Hazard) {
-        // Only finish a small adjustment that stays off hazards all the way.
-        const float step = std::clamp(delta, -maxPixels * degPerPixel, maxPixels * degPerPixel);
-        if (At(spans, ballAngle - step, margin) == Under::Hazard) delta = 0.f;
+    // Keep to a plan made for this ring while it can still be carried out in time.
+    float delta = 0.f;
+    bool go = false;
+    if (plan_.platform.get() == platform) {
+      const float left = Wrap180(ballAngle - plan_.angle);
+      if (std::fabs(left) < 0.5f) {
+        plan_.platform = nullptr;  // carried out: look again from here on the next frame
+        return;
+      }
+      if (std::fabs(left) <= frames * perFrame) {
+        delta = left;
+        go = true;
       }
     }
+    if (!go) {
+      plan_.platform = nullptr;
+      // The best angle within reach (keeping a frame or two for a new press), the nearest one
+      // among equals.
+      const float reach = std::max(0.f, frames - 2.f) * perFrame;
+      int bestScore = -1000000;
+      float bestDelta = 0.f;
+      for (int i = 0; i < 360; ++i) {
+        const float a = static_cast<float>(i) - 180.f;
+        const float d = Wrap180(ballAngle - a);
+        if (std::fabs(d) > reach) continue;
+        const int sc = Score(ball, base, a, margin);
+        if (sc > bestScore || (sc == bestScore && std::fabs(d) < std::fabs(bestDelta))) {
+          bestScore = sc;
+          bestDelta = d;
+        }
+      }
+      // Stay put when the angle under the ball is as good as any.
+      if (Score(ball, base, ballAngle, margin) >= bestScore) return;
+      plan_.platform = platform;
+      plan_.angle = Wrap180(ballAngle - bestDelta);
+      delta = bestDelta;
+    }
+    if (std::getenv("AUTOPLAY_DEBUG") && frame_ % 30 == 0)
+      std::fprintf(stderr, "PLAN f %ld ball %.1f plan %.1f delta %.1f go %d frames %.0f here %d\n",
+                   (long)frame_, ballAngle, plan_.angle, delta, go, frames,
+                   Score(ball, base, ballAngle, margin));
     if (std::fabs(delta) < 0.5f) return;
 
     // A turn t needs dx = −t / degPerPixel (dragging right turns towards negative angles).
@@ -256,13 +377,20 @@ class Autoplay : public engine::InputSource {
     engine::Ref<GameObject> owner;
     std::vector<Span> spans;
   };
+  struct Plan {
+    engine::Ref<GameObject> platform;
+    float angle = 0.f;
+  };
   bool win_;
+  Plan plan_;
   int64_t frame_ = 0;
   bool held_ = false;
   Vec2 pointer_{0.f};
   bool tapRelease_ = false;
   Vec2 tapAt_{0.f};
   int cooldown_ = 0;
+  bool wasActive_ = false, dbgPast_ = false;
+  std::vector<std::string> dbgLog_;
   std::map<const GameObject*, Cached> spans_;
 };
 

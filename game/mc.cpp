@@ -283,7 +283,13 @@ engine::Task mc::destroyLayerTask(Ref<GameObject> layer) {
   engine::Transform& pt = platform->transform();
   pieces.reserve(static_cast<size_t>(pt.childCount()));
   for (int i = 0; i < pt.childCount(); ++i) pieces.emplace_back(&pt.GetChild(i)->gameObject());
-  for (auto& piece : pieces) piece->transform().SetParent(nullptr, true);
+  for (auto& piece : pieces) {
+    piece->transform().SetParent(nullptr, true);
+    // Debris flies out at 100 units per second; left solid it would knock the ball off the
+    // column or touch it again as a new piece.
+    for (auto* collider : piece->GetComponentsInChildren<engine::Collider>(true))
+      collider->SetEnabled(false);
+  }
 
   float t = 0.f, v = 0.f;
   const float gravityY = engine::Physics::gravity().y;
@@ -425,6 +431,9 @@ void mc::Fail() {
 }
 
 void mc::Win() {
+  // Two finish pieces can meet the ball in one step; a run that is already over (won, or failed
+  // on a hazard in the same step) must not win again and skip a level.
+  if (!isActive) return;
   adkit::QXADManager::ShowADOnFinish();
   isActive = false;
   if (engine::Rigidbody* rb = body()) rb->isKinematic = true;

@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/store.h"
 #include "run_test_support.h"
 
 using namespace runtest;
@@ -167,6 +168,15 @@ TEST_F(RunTest, TheFinishWinsEvenWithAHighCombo) {
   EXPECT_EQ(Text(ball().levelText), "Level 1 passed");
 }
 
+TEST_F(RunTest, TwoFinishContactsInOneStepWinOnce) {
+  Load(0);
+  engine::LogCapture log;
+  Touch(piece(kPlatforms, "Safe"));
+  Touch(piece(kPlatforms, "Safe"));
+  EXPECT_EQ(engine::Prefs::GetInt("currentLevel"), 1) << "one level up, not two";
+  EXPECT_EQ(log.Count("ShowADOnFinish"), 1);
+}
+
 TEST_F(RunTest, APassNeedsTheBallStrictlyBelowThePlatform) {
   Load(0);
   SetBallY(platform(0).transform().position().y);
@@ -257,6 +267,7 @@ TEST_F(RunTest, AShatteredPlatformFliesApartAndIsDeactivatedAfterOneSecond) {
   const engine::Vec3 start = safe.transform().position();
   DropPast(0);
   EXPECT_EQ(p.transform().childCount(), 0) << "pieces detached at once";
+  EXPECT_FALSE(safe.GetComponent<engine::Collider>()->enabled()) << "debris touches nothing";
   Frames(30);
   EXPECT_TRUE(safe.activeSelf());
   EXPECT_LT(safe.transform().position().y, start.y + 1e-3f);
