@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -53,7 +54,9 @@ class ScreenShotTest : public ::testing::Test {
  protected:
   static fs::path FreshFolder() {
     auto dir = fs::temp_directory_path() /
-               ("ringfall_shots_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("ringfall_shots_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -68,7 +71,12 @@ class ScreenShotTest : public ::testing::Test {
     e->scenes().SetBuildList({{"game", [this] { Build(); }}});
     e->scenes().LoadNow(0);
   }
-  ~ScreenShotTest() override { engine::Screen::SetSize(540, 960); }
+  ~ScreenShotTest() override {
+    e.reset();
+    engine::Screen::SetSize(540, 960);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 
   void Build() {
     auto* camObject = engine::GameObject::Create("Main Camera");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -125,7 +126,12 @@ TEST_F(AudioOpenAl, NoDeviceRunsSilentWithOneInformationLine) {
 // The wave driver mixes into a file: a played tone leaves non-silent samples, at the volume the
 // source and the listener give it.
 TEST_F(AudioOpenAl, WaveDriverRecordsWhatWasPlayed) {
-  const auto dir = std::filesystem::temp_directory_path() / "ringfall_audio_test";
+  // One folder per run, shared with the child process that the check re-runs this test in.
+  const char* inherited = std::getenv("RINGFALL_AUDIO_TEST_DIR");
+  const std::string name =
+      inherited ? inherited : "ringfall_audio_test_" + std::to_string(::getpid());
+  setenv("RINGFALL_AUDIO_TEST_DIR", name.c_str(), 1);
+  const auto dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::create_directories(dir);
   const auto wav = dir / "out.wav";
   const auto conf = dir / "alsoft.conf";
@@ -174,6 +180,7 @@ TEST_F(AudioOpenAl, WaveDriverRecordsWhatWasPlayed) {
   }
   EXPECT_GT(peak, 0.05);
   EXPECT_LT(peak, 0.4);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

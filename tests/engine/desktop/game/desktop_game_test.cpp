@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 #include "content/content.h"
 #include "engine/core/engine.h"
@@ -42,7 +43,9 @@ bool NeedDisplay() {
 }
 
 fs::path Folder(const std::string& name) {
-  auto dir = fs::temp_directory_path() / ("ringfall_display_" + name);
+  // The process id keeps parallel runs of the same test (with and without the wrapper) apart.
+  auto dir = fs::temp_directory_path() /
+             ("ringfall_display_" + name + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -74,6 +77,8 @@ class DisplayGame : public ::testing::Test {
     e.reset();
     renderer.reset();
     platform.reset();
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
   }
   // Runs frames at a fixed step and returns the window's picture after the last.
   void Frames(int n) {
@@ -196,6 +201,7 @@ TEST(DisplayExecutable, ScreenshotFlagSavesWhatTheWindowShows) {
   for (size_t i = 0; i + 2 < img.pixels.size(); i += 3 * 31)
     colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 | (img.pixels[i + 2] / 16));
   EXPECT_GT(colours.size(), 30u);
+  fs::remove_all(dir);
 }
 #endif
 
