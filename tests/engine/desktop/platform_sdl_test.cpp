@@ -1,0 +1,125 @@
+// The window's input: mouse and first-touch events become pointer events in screen pixels with
+// the origin at the bottom left, a second finger is ignored, keys map to engine keys, and a close
+// request ends the event pump. Events are injected into the window system's queue, as the
+// desktop would deliver them. Needs a display.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/desktop/platform_sdl.h"
+
+namespace {
+
+using Kind = engine::InputEvent::Kind;
+
+class DisplayPlatform : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) {
+      if (std::getenv("RINGFALL_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY under the virtual display";
+      GTEST_SKIP() << "no DISPLAY: window tests need a display (run under xvfb-run)";
+    }
+    platform = engine::MakeSdlPlatform();
+    engine::WindowConfig w;
+    w.vsync = false;
+    ASSERT_TRUE(platform->Open(w));
+    platform->PumpEvents();
+    std::vector<engine::InputEvent> drop;
+    platform->Poll(drop);
+  }
+  std::vector<engine::InputEvent> Pump() {
+    std::vector<engine::InputEvent> out;
+    EXPECT_TRUE(platform->PumpEvents());
+    platform->Poll(out);
+    return out;
+  }
+  static void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x, e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    SDL_PushEvent(&e);
+  }
+  static void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x, e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  }
+  std::unique_ptr<engine::Platform> platform;
+};
+
+TEST_F(DisplayPlatform, MouseIsThePointerInBottomLeftPixels) {
+  ASSERT_EQ(platform->width(), 540);
+  ASSERT_EQ(platform->height(), 960);
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 10);
+  Mouse(SDL_MOUSEMOTION, 120, 20);
+  Mouse(SDL_MOUSEBUTTONUP, 130, 30);
+  auto events = Pump();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, Kind::PointerDown);
+  EXPECT_EQ(events[0].position, engine::Vec2(100, 950));
+  EXPECT_EQ(events[1].kind, Kind::PointerMove);
+  EXPECT_EQ(events[1].position, engine::Vec2(120, 940));
+  EXPECT_EQ(events[2].kind, Kind::PointerUp);
+  EXPECT_EQ(events[2].position, engine::Vec2(130, 930));
+}
+
+TEST_F(DisplayPlatform, OnlyTheFirstTouchIsThePointer) {
+  Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+  Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);   // a second finger: ignored
+  Finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f);
+  Finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
+  Finger(SDL_FINGERUP, 8, 0.1f, 0.1f);
+  Finger(SDL_FINGERUP, 7, 0.25f, 0.5f);
+  Finger(SDL_FINGERDOWN, 8, 0.f, 1.f);     // after the first lifts, the next touch leads
+  auto events = Pump();
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].kind, Kind::PointerDown);
+  EXPECT_EQ(events[0].position, engine::Vec2(270, 720));
+  EXPECT_EQ(events[1].kind, Kind::PointerMove);
+  EXPECT_EQ(events[1].position, engine::Vec2(270, 480));
+  EXPECT_EQ(events[2].kind, Kind::PointerUp);
+  EXPECT_EQ(events[2].position, engine::Vec2(135, 480));
+  EXPECT_EQ(events[3].kind, Kind::PointerDown);
+  EXPECT_EQ(events[3].position, engine::Vec2(0, 0));
+}
+
+TEST_F(DisplayPlatform, KeysMapToEngineKeysAndRepeatsAreDropped) {
+  struct Case {
+    SDL_Keycode code;
+    engine::Key key;
+  };
+  for (Case c : {Case{SDLK_c, engine::Key::C}, Case{SDLK_p, engine::Key::P}, Case{SDLK_7, engine::Key::Num7},
+                 Case{SDLK_ESCAPE, engine::Key::Escape}, Case{SDLK_SPACE, engine::Key::Space}}) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = c.code;
+    SDL_PushEvent(&e);
+    e.key.repeat = 1;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.repeat = 0;
+    SDL_PushEvent(&e);
+    auto events = Pump();
+    ASSERT_EQ(events.size(), 2u) << engine::KeyName(c.key);
+    EXPECT_EQ(events[0].kind, Kind::KeyDown);
+    EXPECT_EQ(events[0].key, c.key);
+    EXPECT_EQ(events[1].kind, Kind::KeyUp);
+  }
+}
+
+TEST_F(DisplayPlatform, ClosingTheWindowEndsTheEventPump) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_FALSE(platform->PumpEvents());
+}
+
+}  // namespace
