@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (auto& s : engine.scenes().buildList()) names.push_back(s.name);
   int sceneIndex = app::ResolveScene(common.scene, names);
-  if (sceneIndex < 0) return UsageError("--scene \"" + common.scene + "\" is not in the build list");
+  if (sceneIndex < 0)
+    return UsageError("--scene \"" + common.scene + "\" is not in the build list");
 
   window.fullscreen = fullscreen;
   // Captures must not wait for a display that may never refresh.

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  double seconds = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+  double seconds =
+      double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
   if (frames > 1) std::printf("fps %.1f\n", frames / seconds);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);

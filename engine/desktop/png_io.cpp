@@ -66,7 +66,8 @@ PngImage ReadPngFile(const std::filesystem::path& file) {
     Log::Warning("PNG: cannot read " + file.string());
     return {};
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return DecodePng(bytes);
 }
 

@@ -10,10 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <unordered_map>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/anim/particle_system.h"
 #include "engine/core/log.h"
@@ -254,8 +253,10 @@ struct GlRenderer::Impl {
     for (size_t i = 0; i < n; ++i) {
       float* d = &data[i * 8];
       d[0] = m->positions[i].x, d[1] = m->positions[i].y, d[2] = m->positions[i].z;
-      if (i < m->normals.size()) d[3] = m->normals[i].x, d[4] = m->normals[i].y, d[5] = m->normals[i].z;
-      else d[4] = 1.f;
+      if (i < m->normals.size())
+        d[3] = m->normals[i].x, d[4] = m->normals[i].y, d[5] = m->normals[i].z;
+      else
+        d[4] = 1.f;
       if (i < m->uvs.size()) d[6] = m->uvs[i].x, d[7] = m->uvs[i].y;
     }
     // Indices that point past the vertex list would read outside the buffer: drop those triangles.
@@ -270,7 +271,8 @@ struct GlRenderer::Impl {
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
@@ -343,7 +345,8 @@ struct GlRenderer::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
     glGenTextures(1, &g.color);
     glBindTexture(GL_TEXTURE_2D, g.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.color, 0);
@@ -369,14 +372,20 @@ struct GlRenderer::Impl {
 
   void CollectGarbage() {
     for (auto it = meshes.begin(); it != meshes.end();)
-      if (it->second.source.expired()) Release(it->second), it = meshes.erase(it);
-      else ++it;
+      if (it->second.source.expired())
+        Release(it->second), it = meshes.erase(it);
+      else
+        ++it;
     for (auto it = textures.begin(); it != textures.end();)
-      if (it->second.source.expired()) glDeleteTextures(1, &it->second.id), it = textures.erase(it);
-      else ++it;
+      if (it->second.source.expired())
+        glDeleteTextures(1, &it->second.id), it = textures.erase(it);
+      else
+        ++it;
     for (auto it = targets.begin(); it != targets.end();)
-      if (it->second.source.expired()) ReleaseTarget(it->second), it = targets.erase(it);
-      else ++it;
+      if (it->second.source.expired())
+        ReleaseTarget(it->second), it = targets.erase(it);
+      else
+        ++it;
   }
 
   // ----- Drawing -----
@@ -414,7 +423,8 @@ struct GlRenderer::Impl {
     Color base = Mul(m.GetColor("_Color"), m.GetColor("_ColorMain"));
     Color shade = m.HasProperty("_MidColor") ? m.GetColor("_MidColor") : Scale(base, 0.55f);
     Color spec = m.HasProperty("_SpecColor") ? m.GetColor("_SpecColor") : Color{1, 1, 1, 0.35f};
-    float shininess = m.HasProperty("_Glossiness") ? std::max(m.GetFloat("_Glossiness"), 1.f) : 24.f;
+    float shininess =
+        m.HasProperty("_Glossiness") ? std::max(m.GetFloat("_Glossiness"), 1.f) : 24.f;
     glUniform4f(mesh.color, base.r, base.g, base.b, base.a);
     glUniform4f(mesh.shade, shade.r, shade.g, shade.b, shade.a);
     glUniform4f(mesh.spec, spec.r, spec.g, spec.b, spec.a);
@@ -444,7 +454,9 @@ struct GlRenderer::Impl {
     ++stats->meshes;
   }
 
-  static bool IsBlended(const Material& m) { return m.renderQueue >= 3000 || m.shader == "Particle"; }
+  static bool IsBlended(const Material& m) {
+    return m.renderQueue >= 3000 || m.shader == "Particle";
+  }
 
   void FlushQuads(GLuint texture, bool soft) {
     if (quadVerts.empty()) return;
@@ -476,7 +488,8 @@ struct GlRenderer::Impl {
     Vec3 up = Vec3(item.localToWorld[1]) * (s.size.y * 0.5f);
     Color col = s.color;
     if (auto m = s.sharedMaterial()) col = Mul(col, m->color());
-    Vec2 uv0{s.flipX ? 1.f : 0.f, s.flipY ? 1.f : 0.f}, uv1{s.flipX ? 0.f : 1.f, s.flipY ? 0.f : 1.f};
+    Vec2 uv0{s.flipX ? 1.f : 0.f, s.flipY ? 1.f : 0.f},
+        uv1{s.flipX ? 0.f : 1.f, s.flipY ? 0.f : 1.f};
     PushQuad(c, right, up, col, uv0, uv1);
     TexturePtr tex = s.sprite;
     if (!tex)
@@ -554,8 +567,10 @@ struct GlRenderer::Impl {
         if (!m || m->shader == "Gradient") continue;
         (IsBlended(*m) ? anyBlended : anyOpaque) = true;
       }
-      if (anyBlended) blended.push_back({depth, &item, nullptr});
-      else if (anyOpaque) opaque.push_back({depth, &item, nullptr});
+      if (anyBlended)
+        blended.push_back({depth, &item, nullptr});
+      else if (anyOpaque)
+        opaque.push_back({depth, &item, nullptr});
     }
     std::sort(opaque.begin(), opaque.end(),
               [](const Blended& a, const Blended& b) { return a.depth < b.depth; });
@@ -617,8 +632,10 @@ struct GlRenderer::Impl {
     glEnable(GL_SCISSOR_TEST);
     for (const UiBatch& b : uiList.batches) {
       if (b.count <= 0) continue;
-      if (b.clip.width > 0) glScissor(GLint(b.clip.x), GLint(b.clip.y), GLsizei(b.clip.width), GLsizei(b.clip.height));
-      else glScissor(0, 0, width, height);
+      if (b.clip.width > 0)
+        glScissor(GLint(b.clip.x), GLint(b.clip.y), GLsizei(b.clip.width), GLsizei(b.clip.height));
+      else
+        glScissor(0, 0, width, height);
       glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
       glDrawArrays(GL_TRIANGLES, b.first, b.count);
       ++stats->drawCalls;
@@ -738,7 +755,8 @@ void GlRenderer::DrawFrame(int screenWidth, int screenHeight) {
   glViewport(0, 0, screenWidth, screenHeight);
   d.DrawUi(screenWidth, screenHeight);
   if (++d.frames % 120 == 0) d.CollectGarbage();
-  stats_.cpuSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stats_.cpuSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool GlRenderer::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) {

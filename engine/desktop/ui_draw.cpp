@@ -5,12 +5,12 @@
 // pressed and dim them while disabled.
 #include "engine/desktop/ui_draw.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
-
-#include <fontconfig/fontconfig.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -213,8 +213,10 @@ struct UiDrawer::Impl {
   static Color StateTint(const ui::Graphic& g) {
     Color tint{1, 1, 1, 1};
     if (auto* sel = g.gameObject().GetComponentInParent<ui::Selectable>()) {
-      if (!sel->IsInteractable() && sel->enabled()) tint = kDisabledTint;
-      else if (sel->isPressed() && (sel->targetGraphic.get() == &g || &sel->gameObject() == &g.gameObject()))
+      if (!sel->IsInteractable() && sel->enabled())
+        tint = kDisabledTint;
+      else if (sel->isPressed() &&
+               (sel->targetGraphic.get() == &g || &sel->gameObject() == &g.gameObject()))
         tint = kPressedTint;
     }
     return tint;
@@ -225,7 +227,8 @@ struct UiDrawer::Impl {
     if (c.a <= 0.f || r.width <= 0 || r.height <= 0) return;
     TexturePtr tex = SpriteTextureFor(image.sprite);
     float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    if (image.preserveAspect && image.sprite && image.sprite->width > 0 && image.sprite->height > 0) {
+    if (image.preserveAspect && image.sprite && image.sprite->width > 0 &&
+        image.sprite->height > 0) {
       float aspect = float(image.sprite->width) / float(image.sprite->height);
       if (r.width / r.height > aspect) {
         float w = r.height * aspect;
@@ -250,8 +253,10 @@ struct UiDrawer::Impl {
   void Filled(const ui::Image& image, float x0, float y0, float x1, float y1, const Color& c,
               float fixedU, float fixedV, bool fixedUv) {
     auto uvOf = [&](float x, float y, float& u, float& v) {
-      if (fixedUv) u = fixedU, v = fixedV;
-      else u = (x - x0) / (x1 - x0), v = (y - y0) / (y1 - y0);
+      if (fixedUv)
+        u = fixedU, v = fixedV;
+      else
+        u = (x - x0) / (x1 - x0), v = (y - y0) / (y1 - y0);
     };
     float fill = image.type == ui::Image::Type::Filled ? image.fillAmount() : 1.f;
     if (fill <= 0.f) return;
@@ -346,26 +351,30 @@ struct UiDrawer::Impl {
         }
       }
     };
-    if (auto* outline = text.gameObject().GetComponent<ui::Outline>(); outline && outline->enabled()) {
+    if (auto* outline = text.gameObject().GetComponent<ui::Outline>();
+        outline && outline->enabled()) {
       Color oc = outline->effectColor;
       if (outline->useGraphicAlpha) oc.a *= c.a;
       Vec2 d = outline->effectDistance * scale;
-      for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)}) emit(oc, o);
+      for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)})
+        emit(oc, o);
     }
     emit(c, {0, 0});
   }
 
   void Walk(const GameObject& o, const ui::Canvas* canvas) {
     if (!o.activeInHierarchy()) return;
-    if (auto* nested = o.GetComponent<ui::Canvas>(); nested && nested != canvas && nested->enabled() &&
-                                                       nested->overrideSorting)
+    if (auto* nested = o.GetComponent<ui::Canvas>();
+        nested && nested != canvas && nested->enabled() && nested->overrideSorting)
       return;  // drawn in its own turn
     if (auto* rt = o.GetComponent<ui::RectTransform>()) {
       for (auto& comp : o.components()) {
         auto* g = dynamic_cast<const ui::Graphic*>(comp.get());
         if (!g || !g->enabled()) continue;
-        if (auto* text = dynamic_cast<const ui::Text*>(g)) DrawText(*text, *rt);
-        else if (auto* image = dynamic_cast<const ui::Image*>(g)) DrawImage(*image, rt->screenRect());
+        if (auto* text = dynamic_cast<const ui::Text*>(g))
+          DrawText(*text, *rt);
+        else if (auto* image = dynamic_cast<const ui::Image*>(g))
+          DrawImage(*image, rt->screenRect());
       }
     }
     for (auto& child : o.children()) Walk(*child, canvas);

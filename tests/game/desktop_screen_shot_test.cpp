@@ -2,12 +2,12 @@
 // render targets whatever the screen's size, the camera pointed back at the screen, and a failed
 // write that leaves the counter as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -36,7 +36,9 @@ PngHeader ReadHeader(const fs::path& file) {
   if (!in.read(reinterpret_cast<char*>(b.data()), 26)) return h;
   const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (!std::equal(sig, sig + 8, b.begin())) return h;
-  auto be = [&](int i) { return uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3]; };
+  auto be = [&](int i) {
+    return uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3];
+  };
   h.width = be(16);
   h.height = be(20);
   h.colourType = b[25];
@@ -82,12 +84,12 @@ class ScreenShotTest : public ::testing::Test {
     auto* camObject = engine::GameObject::Create("Main Camera");
     camObject->SetTag("MainCamera");
     camera = camObject->AddComponent<engine::Camera>();
-    maker = engine::GameObject::Create("ScreenShotMaker")->AddComponent<game::ScreenShotMaker>(
-        [&](game::ScreenShotMaker& m) {
-          m.camera = camera;
-          m.iPhonePlus = std::make_shared<engine::RenderTexture>(124, 220);
-          m.iPadPro = std::make_shared<engine::RenderTexture>(204, 153);
-        });
+    maker = engine::GameObject::Create("ScreenShotMaker")
+                ->AddComponent<game::ScreenShotMaker>([&](game::ScreenShotMaker& m) {
+                  m.camera = camera;
+                  m.iPhonePlus = std::make_shared<engine::RenderTexture>(124, 220);
+                  m.iPadPro = std::make_shared<engine::RenderTexture>(204, 153);
+                });
   }
   void PressC() {
     e->QueueInput({engine::InputEvent::Kind::KeyDown, {0, 0}, engine::Key::C});

@@ -2,23 +2,24 @@
 // pause, stop, disable); without a device the game runs silent after one line; the wave driver
 // proves that a sound really was mixed. Each device test runs in a fresh process, because the
 // sound library reads its driver settings once per process.
+#include "engine/desktop/audio_openal.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <string>
-#include <thread>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/desktop/audio_openal.h"
 
 namespace {
 
@@ -173,7 +174,8 @@ TEST_F(AudioOpenAl, WaveDriverRecordsWhatWasPlayed) {
   ASSERT_NE(data, std::string::npos);
   for (size_t i = data + 8; i + 4 <= bytes.size(); i += bits / 8) {
     double v = 0;
-    if (bits == 16) v = std::abs(*reinterpret_cast<const int16_t*>(&bytes[i])) / 32768.0;
+    if (bits == 16)
+      v = std::abs(*reinterpret_cast<const int16_t*>(&bytes[i])) / 32768.0;
     else if (bits == 32)  // float samples (plain or extensible format)
       v = std::abs(*reinterpret_cast<const float*>(&bytes[i]));
     peak = std::max(peak, v);

@@ -2,12 +2,12 @@
 // the origin at the bottom left, a second finger is ignored, keys map to engine keys, and a close
 // request ends the event pump. Events are injected into the window system's queue, as the
 // desktop would deliver them. Needs a display.
+#include "engine/desktop/platform_sdl.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "engine/desktop/platform_sdl.h"
 
 namespace {
 
@@ -73,12 +73,12 @@ TEST_F(DisplayPlatform, MouseIsThePointerInBottomLeftPixels) {
 
 TEST_F(DisplayPlatform, OnlyTheFirstTouchIsThePointer) {
   Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
-  Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);   // a second finger: ignored
+  Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);  // a second finger: ignored
   Finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f);
   Finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
   Finger(SDL_FINGERUP, 8, 0.1f, 0.1f);
   Finger(SDL_FINGERUP, 7, 0.25f, 0.5f);
-  Finger(SDL_FINGERDOWN, 8, 0.f, 1.f);     // after the first lifts, the next touch leads
+  Finger(SDL_FINGERDOWN, 8, 0.f, 1.f);  // after the first lifts, the next touch leads
   auto events = Pump();
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].kind, Kind::PointerDown);
@@ -96,8 +96,9 @@ TEST_F(DisplayPlatform, KeysMapToEngineKeysAndRepeatsAreDropped) {
     SDL_Keycode code;
     engine::Key key;
   };
-  for (Case c : {Case{SDLK_c, engine::Key::C}, Case{SDLK_p, engine::Key::P}, Case{SDLK_7, engine::Key::Num7},
-                 Case{SDLK_ESCAPE, engine::Key::Escape}, Case{SDLK_SPACE, engine::Key::Space}}) {
+  for (Case c :
+       {Case{SDLK_c, engine::Key::C}, Case{SDLK_p, engine::Key::P}, Case{SDLK_7, engine::Key::Num7},
+        Case{SDLK_ESCAPE, engine::Key::Escape}, Case{SDLK_SPACE, engine::Key::Space}}) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = c.code;

@@ -1,8 +1,9 @@
 // PNG files: 24-bit RGB round trips, the bottom-up to top-down conversion, damaged bytes.
+#include "engine/desktop/png_io.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "engine/desktop/png_io.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(PngIo, BottomUpRgbaBecomesTopDownRgb) {
   const uint8_t rgba[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 9, 0, 0, 255, 9};
   engine::PngImage img = engine::RgbFromBottomUpRgba(rgba, 2, 2);
   ASSERT_EQ(img.pixels.size(), 12u);
-  EXPECT_EQ(img.pixels[0], 0);    // top left is blue
+  EXPECT_EQ(img.pixels[0], 0);  // top left is blue
   EXPECT_EQ(img.pixels[2], 255);
   EXPECT_EQ(img.pixels[6], 255);  // bottom left is red
   EXPECT_EQ(img.pixels[8], 0);

@@ -1,6 +1,8 @@
 // Drawing under a display: a lit mesh in its material's colour over the background gradient,
 // canvases over the 3D view with CJK text, filled images and widget looks, and a camera rendering
 // into a render target of its own size. Skips when there is no display.
+#include "engine/desktop/render_gl.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,15 +12,14 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/desktop/platform_sdl.h"
-#include "engine/desktop/render_gl.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/ui/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 
@@ -35,7 +36,8 @@ std::shared_ptr<engine::Mesh> Cube() {
     Vec3 nz = n[f], u = std::abs(nz.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
     Vec3 v = glm::cross(nz, u);
     uint32_t base = uint32_t(m->positions.size());
-    for (engine::Vec2 c : {engine::Vec2(-1, -1), engine::Vec2(1, -1), engine::Vec2(1, 1), engine::Vec2(-1, 1)}) {
+    for (engine::Vec2 c :
+         {engine::Vec2(-1, -1), engine::Vec2(1, -1), engine::Vec2(1, 1), engine::Vec2(-1, 1)}) {
       m->positions.push_back(0.5f * (nz + u * c.x + v * c.y));
       m->normals.push_back(nz);
       m->uvs.push_back({c.x * 0.5f + 0.5f, c.y * 0.5f + 0.5f});
@@ -100,7 +102,8 @@ class Display : public ::testing::Test {
   engine::ui::Canvas* MakeCanvas(int order) {
     auto* o = engine::GameObject::Create("Canvas");
     o->SetLayer(engine::kUILayer);
-    auto* c = o->AddComponent<engine::ui::Canvas>([&](engine::ui::Canvas& c) { c.sortingOrder = order; });
+    auto* c =
+        o->AddComponent<engine::ui::Canvas>([&](engine::ui::Canvas& c) { c.sortingOrder = order; });
     return c;
   }
   engine::GameObject* MakeUi(engine::ui::Canvas* canvas, const char* name, engine::Vec2 pos,
@@ -177,9 +180,11 @@ TEST_F(Display, CanvasesDrawOverTheSceneInSortingOrderWithChineseText) {
   auto* high = MakeCanvas(5);
   // The higher canvas's green square covers the lower canvas's red one where they overlap.
   auto* red = MakeUi(low, "red", {20, 20}, {100, 100});
-  red->AddComponent<engine::ui::Image>([](engine::ui::Image& i) { i.color = Color::Hex(0xFF0000); });
+  red->AddComponent<engine::ui::Image>(
+      [](engine::ui::Image& i) { i.color = Color::Hex(0xFF0000); });
   auto* green = MakeUi(high, "green", {70, 70}, {100, 100});
-  green->AddComponent<engine::ui::Image>([](engine::ui::Image& i) { i.color = Color::Hex(0x00FF00); });
+  green->AddComponent<engine::ui::Image>(
+      [](engine::ui::Image& i) { i.color = Color::Hex(0x00FF00); });
   // Created first but sorted lower: order is by sorting order, not by creation.
   auto* label = MakeUi(high, "label", {100, 700}, {340, 120});
   label->AddComponent<engine::ui::Text>([](engine::ui::Text& t) {
@@ -229,10 +234,10 @@ TEST_F(Display, FilledImagesAndWidgetLooks) {
   auto* button = buttonObject->AddComponent<engine::ui::Button>(
       [&](engine::ui::Button& b) { b.targetGraphic = face; });
   auto px = Frame();
-  EXPECT_GT(At(px, 30, 420).b, 200);                          // inside the first quarter
-  EXPECT_LT(At(px, 150, 420).b, At(px, 30, 420).b - 60);       // past the fill
-  EXPECT_GT(At(px, 450, 500).b, 200);                         // right half of the ring: filled
-  EXPECT_LT(At(px, 350, 500).b, At(px, 450, 500).b - 60);     // left half: empty
+  EXPECT_GT(At(px, 30, 420).b, 200);                       // inside the first quarter
+  EXPECT_LT(At(px, 150, 420).b, At(px, 30, 420).b - 60);   // past the fill
+  EXPECT_GT(At(px, 450, 500).b, 200);                      // right half of the ring: filled
+  EXPECT_LT(At(px, 350, 500).b, At(px, 450, 500).b - 60);  // left half: empty
   Pixel normal = At(px, 80, 130);
   button->interactable = false;
   px = Frame();

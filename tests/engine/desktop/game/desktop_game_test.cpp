@@ -2,12 +2,12 @@
 // the score label in the picture of the window; the store screenshots holding real pictures of
 // the camera; and the ringfall executable's own --screenshot run. Skips without a display.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "content/content.h"
 #include "engine/core/engine.h"
@@ -32,20 +32,22 @@ namespace fs = std::filesystem;
 struct Rgb {
   int r = 0, g = 0, b = 0;
   int Distance(const engine::Color& c) const {
-    return std::abs(r - int(c.r * 255)) + std::abs(g - int(c.g * 255)) + std::abs(b - int(c.b * 255));
+    return std::abs(r - int(c.r * 255)) + std::abs(g - int(c.g * 255)) +
+           std::abs(b - int(c.b * 255));
   }
 };
 
 bool NeedDisplay() {
   if (std::getenv("DISPLAY")) return true;
-  if (std::getenv("RINGFALL_REQUIRE_DISPLAY")) ADD_FAILURE() << "no DISPLAY under the virtual display";
+  if (std::getenv("RINGFALL_REQUIRE_DISPLAY"))
+    ADD_FAILURE() << "no DISPLAY under the virtual display";
   return false;
 }
 
 fs::path Folder(const std::string& name) {
   // The process id keeps parallel runs of the same test (with and without the wrapper) apart.
-  auto dir = fs::temp_directory_path() /
-             ("ringfall_display_" + name + "_" + std::to_string(::getpid()));
+  auto dir =
+      fs::temp_directory_path() / ("ringfall_display_" + name + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -54,7 +56,8 @@ fs::path Folder(const std::string& name) {
 class DisplayGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY: drawing tests need a display (run under xvfb-run)";
+    if (!NeedDisplay())
+      GTEST_SKIP() << "no DISPLAY: drawing tests need a display (run under xvfb-run)";
     dir = Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     engine::EngineConfig config;
     config.dataDir = dir;
@@ -100,7 +103,8 @@ class DisplayGame : public ::testing::Test {
   int Near(const engine::Color& c, int tolerance, int x0, int y0, int x1, int y1) const {
     int n = 0;
     for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
-      for (int x = std::max(0, x0); x < std::min(width, x1); ++x) n += At(x, y).Distance(c) <= tolerance;
+      for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+        n += At(x, y).Distance(c) <= tolerance;
     return n;
   }
   static engine::MaterialPtr MaterialOf(const char* name) {
@@ -143,7 +147,8 @@ TEST_F(DisplayGame, TheWindowShowsColumnPlatformsBallAndScore) {
   game::mc* player = game::mc::Instance();
   ASSERT_NE(player, nullptr);
   engine::Vec3 s = camera->WorldToScreenPoint(player->transform().position());
-  const int atBall = Near(ball->color(), 70, int(s.x) - 25, int(s.y) - 25, int(s.x) + 25, int(s.y) + 25);
+  const int atBall =
+      Near(ball->color(), 70, int(s.x) - 25, int(s.y) - 25, int(s.x) + 25, int(s.y) + 25);
   // The same box at the screen's edge shows only the background.
   const int atEdge = Near(ball->color(), 70, 0, int(s.y) - 25, 50, int(s.y) + 25);
   EXPECT_GT(atBall, 300) << "ball at " << s.x << ", " << s.y;
@@ -178,7 +183,8 @@ TEST_F(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
     EXPECT_EQ(img.channels, 3) << name;
     std::set<int> colours;
     for (size_t i = 0; i + 2 < img.pixels.size(); i += 3 * 97)
-      colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 | (img.pixels[i + 2] / 16));
+      colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 |
+                     (img.pixels[i + 2] / 16));
     EXPECT_GT(colours.size(), 10u) << name << " looks blank";
   }
   // Sizes are the targets' own, not the window's.
@@ -199,7 +205,8 @@ TEST(DisplayExecutable, ScreenshotFlagSavesWhatTheWindowShows) {
   EXPECT_EQ(img.channels, 3);
   std::set<int> colours;
   for (size_t i = 0; i + 2 < img.pixels.size(); i += 3 * 31)
-    colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 | (img.pixels[i + 2] / 16));
+    colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 |
+                   (img.pixels[i + 2] / 16));
   EXPECT_GT(colours.size(), 30u);
   fs::remove_all(dir);
 }
