@@ -445,9 +445,19 @@ struct GlRenderer::Impl {
     glUniformMatrix4fv(mesh.mvp, 1, GL_FALSE, &mvp[0][0]);
     glUniformMatrix4fv(mesh.model, 1, GL_FALSE, &item.localToWorld[0][0]);
     glUniformMatrix3fv(mesh.normalMat, 1, GL_FALSE, &normal[0][0]);
-    // Meshes wind counter-clockwise seen from the front; a mirroring placement turns that round.
-    glFrontFace(glm::determinant(glm::mat3(item.localToWorld)) < 0.f ? GL_CW : GL_CCW);
-    SetMaterial(m, m.shader != "Unlit");
+    // Lit meshes are closed solids wound counter-clockwise seen from the front, so their back
+    // faces are skipped (a mirroring placement turns the winding round). Unlit and blended
+    // surfaces (decals, effects) and materials with "_Cull" 0 draw both sides.
+    const bool lit = m.shader != "Unlit";
+    const bool cull =
+        lit && !IsBlended(m) && !(m.HasProperty("_Cull") && m.GetFloat("_Cull") == 0.f);
+    if (cull) {
+      glEnable(GL_CULL_FACE);
+      glFrontFace(glm::determinant(glm::mat3(item.localToWorld)) < 0.f ? GL_CW : GL_CCW);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
+    SetMaterial(m, lit);
     glBindVertexArray(g->vao);
     glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
     ++stats->drawCalls;
@@ -544,7 +554,6 @@ struct GlRenderer::Impl {
     const Vec3 eye = camera.transform().position();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glUseProgram(mesh.id);

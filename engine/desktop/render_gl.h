@@ -27,6 +27,19 @@ struct RenderStats {
 
 /// The renderer. Create it while the window's context is current; it installs itself as the
 /// render backend of the render model for as long as it lives.
+///
+/// Shaders and the material properties they read:
+/// - "Standard" (lit): base colour "_Color" x "_ColorMain", shade colour "_MidColor" (the side
+///   away from the light; default a darker base), highlight "_SpecColor" (alpha is its strength),
+///   "_Glossiness" (highlight exponent), picture "_MainTex" or else "_Texture". Back faces are
+///   skipped unless "_Cull" is 0.
+/// - "Unlit": the base colour and picture as they are, both sides.
+/// - "Gradient": not drawn as a mesh; the camera's background becomes a vertical gradient from
+///   "_ColorMain" (top) through "_MidColor" (middle; default halfway) to "_SpecColor" (bottom).
+///   Without one, a soft gradient around the camera's clear colour.
+/// - "Particle", or any material with a render queue of 3000 and above: blended, back to front.
+/// Particle systems draw camera-facing quads with their material's "_Color" and "_MainTex" (a
+/// soft round dot without a picture); sprite renderers draw their picture on a quad.
 class GlRenderer {
  public:
   GlRenderer();
