@@ -3,8 +3,6 @@
 // pointer events: taps on buttons and a held drag that turns the column.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -71,13 +69,6 @@ class Autoplay : public engine::InputSource {
     game::Base* base = game::Base::Instance();
     if (!ball || !base) return;
     if (!ball->isActive) {
-      if (wasActive_ && std::getenv("AUTOPLAY_DEBUG")) {
-        std::fprintf(stderr, "END frame %ld id %d level %d combo %d restart %d\n", (long)frame_,
-                     ball->currentPlayformId, game::Base::currentLevel, ball->scoreInRow,
-                     ball->restartMenu && ball->restartMenu->activeSelf());
-        for (auto& l : dbgLog_) std::fprintf(stderr, "   %s\n", l.c_str());
-      }
-      wasActive_ = false;
       Release(out);
       // A failed run: once the revive offer is gone, restart.
       if (GameObject* revive = GameObject::Find("ReviveBlock");
@@ -86,21 +77,7 @@ class Autoplay : public engine::InputSource {
       TapIfShown("RestartButton", out);
       return;
     }
-    wasActive_ = true;
     if (!ball->isGameStarted) return;
-    if (std::getenv("AUTOPLAY_DEBUG") && std::fabs(ball->transform().position().x) > 0.3f &&
-        !dbgPast_) {
-      dbgPast_ = true;
-      std::fprintf(stderr, "PAST END frame %ld id %d x %.3f z %.3f\n", (long)frame_,
-                   ball->currentPlayformId, ball->transform().position().x,
-                   ball->transform().position().z);
-      for (int j = ball->currentPlayformId - 1; j <= ball->currentPlayformId; ++j) {
-        std::fprintf(stderr, " plat %d y %.2f\n", j, base->platforms[j]->transform().position().y);
-        for (auto& sp : SpansOf(*base->platforms[j], base->transform()))
-          std::fprintf(stderr, "  span %.1f %.1f %d\n", sp.centre, sp.halfWidth, sp.hazard);
-      }
-      for (auto& l : dbgLog_) std::fprintf(stderr, "   %s\n", l.c_str());
-    }
     Steer(*ball, *base, out);
   }
 
@@ -196,13 +173,39 @@ class Autoplay : public engine::InputSource {
 
   // How good it is to hold the column so that the column-frame angle `a` is under the ball:
   // follows the fall through the gaps below, with the combo rules, to where the ball lands.
-  int Score(game::mc& ball, game::Base& base, float a, float margin) {
+  // What the planner knows about the ball's fall this frame.
+  struct Fall {
+    float ballY = 0.f, vy = 0.f, radius = 0.9f, perFrame = 20.f, gravity = 180.f;
+  };
+
+  // Whether, after dropping through the ring above, the ball leaves time to turn a stretch of
+  // solid ground on ring `p` under it from angle `a`.
+  bool CanReAim(const std::vector<Span>& spans, GameObject& p, GameObject* above, float a,
+                float margin, const Fall& f) const {
+    const float ringY = p.transform().position().y;
+    const float aboveY = above ? above->transform().position().y : ringY + 15.f;
+    const float v = std::sqrt(f.vy * f.vy + 2.f * f.gravity * std::max(0.f, f.ballY - ringY));
+    const float perFrameFall = std::max(0.5f, v / 60.f);
+    const float window =
+        (aboveY - f.radius - 0.6f) - (ringY + 1.5f + f.radius + 0.6f + perFrameFall);
+    // The first frame clear of the ring above is often lost to the pass itself.
+    const float frames = std::floor(window / perFrameFall) - 3.f;
+    if (frames <= 0.f) return false;
+    const float turnable = frames * f.perFrame;
+    for (float d = 0.f; d <= std::min(180.f, turnable); d += 2.f)
+      if (At(spans, a - d, margin) == Under::Safe || At(spans, a + d, margin) == Under::Safe)
+        return true;
+    return false;
+  }
+
+  int Score(game::mc& ball, game::Base& base, float a, float margin, const Fall& f) {
     const int u = game::mc::Unit();
     int combo = ball.scoreInRow;
     const bool touched = ball.currentPlatform.get() != nullptr;
     const int id = ball.currentPlayformId;
     const int last = std::min(static_cast<int>(base.platforms.size()), id + 8);
     int passes = 0;
+    GameObject* above = nullptr;
     for (int j = id; j < last; ++j) {
       GameObject* p = base.platforms[static_cast<size_t>(j)].get();
       if (!p || !p->activeSelf()) continue;
@@ -212,22 +215,22 @@ class Autoplay : public engine::InputSource {
       if (under == Under::Gap) {
         combo = (j == id && touched) ? u : combo + u;
         ++passes;
+        above = p;
         continue;
       }
       if (finish) return win_ ? 1000 : -1000;
       if (combo > 3 * u) {  // the contact smashes this platform and the ball goes on
         combo = u;
         ++passes;
+        above = p;
         continue;
       }
-      if (under == Under::Hazard) {
-        if (!win_) return 1000;
-        // Past a gap there is time to aim again while the ball falls to this ring.
-        return passes > 0 ? passes * 10 - 5 : -1000;
-      }
-      // Landing on the edge of a piece knocks the ball sideways: worse than solid ground.
-      if (under == Under::Edge) return win_ ? passes * 10 - 3 : -passes;
-      return win_ ? passes * 10 : -passes;
+      if (!win_) return under == Under::Hazard ? 1000 : -passes;
+      if (under == Under::Safe) return passes * 10;
+      // A hazard, or the edge of a piece (which knocks the ball sideways): fine only when the
+      // fall leaves time to aim again.
+      if (passes > 0 && CanReAim(spans, *p, above, a, margin, f)) return passes;
+      return under == Under::Hazard ? -1000 : -500;
     }
     return win_ ? passes * 10 : -passes;
   }
@@ -248,7 +251,7 @@ class Autoplay : public engine::InputSource {
       out.push_back({InputEvent::Kind::PointerMove, pointer_});
       out.push_back({InputEvent::Kind::PointerDown, pointer_});
       held_ = true;
-    } else if (std::fabs(pointer_.x - w * 0.5f) > w * 0.15f) {
+    } else if (std::fabs(pointer_.x - w * 0.5f) > w * 0.05f) {
       Release(out);
     }
   }
@@ -273,18 +276,6 @@ class Autoplay : public engine::InputSource {
     // The ball covers about this many degrees of the ring at its radius, plus some slack.
     const float margin = std::atan2(1.f, radius - 1.f) * 180.f / kPi + 2.5f;
 
-    if (std::getenv("AUTOPLAY_DEBUG")) {
-      char buf[256];
-      std::snprintf(buf, sizeof buf,
-                    "f %ld id %d y %.2f vy %.1f ang %.1f at %d score %d combo %d cp %s x %.2f",
-                    (long)frame_, id, ballWorld.y - platform->transform().position().y,
-                    ball.GetComponent<engine::Rigidbody>()->velocity().y, ballAngle,
-                    (int)At(SpansOf(*platform, column), ballAngle, margin),
-                    Score(ball, base, ballAngle, margin), ball.scoreInRow,
-                    ball.currentPlatform ? ball.currentPlatform->tag().c_str() : "-", ballWorld.x);
-      dbgLog_.push_back(buf);
-      if (dbgLog_.size() > 14) dbgLog_.erase(dbgLog_.begin());
-    }
     // Turn only while the ball is clear of every ring: a turning ring would hit its side.
     float vy = 0.f;
     if (auto* body = ball.GetComponent<engine::Rigidbody>()) vy = body->velocity().y;
@@ -310,6 +301,23 @@ class Autoplay : public engine::InputSource {
     const float t = (vy + std::sqrt(std::max(0.f, vy * vy + 2.f * g * drop))) / g;
     const float frames = std::floor(t * 60.f);
     const float perFrame = maxPixels * std::fabs(degPerPixel);
+    Fall fall;
+    fall.ballY = ballWorld.y;
+    fall.vy = vy;
+    fall.radius = ballRadius;
+    fall.perFrame = perFrame;
+    fall.gravity = g;
+
+    // Frames a turn by d degrees takes: the moves, plus a new press (and a release first) when
+    // the finger has no room left on that side of the screen.
+    const float lo = w * 0.02f, hi = w * 0.98f;
+    auto cost = [&](float d) {
+      const float px = std::fabs(d) / std::fabs(degPerPixel);
+      const float moves = std::ceil(px / maxPixels - 1e-3f);
+      if (!held_) return moves + 1.f;
+      const float room = (-d / degPerPixel) < 0.f ? pointer_.x - lo : hi - pointer_.x;
+      return px <= room ? moves : moves + 2.f;
+    };
 
     // Keep to a plan made for this ring while it can still be carried out in time.
     float delta = 0.f;
@@ -320,54 +328,56 @@ class Autoplay : public engine::InputSource {
         plan_.platform = nullptr;  // carried out: look again from here on the next frame
         return;
       }
-      if (std::fabs(left) <= frames * perFrame) {
+      if (cost(left) <= frames) {
         delta = left;
         go = true;
       }
     }
     if (!go) {
       plan_.platform = nullptr;
-      // The best angle within reach (keeping a frame or two for a new press), the nearest one
-      // among equals.
-      const float reach = std::max(0.f, frames - 2.f) * perFrame;
+      // The best angle that can be reached in time, the nearest one among equals.
       int bestScore = -1000000;
       float bestDelta = 0.f;
       for (int i = 0; i < 360; ++i) {
         const float a = static_cast<float>(i) - 180.f;
         const float d = Wrap180(ballAngle - a);
-        if (std::fabs(d) > reach) continue;
-        const int sc = Score(ball, base, a, margin);
+        if (std::fabs(d) >= 0.5f && cost(d) > frames) continue;
+        const int sc = Score(ball, base, a, margin, fall);
         if (sc > bestScore || (sc == bestScore && std::fabs(d) < std::fabs(bestDelta))) {
           bestScore = sc;
           bestDelta = d;
         }
       }
       // Stay put when the angle under the ball is as good as any.
-      if (Score(ball, base, ballAngle, margin) >= bestScore) return;
+      if (Score(ball, base, ballAngle, margin, fall) >= bestScore) return;
       plan_.platform = platform;
       plan_.angle = Wrap180(ballAngle - bestDelta);
       delta = bestDelta;
     }
-    if (std::getenv("AUTOPLAY_DEBUG") && frame_ % 30 == 0)
-      std::fprintf(stderr, "PLAN f %ld ball %.1f plan %.1f delta %.1f go %d frames %.0f here %d\n",
-                   (long)frame_, ballAngle, plan_.angle, delta, go, frames,
-                   Score(ball, base, ballAngle, margin));
     if (std::fabs(delta) < 0.5f) return;
 
     // A turn t needs dx = −t / degPerPixel (dragging right turns towards negative angles).
-    float dx = -delta / degPerPixel;
-    dx = std::clamp(dx, -maxPixels, maxPixels);
+    const float needPx = -delta / degPerPixel;
+    const float dx = std::clamp(needPx, -maxPixels, maxPixels);
     const float h = static_cast<float>(engine::Screen::height());
-    if (!held_ || pointer_.x + dx < w * 0.08f || pointer_.x + dx > w * 0.92f) {
-      if (held_) {
-        Release(out);
-        return;  // press again next frame, away from the edge
-      }
-      pointer_ = {w * 0.5f, h * 0.3f};
+    if (!held_) {
+      // Press where the whole turn fits: at the far side from the way the finger will go.
+      pointer_ = {needPx < 0.f ? hi : lo, h * 0.3f};
+      if (std::fabs(needPx) < w * 0.4f) pointer_.x = w * 0.5f;
       out.push_back({InputEvent::Kind::PointerMove, pointer_});
       out.push_back({InputEvent::Kind::PointerDown, pointer_});
       held_ = true;
       return;  // the press frame does not turn the column
+    }
+    const float room = needPx < 0.f ? pointer_.x - lo : hi - pointer_.x;
+    if (std::fabs(needPx) > room && std::fabs(dx) > room) {
+      Release(out);  // press again next frame, on the far side
+      return;
+    }
+    if (std::fabs(needPx) > room + 1.f && pointer_.x > lo + 1.f && pointer_.x < hi - 1.f &&
+        std::fabs(pointer_.x - w * 0.5f) < 1.f) {
+      Release(out);
+      return;
     }
     pointer_.x += dx;
     out.push_back({InputEvent::Kind::PointerMove, pointer_});
@@ -389,8 +399,6 @@ class Autoplay : public engine::InputSource {
   bool tapRelease_ = false;
   Vec2 tapAt_{0.f};
   int cooldown_ = 0;
-  bool wasActive_ = false, dbgPast_ = false;
-  std::vector<std::string> dbgLog_;
   std::map<const GameObject*, Cached> spans_;
 };
 

@@ -183,6 +183,9 @@ void mc::Squash() {
 void mc::OnCollisionEnter(const engine::Collision& collision) {
   GameObject* other = collision.gameObject;
   if (!other) return;
+  // Debris of a platform shattered earlier in this step (its colliders are switched off) may
+  // still report a contact from that step; it belongs to no platform any more.
+  if (collision.collider && !collision.collider->enabled()) return;
   const int u = Unit();
   const int L = Base::currentLevel;
 
