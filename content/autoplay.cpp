@@ -229,7 +229,7 @@ class Autoplay : public engine::InputSource {
       if (under == Under::Safe) return passes * 10;
       // A hazard, or the edge of a piece (which knocks the ball sideways): fine only when the
       // fall leaves time to aim again.
-      if (passes > 0 && CanReAim(spans, *p, above, a, margin, f)) return passes;
+      if (passes > 0 && (bold_ || CanReAim(spans, *p, above, a, margin, f))) return passes;
       return under == Under::Hazard ? -1000 : -500;
     }
     return win_ ? passes * 10 : -passes;
@@ -264,6 +264,13 @@ class Autoplay : public engine::InputSource {
 
   void SteerOnce(game::mc& ball, game::Base& base, std::vector<InputEvent>& out) {
     const int id = ball.currentPlayformId;
+    // After a few bounces on one ring with no safe way down, take a gap whose landing needs
+    // aiming again on the way down.
+    if (id != lastId_) {
+      lastId_ = id;
+      sameRingFrames_ = 0;
+    }
+    bold_ = ++sameRingFrames_ > 150;
     if (id < 0 || id >= static_cast<int>(base.platforms.size())) return;
     GameObject* platform = base.platforms[static_cast<size_t>(id)].get();
     if (!platform) return;
@@ -393,6 +400,9 @@ class Autoplay : public engine::InputSource {
   };
   bool win_;
   Plan plan_;
+  int lastId_ = -1;
+  int sameRingFrames_ = 0;
+  bool bold_ = false;
   int64_t frame_ = 0;
   bool held_ = false;
   Vec2 pointer_{0.f};
