@@ -173,6 +173,16 @@ class Autoplay : public engine::InputSource {
 
   // How good it is to hold the column so that the column-frame angle `a` is under the ball:
   // follows the fall through the gaps below, with the combo rules, to where the ball lands.
+  // Whether a hazard lies under the whole ball (its centre and both sides).
+  static bool OnHazard(const std::vector<Span>& spans, float a, float margin) {
+    auto hazard = [&](float x) {
+      for (const Span& s : spans)
+        if (s.hazard && std::fabs(Wrap180(x - s.centre)) <= s.halfWidth) return true;
+      return false;
+    };
+    return hazard(a - margin) && hazard(a) && hazard(a + margin);
+  }
+
   // What the planner knows about the ball's fall this frame.
   struct Fall {
     float ballY = 0.f, vy = 0.f, radius = 0.9f, perFrame = 20.f, gravity = 180.f;
@@ -225,14 +235,14 @@ class Autoplay : public engine::InputSource {
         above = p;
         continue;
       }
-      if (!win_) return under == Under::Hazard ? 1000 : -passes;
+      if (!win_) return OnHazard(spans, a, margin) ? 1000 : passes;
       if (under == Under::Safe) return passes * 10;
       // A hazard, or the edge of a piece (which knocks the ball sideways): fine only when the
       // fall leaves time to aim again.
       if (passes > 0 && (bold_ || CanReAim(spans, *p, above, a, margin, f))) return passes;
       return under == Under::Hazard ? -1000 : -500;
     }
-    return win_ ? passes * 10 : -passes;
+    return win_ ? passes * 10 : passes;
   }
 
   static bool IsFinish(GameObject& platform) {
