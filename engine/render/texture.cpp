@@ -163,18 +163,18 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
 // ----- RenderTexture -----
 
 RenderTexture::RenderTexture(int width, int height, int depth)
-    : Texture(width, height), depth_(depth) {
-  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
-}
+    : Texture(width, height), depth_(depth) {}
 
 void RenderTexture::SetSize(int width, int height) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
-  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+  pixels_.clear();
+  pixels_.shrink_to_fit();
   ++version_;
 }
 
 void RenderTexture::Fill(const Color& c) {
+  EnsurePixels();
   Color32 v = Color32::From(c);
   for (size_t i = 0; i < pixels_.size(); i += 4) {
     pixels_[i] = v.r;

@@ -106,9 +106,17 @@ class RenderTexture : public Texture {
   /// Changes the size; the pixels become transparent black.
   void SetSize(int width, int height);
 
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  /// The pixels, RGBA, bottom row first. The buffer is made (transparent black) on first use, so
+  /// a target that is never drawn into costs no memory.
+  const std::vector<uint8_t>& pixels() const {
+    EnsurePixels();
+    return pixels_;
+  }
   /// Writable pixels for the renderer; call MarkRendered afterwards.
-  std::vector<uint8_t>& mutablePixels() { return pixels_; }
+  std::vector<uint8_t>& mutablePixels() {
+    EnsurePixels();
+    return pixels_;
+  }
   /// Fills every pixel with one colour (what a renderer without drawing does).
   void Fill(const Color& c);
   /// Records that the renderer has filled the pixels.
@@ -125,9 +133,13 @@ class RenderTexture : public Texture {
   static void SetActive(const RenderTexturePtr& target);
 
  private:
+  void EnsurePixels() const {
+    size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    if (pixels_.size() != size) pixels_.assign(size, 0);
+  }
   int depth_;
   int renderCount_ = 0;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
 };
 
 using Texture2DPtr = std::shared_ptr<Texture2D>;
