@@ -1,0 +1,107 @@
+// One headless frame of the game scene in play on the endless level: physics, the column, the
+// ball, the camera, the menus, effects and sounds, everything the engine runs in a frame. The
+// run is started and played down a stretch by the autoplay bot first, so the generator, the
+// shattered rings and the pop-ups are in their steady state.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/render/screen.h"
+#include "game/base.h"
+#include "game/mc.h"
+
+namespace {
+
+struct EndlessRun {
+  EndlessRun() : engine(Config()) {
+    engine::Log::ClearSinks();
+    engine::Screen::SetSize(540, 960);
+    content::Register(engine);
+    engine.prefs().SetInt("currentLevel", game::Base::kEndlessLevel);
+    engine::Random::Seed(7);
+    engine.scenes().LoadNow(1);
+    bot = content::MakeAutoplay("win");
+    engine.SetInputSource(bot.get());
+    engine.Run(1800);  // half a minute of play: the list is full, rings are being dropped
+  }
+  ~EndlessRun() { engine.SetInputSource(nullptr); }
+  static engine::EngineConfig Config() {
+    engine::EngineConfig c;
+    c.inMemoryPrefs = true;
+    return c;
+  }
+  engine::Engine engine;
+  std::unique_ptr<engine::InputSource> bot;
+};
+
+// The game's own frame: the bot is taken off after the warm-up, so the ball goes on bouncing
+// and falling on its own and only the game's work is timed.
+void BM_EndlessFrame(benchmark::State& state) {
+  EndlessRun run;
+  run.engine.SetInputSource(nullptr);
+  for (auto _ : state) run.engine.Frame(1.f / 60.f);
+  state.counters["platforms"] = static_cast<double>(game::Base::Instance()->platforms.size());
+  state.counters["active"] = game::mc::Instance()->isActive ? 1 : 0;
+}
+BENCHMARK(BM_EndlessFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Times the bot's own polling, so the game's share of a played frame can be told apart.
+class TimedSource : public engine::InputSource {
+ public:
+  explicit TimedSource(engine::InputSource* inner) : inner_(inner) {}
+  void Poll(std::vector<engine::InputEvent>& out) override {
+    const auto t0 = std::chrono::steady_clock::now();
+    inner_->Poll(out);
+    spent += std::chrono::steady_clock::now() - t0;
+  }
+  std::chrono::steady_clock::duration spent{};
+
+ private:
+  engine::InputSource* inner_;
+};
+
+// The game's frame while the bot plays it down the endless column (passes, smashes, shattered
+// rings, pop-ups, the generator dropping rings): the bot's own planning is left out of the time.
+void BM_EndlessFramePlayed(benchmark::State& state) {
+  EndlessRun run;
+  TimedSource timed(run.bot.get());
+  run.engine.SetInputSource(&timed);
+  for (auto _ : state) {
+    timed.spent = {};
+    const auto t0 = std::chrono::steady_clock::now();
+    run.engine.Frame(1.f / 60.f);
+    const auto game = std::chrono::steady_clock::now() - t0 - timed.spent;
+    state.SetIterationTime(std::chrono::duration<double>(game).count());
+  }
+  state.counters["score"] = game::mc::score;
+}
+BENCHMARK(BM_EndlessFramePlayed)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same frame with the bot's planning included, as `ringfall-sim --autoplay` runs it.
+void BM_EndlessFrameWithAutoplay(benchmark::State& state) {
+  EndlessRun run;
+  for (auto _ : state) run.engine.Frame(1.f / 60.f);
+  state.counters["score"] = game::mc::score;
+}
+BENCHMARK(BM_EndlessFrameWithAutoplay)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
