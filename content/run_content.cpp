@@ -592,7 +592,7 @@ void BuildRunContent(GameObject* ball, GameObject* column) {
   GameObject* win = Panel("WinMenu", canvasObject, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   AddImage(win, Color{0, 0, 0, 0.25f}, nullptr, false);
   GameObject* passed = Panel("LevelText", win, centre, centre, {0, 200}, {1000, 140});
-  m->levelText = AddText(passed, "Level 1 passed", 90, kGold);
+  m->levelText = AddText(passed, "", 90, kGold);  // written by the win
   m->winMenu = win;
   win->SetActive(false);
 

@@ -3,6 +3,8 @@
 // cohort switches.
 #include <gmock/gmock.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/store.h"
 #include "run_test_support.h"
 
@@ -254,6 +256,27 @@ TEST_F(OutcomeTest, TheProgressPinShowsAtTheFinishIndex) {
   SetBallY(20.f);
   Frames(1);
   EXPECT_TRUE(ball().LevelPassedPin->gameObject().activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutcomeTest, TheStateReportCarriesTheRunFields) {
+  engine::Prefs::SetInt("bestScore", 9);
+  Load(0);
+  DropPast(0);
+  FailOnHazard();
+  nlohmann::json state;
+  content::RunState(state);
+  EXPECT_EQ(state["score"], 1);
+  EXPECT_EQ(state["bestScore"], 9);
+  EXPECT_EQ(state["currentPlayformId"], 1);
+  EXPECT_EQ(state["isActive"], false);
+  EXPECT_EQ(state["reviveShown"], true);
+  EXPECT_EQ(state["restartPercentage"], "10% 完成度");
+  for (const char* key : {"scoreInRow", "isGameStarted", "currency", "levelText"})
+    EXPECT_TRUE(state.contains(key)) << key;
 }
 
 }  // namespace
