@@ -124,3 +124,20 @@ TEST_F(DisplayPlatform, ClosingTheWindowEndsTheEventPump) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resized window reports its new drawable size after the next event pump.
+TEST_F(DisplayPlatform, ResizingTheWindowChangesTheScreenSize) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowSize(window, 720, 1280);
+  for (int i = 0; i < 50 && platform->width() != 720; ++i) {
+    SDL_Delay(10);
+    Pump();
+  }
+  EXPECT_EQ(platform->width(), 720);
+  EXPECT_EQ(platform->height(), 1280);
+}
+
+}  // namespace

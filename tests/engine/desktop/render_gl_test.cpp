@@ -3,6 +3,7 @@
 // into a render target of its own size. Skips when there is no display.
 #include "engine/desktop/render_gl.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -264,6 +265,32 @@ TEST_F(Display, CameraRendersIntoATargetOfTheTargetsSize) {
   engine::Texture2D copy(300, 200, engine::TextureFormat::RGB24);
   copy.ReadPixels(*target, 0, 0, 300, 200);
   EXPECT_FALSE(copy.EncodeToPNG().empty());
+}
+
+TEST_F(Display, AResizedWindowIsDrawnToItsNewSize) {
+  MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
+  Frame();
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 600, 700);
+  for (int i = 0; i < 50 && platform->width() != 600; ++i) {
+    SDL_Delay(10);
+    platform->PumpEvents();
+  }
+  ASSERT_EQ(platform->width(), 600);
+  engine::Screen::SetSize(platform->width(), platform->height());
+  auto& draw = e.system<engine::GlDrawSystem>();
+  draw.screenWidth = platform->width();
+  draw.screenHeight = platform->height();
+  auto px = Frame();
+  ASSERT_EQ(width, 600);
+  ASSERT_EQ(height, 700);
+  // Every corner shows the background, and the cube stays in the middle of the new view.
+  for (auto [x, y] : {std::pair{2, 2}, std::pair{597, 2}, std::pair{2, 697}, std::pair{597, 697}}) {
+    Pixel p = At(px, x, y);
+    EXPECT_GT(p.r, 150) << x << ", " << y;
+  }
+  Pixel centre = At(px, 300, 350);
+  EXPECT_LT(centre.r, centre.b);
 }
 
 }  // namespace
