@@ -70,13 +70,17 @@ class Autoplay : public engine::InputSource {
     if (!ball || !base) return;
     if (!ball->isActive) {
       Release(out);
-      // A failed run: once the revive offer is gone, restart.
+      // A failed run: take the revive offer once (a host that plays the video revives the
+      // ball); once the offer is gone, restart.
       if (GameObject* revive = GameObject::Find("ReviveBlock");
-          revive && revive->activeInHierarchy())
+          revive && revive->activeInHierarchy()) {
+        if (!revivePressed_ && TapIfShown("ReviveButton", out)) revivePressed_ = true;
         return;
+      }
       TapIfShown("RestartButton", out);
       return;
     }
+    revivePressed_ = false;
     if (!ball->isGameStarted) return;
     Steer(*ball, *base, out);
   }
@@ -410,6 +414,7 @@ class Autoplay : public engine::InputSource {
   };
   bool win_;
   Plan plan_;
+  bool revivePressed_ = false;
   int lastId_ = -1;
   int sameRingFrames_ = 0;
   bool bold_ = false;
