@@ -5,6 +5,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <string>
@@ -15,6 +16,9 @@
 
 namespace engine {
 namespace {
+
+constexpr ALCint kMonoVoices = 28;
+constexpr ALCint kStereoVoices = 4;
 
 struct Voice {
   Ref<AudioSource> owner;
@@ -111,7 +115,17 @@ OpenAlMixer::~OpenAlMixer() { Close(); }
 bool OpenAlMixer::Open() {
   Impl& d = *impl_;
   d.device = alcOpenDevice(nullptr);
-  if (d.device) d.context = alcCreateContext(d.device, nullptr);
+  // A casual game plays a handful of sounds at once; asking for fewer voices than the library's
+  // default keeps the mixer's buffers small.
+  // No effects are used, so no auxiliary sends either.
+  const ALCint attributes[] = {ALC_MONO_SOURCES,
+                               kMonoVoices,
+                               ALC_STEREO_SOURCES,
+                               kStereoVoices,
+                               ALC_MAX_AUXILIARY_SENDS,
+                               0,
+                               0};
+  if (d.device) d.context = alcCreateContext(d.device, attributes);
   if (!d.context || !alcMakeContextCurrent(d.context)) {
     if (d.context) alcDestroyContext(d.context);
     if (d.device) alcCloseDevice(d.device);
@@ -156,6 +170,8 @@ void OpenAlMixer::Update() {
   if (!d.context) return;
   for (auto& [_, v] : d.voices) v.seen = false;
   for (AudioSource* s : AudioSource::All()) {
+    // Only sources that sound (or hold a paused position) need a voice.
+    if (s->state() == AudioSourceState::Stopped && !d.voices.count(s)) continue;
     auto it = d.voices.find(s);
     // The address may belong to a new source after the old one died: start afresh.
     if (it != d.voices.end() && it->second.owner.get() != s) {
@@ -171,10 +187,11 @@ void OpenAlMixer::Update() {
       alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
       it = d.voices.emplace(s, v).first;
     }
-    it->second.seen = true;
     d.Sync(*s, it->second);
+    // A stopped source gives its voice back.
+    it->second.seen = s->state() != AudioSourceState::Stopped;
   }
-  // Sources that were disabled or destroyed fall silent.
+  // Sources that stopped, were disabled or were destroyed fall silent.
   for (auto it = d.voices.begin(); it != d.voices.end();) {
     if (!it->second.seen) {
       d.Drop(it->second);
