@@ -229,8 +229,9 @@ void RegisterTowerTemplates() {
                                           [name, layout] { return MakePlatform(name, layout); });
     }
   engine::Resources::RegisterTemplate("Platform_finish", [] { return MakeFinish(); });
+  // A safe ring with one wide gap: the revived ball must be able to drop through it.
   engine::Resources::RegisterTemplate("Platform_reviveBlock", [] {
-    return MakeFullRing("Platform_reviveBlock", Colours().safe, "Untagged", 6);
+    return MakePlatform("Platform_reviveBlock", "SSSSSSSS....");
   });
 }
 

@@ -218,6 +218,11 @@ void Base::Revive(int index) {
   if (!block) return;
   TowerPlatform::Track(*block);
   platforms.insert(platforms.begin() + index, engine::Ref<GameObject>(block));
+  // The block stands in for the platform level with it: that platform stays in the list (the ball
+  // passes it right after the block) but is hidden, so its pieces cannot close the block's gap
+  // and leave the revived ball bouncing on the two rings for ever.
+  if (GameObject* replaced = platforms[static_cast<size_t>(index) + 1].get())
+    replaced->SetActive(false);
 }
 
 void Base::Update() {

@@ -325,6 +325,8 @@ TEST_F(LevelBuilder, ReviveInsertsTheBlockLevelWithPlatformK) {
   EXPECT_EQ(block->parentObject(), &base_->gameObject());
   EXPECT_FLOAT_EQ(Heights()[2], before[2]);
   EXPECT_EQ(base_->platforms[3], atK) << "the platforms from k on move one place down";
+  EXPECT_FALSE(atK->activeSelf()) << "the block stands in for the platform level with it";
+  EXPECT_TRUE(block->activeSelf());
   EXPECT_NEAR(YawOf(block->transform().rotation()), 50.f, 1e-3f);
 
   // On its next frame the column is back at 0, so the block ends up at 50 - 30 = 20 degrees.

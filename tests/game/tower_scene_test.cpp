@@ -159,8 +159,9 @@ TEST_F(GameScene, DifficultyGrowsFromBeginToHard) {
   EXPECT_EQ(finish.covered.size(), 360u);
   for (int i = 0; i < base_->finish->transform().childCount(); ++i)
     EXPECT_TRUE(base_->finish->transform().GetChild(i)->gameObject().CompareTag("Finish"));
+  // The revive block is safe and has one wide gap, so a revived ball can drop through it.
   const Coverage block = CoverageOf(*base_->reviveBlock);
-  EXPECT_EQ(block.covered.size(), 360u);
+  EXPECT_EQ(block.covered.size(), 240u);
   EXPECT_TRUE(block.hazard.empty());
 }
 
