@@ -230,9 +230,8 @@ void RegisterTowerTemplates() {
     }
   engine::Resources::RegisterTemplate("Platform_finish", [] { return MakeFinish(); });
   // A safe ring with one wide gap: the revived ball must be able to drop through it.
-  engine::Resources::RegisterTemplate("Platform_reviveBlock", [] {
-    return MakePlatform("Platform_reviveBlock", "SSSSSSSS....");
-  });
+  engine::Resources::RegisterTemplate(
+      "Platform_reviveBlock", [] { return MakePlatform("Platform_reviveBlock", "SSSSSSSS...."); });
 }
 
 std::vector<engine::Ref<GameObject>> LoadPool(const PoolDef& pool) {
