@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/anim/particle_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -291,6 +292,41 @@ TEST_F(Display, AResizedWindowIsDrawnToItsNewSize) {
   }
   Pixel centre = At(px, 300, 350);
   EXPECT_LT(centre.r, centre.b);
+}
+
+TEST_F(Display, ParticlesAndSpritesFaceTheCameraAndBlend) {
+  MakeCamera();
+  // A burst of green particles that stay where they were emitted, in front of the camera.
+  auto* fx = engine::GameObject::Create("burst");
+  auto* ps = fx->AddComponent<engine::ParticleSystem>([](engine::ParticleSystem& p) {
+    p.playOnAwake = false;
+    p.looping = false;
+    p.startSpeed = 0.f;
+    p.startSize = 0.6f;
+    p.startLifetime = 10.f;
+    p.startColor = p.startColor2 = Color::Hex(0x00FF00);
+    p.shape = engine::ParticleShape::Point;
+    p.rateOverTime = 0.f;
+  });
+  ps->Emit(20);
+  // A half-transparent blue sprite to the right, in its x-y plane, facing the camera.
+  auto* spriteObject = engine::GameObject::Create("sprite");
+  spriteObject->transform().SetPosition({1.2f, 0, 0});
+  auto* sprite = spriteObject->AddComponent<engine::SpriteRenderer>([](engine::SpriteRenderer& s) {
+    s.color = Color{0, 0, 1, 0.5f};
+    s.size = {1.f, 1.f};
+  });
+  sprite->SetSharedMaterial(engine::MakeMaterial("sprite", "Unlit"));
+  auto px = Frame();
+  EXPECT_EQ(renderer->stats().particles, 20);
+  Pixel dot = At(px, width / 2, height / 2);
+  EXPECT_GT(dot.g, 200);
+  EXPECT_LT(dot.r, 120);
+  // The sprite blends with the background: blue over the warm clear colour, both showing.
+  engine::Vec3 s = engine::Camera::main()->WorldToScreenPoint({1.2f, 0, 0});
+  Pixel blend = At(px, int(s.x), int(s.y));
+  EXPECT_GT(blend.b, 100);
+  EXPECT_GT(blend.r, 80);
 }
 
 }  // namespace
