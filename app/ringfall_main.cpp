@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
 
   const bool printFirstFrame = std::getenv("RINGFALL_PRINT_FIRST_FRAME") != nullptr;
   double last = platform->Now();
-  double start = last, ourSeconds = 0, drawSeconds = 0;
+  double start = last, ourSeconds = 0, drawSeconds = 0, uiSeconds = 0;
   long long frame = 0;
   int status = 0;
   while (common.frames < 0 || frame < common.frames) {
@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
     // Our own time: everything but presenting (the driver's swap) and pacing.
     ourSeconds += workEnd - frameStart;
     drawSeconds += renderer.stats().cpuSeconds;
+    uiSeconds += renderer.stats().uiBuildSeconds;
     platform->Present();
     if (frame == 1 && printFirstFrame) {
       std::printf("first-frame-ns %lld\n", WallNanoseconds());
@@ -162,14 +163,15 @@ int main(int argc, char** argv) {
   if (stats && frame > 0) {
     double seconds = platform->Now() - start;
     // "frame-ms": everything but presenting; "draw-ms": of that, issuing the drawing (our code
-    // and the driver calls it makes); "logic-ms": the rest (game, physics, UI, sound).
+    // and the driver calls it makes), of which "ui-build-ms" lays out the UI quads (our code
+    // only); "logic-ms": the rest (game, physics, UI routing, sound).
     std::printf(
-        "frames %lld fps %.1f frame-ms %.3f draw-ms %.3f logic-ms %.3f draw-calls %d meshes %d "
-        "particles %d glyphs %d\n",
+        "frames %lld fps %.1f frame-ms %.3f draw-ms %.3f ui-build-ms %.3f logic-ms %.3f "
+        "draw-calls %d meshes %d particles %d glyphs %d\n",
         frame, double(frame) / seconds, 1000.0 * ourSeconds / double(frame),
-        1000.0 * drawSeconds / double(frame), 1000.0 * (ourSeconds - drawSeconds) / double(frame),
-        renderer.stats().drawCalls, renderer.stats().meshes, renderer.stats().particles,
-        renderer.stats().glyphs);
+        1000.0 * drawSeconds / double(frame), 1000.0 * uiSeconds / double(frame),
+        1000.0 * (ourSeconds - drawSeconds) / double(frame), renderer.stats().drawCalls,
+        renderer.stats().meshes, renderer.stats().particles, renderer.stats().glyphs);
   }
   engine.prefs().Flush();
   return status;

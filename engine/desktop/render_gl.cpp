@@ -622,7 +622,10 @@ struct GlRenderer::Impl {
 
   // Canvases over the 3D view: the UI model becomes a list of textured quads in screen pixels.
   void DrawUi(int width, int height) {
+    auto start = std::chrono::steady_clock::now();
     ui.Build(uiList, width, height);
+    stats->uiBuildSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stats->glyphs = uiList.glyphs;
     if (uiList.batches.empty()) return;
     glDisable(GL_DEPTH_TEST);

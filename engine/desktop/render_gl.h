@@ -23,6 +23,8 @@ struct RenderStats {
   int glyphs = 0;
   /// CPU time spent in our drawing code for the last frame, in seconds (driver calls included).
   double cpuSeconds = 0;
+  /// Of that, turning the UI model into quads (no driver calls).
+  double uiBuildSeconds = 0;
 };
 
 /// The renderer. Create it while the window's context is current; it installs itself as the
