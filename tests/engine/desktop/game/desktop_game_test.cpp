@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -208,6 +210,22 @@ TEST(DisplayExecutable, ScreenshotFlagSavesWhatTheWindowShows) {
     colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 |
                    (img.pixels[i + 2] / 16));
   EXPECT_GT(colours.size(), 30u);
+  fs::remove_all(dir);
+}
+
+// A request to close (the window manager's close, or a terminate signal, which the window
+// library turns into the same quit event) ends the loop cleanly: exit status 0, store on disk.
+TEST(DisplayExecutable, QuittingEndsCleanlyAndFlushesTheStore) {
+  if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
+  fs::path dir = Folder("quit");
+  std::string cmd = "cd " + dir.string() + " && (" + std::string(RINGFALL_EXE) + " --data-dir " +
+                    dir.string() +
+                    " --pref QuitProbe=7 > out.txt 2>&1 & pid=$!; sleep 2; kill -TERM $pid; "
+                    "wait $pid)";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream prefs(dir / "prefs.json");
+  std::string text((std::istreambuf_iterator<char>(prefs)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"QuitProbe\": 7"), std::string::npos) << text;
   fs::remove_all(dir);
 }
 #endif
