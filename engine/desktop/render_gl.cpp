@@ -1,8 +1,8 @@
-// OpenGL 3.3 core drawing of the engine's models. Per camera: a background (a "Gradient" material
-// or a soft gradient made from the camera's clear colour), lit opaque meshes, then blended meshes,
-// sprites and camera-facing particle quads back to front. Then the UI canvases in sorting order.
-// GPU copies of meshes and textures are cached by identity and version and dropped when their
-// source dies.
+// OpenGL 3.3 core drawing of the engine's models. Per camera: lit opaque meshes front to back,
+// then the background (a "Gradient" material, or a soft gradient made from the camera's clear
+// colour) where they left the view uncovered, then blended meshes, sprites and camera-facing
+// particle quads back to front. Then the UI canvases in sorting order. GPU copies of meshes and
+// textures are cached by identity and version and dropped when their source dies.
 #include "engine/desktop/render_gl.h"
 
 #include <epoxy/gl.h>
