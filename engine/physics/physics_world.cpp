@@ -143,7 +143,10 @@ struct PairFilter : btOverlapFilterCallback {
 
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld* o)
-      : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+      : owner(o),
+        config(PoolSizes()),
+        dispatcher(&config),
+        world(&dispatcher, &broadphase, &solver, &config) {
     world.setForceUpdateAllAabbs(false);
     pairFilter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
@@ -158,6 +161,16 @@ struct PhysicsWorld::Impl {
       if (b.rb && b.inWorld) world.removeRigidBody(b.rb.get());
     for (auto& g : groups)
       if (g.object && g.inWorld) world.removeCollisionObject(g.object.get());
+  }
+
+  // The default pools hold 4,096 contact manifolds and collision algorithms (about 3.5 MB made
+  // up front). A ball over a column needs a handful; Bullet takes further ones from the heap
+  // when a pool is full, so small pools cost nothing but memory we would not use.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
   }
 
   PhysicsWorld* owner;
