@@ -540,8 +540,8 @@ void BuildRunContent(GameObject* ball, GameObject* column) {
                                56, menu, "ShowGC");
   menu->noadsButton = RoundButton("NoAdsButton", mainMenu, {1, 1}, {-110, -200}, 110, kPink, "AD",
                                   44, menu, "BuyNoAds");
-  menu->shopButton = RoundButton("ShopButton", mainMenu, {0, 1}, {110, -340}, 110, kGold, "🛒",
-                                 52, menu, "ShopClicked");
+  menu->shopButton = RoundButton("ShopButton", mainMenu, {0, 1}, {110, -340}, 110, kGold, "商店",
+                                 36, menu, "ShopClicked");
   // The group starts hidden, the shop button shown.
   menu->soundButton->SetActive(false);
   menu->restoreButton->SetActive(false);
