@@ -142,3 +142,34 @@ TEST(SimScriptTest, ParsesEveryCommand) {
   EXPECT_EQ((*parsed)[8].scale, 0.f);
   EXPECT_EQ((*parsed)[9].name, "1");
 }
+
+TEST_F(SimTest, TapPressesTheNamedControlAndWarnsWhenThereIsNone) {
+  auto tap = Write("tap.txt", "10 tap PlayButton\n");
+  SimRun r = Sim("--scene game --frames 30 --script " + tap.string() + " --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  EXPECT_EQ(State(r.out)["isGameStarted"], true);
+  auto missing = Write("missing.txt", "10 tap NoSuchButton\n");
+  r = Sim("--scene game --frames 30 --script " + missing.string() + " --state");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("W tap: no active UI object named NoSuchButton"), std::string::npos);
+  EXPECT_EQ(State(r.out)["isGameStarted"], false);
+}
+
+TEST_F(SimTest, TestHostRecordsCallsAndAnswersTheVideoRequest) {
+  // Autoplay in "lose" mode fails the run; the revive button asks for a video, which the test host
+  // answers 30 frames later, and the revived ball plays on.
+  SimRun r = Sim("--scene game --autoplay lose --host test --host-method ShowVideo "
+                 "--host-reply-after 30 --frames 900 --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  auto j = State(r.out);
+  bool askedForVideo = false;
+  for (auto& call : j["hostCalls"])
+    if (call[0] == "ShowVideo") {
+      askedForVideo = true;
+      EXPECT_EQ(call, nlohmann::json({"ShowVideo", "QX_RewardManager", "RewardCallBack", ""}));
+    }
+  EXPECT_TRUE(askedForVideo);
+  EXPECT_EQ(j["reviveShown"], true);
+  // The host implements the method, so no failure line is written for it.
+  EXPECT_EQ(r.out.find("接口：ShowVideo"), std::string::npos);
+}
