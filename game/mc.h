@@ -21,7 +21,7 @@ class AudioSource;
 class Animator;
 class Material;
 class Rigidbody;
-class PhysicsMaterial;
+struct PhysicsMaterial;
 struct Collision;
 namespace ui {
 class Text;
