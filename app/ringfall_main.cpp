@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   common.scene = "game";
   app::AddCommonOptions(cli, common);
   bool fullscreen = false, noVsync = false, stats = false, uncapped = false;
-  std::string screenshot, autoplay;
+  std::string screenshot;
   engine::WindowConfig window;
   int targetFps = -1;
   cli.add_flag("--fullscreen", fullscreen, "Fill the screen");
@@ -50,29 +50,17 @@ int main(int argc, char** argv) {
   cli.add_option("--fps", targetFps, "Target frame rate (the game may set its own)");
   cli.add_option("--screenshot", screenshot,
                  "After --frames frames, save what the window shows to this PNG file and quit");
-  cli.add_option("--autoplay", autoplay, "Let a bot play: win (default) or lose")
-      ->expected(0, 1)
-      ->default_str("win");
   cli.add_flag("--uncapped", uncapped,
                "Run as fast as possible, ignoring the target frame rate (measurements)");
   cli.add_flag("--stats", stats,
                "Print frame figures at exit (frames per second, our CPU time per frame)");
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::ParseError& e) {
-    cli.exit(e);
-    return 2;
-  }
+  if (auto stop = app::ParseCommandLine(cli, argc, argv, common)) return *stop;
   if (!screenshot.empty() && common.frames < 1) common.frames = 1;
   if (window.width < 1 || window.height < 1) return UsageError("--width and --height must be >= 1");
   std::map<std::string, int> ints;
   std::map<std::string, std::string> texts;
   std::string error;
   if (!app::ParsePrefs(common, ints, texts, error)) return UsageError(error);
-  bool autoplayOn = cli.count("--autoplay") > 0;
-  if (autoplayOn && autoplay.empty()) autoplay = "win";
 
   engine::Log::ClearSinks();
   engine::Log::AddSink(engine::Log::ConsoleSink());
@@ -100,9 +88,9 @@ int main(int argc, char** argv) {
   engine.system<engine::OpenAlAudioSystem>().mixer = &mixer;
 
   std::unique_ptr<engine::InputSource> bot;
-  if (autoplayOn) {
-    bot = content::MakeAutoplay(autoplay);
-    if (!bot) return UsageError("--autoplay \"" + autoplay + "\" is not available");
+  if (common.autoplayOn) {
+    bot = content::MakeAutoplay(common.autoplay);
+    if (!bot) return UsageError("--autoplay \"" + common.autoplay + "\" is not available");
     engine.SetInputSource(bot.get());
   } else {
     engine.SetInputSource(platform.get());

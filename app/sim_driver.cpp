@@ -26,6 +26,23 @@ void AddCommonOptions(CLI::App& cli, CommonOptions& o) {
   cli.add_option("--pref", o.prefs, "Store an integer preference before the first frame (KEY=INT)");
   cli.add_option("--pref-str", o.prefStrs,
                  "Store a text preference before the first frame (KEY=TEXT)");
+  cli.add_option("--autoplay", o.autoplay, "Let a bot play: win (default) or lose")
+      ->expected(0, 1)
+      ->default_str("win");
+}
+
+std::optional<int> ParseCommandLine(CLI::App& cli, int argc, char** argv, CommonOptions& o) {
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    cli.exit(e);
+    return 2;
+  }
+  o.autoplayOn = cli.count("--autoplay") > 0;
+  if (o.autoplayOn && o.autoplay.empty()) o.autoplay = "win";
+  return std::nullopt;
 }
 
 bool ParsePrefs(const CommonOptions& o, std::map<std::string, int>& ints,
@@ -89,12 +106,13 @@ int RunSim(int argc, char** argv) {
   common.frames = 0;
   AddCommonOptions(cli, common);
   float dt = 1.f / 60.f;
-  std::string scriptFile, host = "none", autoplay;
+  std::string scriptFile, host = "none";
   std::vector<std::string> hostMethods;
   int replyAfter = -1;
   bool state = false;
-  cli.add_option("--dt", dt, "Frame time in seconds")->capture_default_str()->check(
-      CLI::PositiveNumber);
+  cli.add_option("--dt", dt, "Frame time in seconds")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
   cli.add_option("--script", scriptFile, "Script of \"<frame> <command>\" lines")
       ->check(CLI::ExistingFile);
   cli.add_option("--host", host, "Android host: none or test")
@@ -105,24 +123,12 @@ int RunSim(int argc, char** argv) {
                  "The test host answers a ShowVideo request with the reply it was given, N frames "
                  "later")
       ->check(CLI::NonNegativeNumber);
-  cli.add_option("--autoplay", autoplay, "Let a bot play: win (default) or lose")
-      ->expected(0, 1)
-      ->default_str("win");
   cli.add_flag("--state", state, "Print the final state as JSON after the last frame");
   cli.footer(
       "Script commands (one per line, \"<frame> <command>\"):\n"
       "  pointer down|move|up X Y   key down|up KEY   tap NAME\n"
       "  host OBJECT METHOD [VALUE]   timescale S   load SCENE");
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::ParseError& e) {
-    cli.exit(e);
-    return 2;
-  }
-  bool autoplayOn = cli.count("--autoplay") > 0;
-  if (autoplayOn && autoplay.empty()) autoplay = "win";
+  if (auto stop = ParseCommandLine(cli, argc, argv, common)) return *stop;
   if (common.frames < 0) return UsageError("--frames must be >= 0");
   if (host != "test" && (!hostMethods.empty() || replyAfter >= 0))
     return UsageError("--host-method and --host-reply-after need --host test");
@@ -152,15 +158,16 @@ int RunSim(int argc, char** argv) {
   std::vector<std::string> names;
   for (auto& s : engine.scenes().buildList()) names.push_back(s.name);
   int sceneIndex = ResolveScene(common.scene, names);
-  if (sceneIndex < 0) return UsageError("--scene \"" + common.scene + "\" is not in the build list");
+  if (sceneIndex < 0)
+    return UsageError("--scene \"" + common.scene + "\" is not in the build list");
   for (auto& c : script)
     if (c.kind == ScriptCommand::Kind::Load && ResolveScene(c.name, names) < 0)
       return UsageError("script: scene \"" + c.name + "\" is not in the build list");
 
   std::unique_ptr<engine::InputSource> bot;
-  if (autoplayOn) {
-    bot = content::MakeAutoplay(autoplay);
-    if (!bot) return UsageError("--autoplay \"" + autoplay + "\" is not available");
+  if (common.autoplayOn) {
+    bot = content::MakeAutoplay(common.autoplay);
+    if (!bot) return UsageError("--autoplay \"" + common.autoplay + "\" is not available");
     engine.SetInputSource(bot.get());
   }
 
@@ -181,8 +188,9 @@ int RunSim(int argc, char** argv) {
   // Taps release one frame after they press, at the same point.
   std::vector<std::pair<long long, glm::vec2>> releases;
   size_t next = 0;
-  std::stable_sort(script.begin(), script.end(),
-                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+  std::stable_sort(
+      script.begin(), script.end(),
+      [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
   for (long long frame = 0; frame < common.frames; ++frame) {
     for (auto it = releases.begin(); it != releases.end();) {
       if (it->first == frame) {

@@ -21,10 +21,15 @@ struct CommonOptions {
   std::optional<unsigned long long> seed;
   std::vector<std::string> prefs;     // KEY=INT
   std::vector<std::string> prefStrs;  // KEY=TEXT
+  std::string autoplay;               // the bot's mode when autoplayOn
+  bool autoplayOn = false;
 };
 
 /// Adds the shared flags to a command line.
 void AddCommonOptions(CLI::App& cli, CommonOptions& options);
+/// Parses the command line; returns the exit status when the process should stop (help shown or
+/// a bad flag), or nullopt to run. Fills in the autoplay mode's default.
+std::optional<int> ParseCommandLine(CLI::App& cli, int argc, char** argv, CommonOptions& options);
 /// Parses "KEY=INT" and "KEY=TEXT" settings; on a bad one, returns false and sets `error`.
 bool ParsePrefs(const CommonOptions& options, std::map<std::string, int>& ints,
                 std::map<std::string, std::string>& texts, std::string& error);

@@ -51,24 +51,32 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
     std::string frameText, command;
     in >> frameText >> command;
     ScriptCommand c{};
-    if (!ParseLong(frameText, c.frame) || c.frame < 0) return fail("the frame is not a number >= 0");
+    if (!ParseLong(frameText, c.frame) || c.frame < 0)
+      return fail("the frame is not a number >= 0");
     if (command == "pointer" || command == "key") {
       std::string phase;
       in >> phase;
       if (command == "pointer") {
         c.kind = ScriptCommand::Kind::Pointer;
-        if (phase == "down") c.inputKind = engine::InputEvent::Kind::PointerDown;
-        else if (phase == "move") c.inputKind = engine::InputEvent::Kind::PointerMove;
-        else if (phase == "up") c.inputKind = engine::InputEvent::Kind::PointerUp;
-        else return fail("pointer needs down, move or up");
+        if (phase == "down")
+          c.inputKind = engine::InputEvent::Kind::PointerDown;
+        else if (phase == "move")
+          c.inputKind = engine::InputEvent::Kind::PointerMove;
+        else if (phase == "up")
+          c.inputKind = engine::InputEvent::Kind::PointerUp;
+        else
+          return fail("pointer needs down, move or up");
         std::string xs, ys;
         in >> xs >> ys;
         if (!ParseFloat(xs, c.x) || !ParseFloat(ys, c.y)) return fail("pointer needs X and Y");
       } else {
         c.kind = ScriptCommand::Kind::Key;
-        if (phase == "down") c.inputKind = engine::InputEvent::Kind::KeyDown;
-        else if (phase == "up") c.inputKind = engine::InputEvent::Kind::KeyUp;
-        else return fail("key needs down or up");
+        if (phase == "down")
+          c.inputKind = engine::InputEvent::Kind::KeyDown;
+        else if (phase == "up")
+          c.inputKind = engine::InputEvent::Kind::KeyUp;
+        else
+          return fail("key needs down or up");
         std::string k;
         in >> k;
         auto key = engine::ParseKey(k);

@@ -16,9 +16,9 @@ struct ScriptCommand {
   engine::InputEvent::Kind inputKind = engine::InputEvent::Kind::PointerDown;
   float x = 0, y = 0;
   engine::Key key = engine::Key::Unknown;
-  std::string name;     // tap target, host object, scene
-  std::string method;   // host operation
-  std::string value;    // host value
+  std::string name;    // tap target, host object, scene
+  std::string method;  // host operation
+  std::string value;   // host value
   float scale = 1.f;
 };
 
