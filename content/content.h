@@ -4,8 +4,8 @@
 
 #include <glm/vec2.hpp>
 #include <memory>
-#include <optional>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 
 namespace engine {

@@ -44,9 +44,9 @@ static void BM_FrameWith10kUpdates(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i) GameObject::Create("t")->AddComponent<Ticker>();
   b.engine.Frame(1 / 60.f);
   for (auto _ : state) b.engine.Frame(1 / 60.f);
-  state.counters["per1000"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 10.0, benchmark::Counter::kIsRate |
-                                                          benchmark::Counter::kInvert);
+  state.counters["per1000"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 10.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWith10kUpdates)->Unit(benchmark::kMicrosecond);
 
@@ -59,9 +59,9 @@ static void BM_TaskResume10k(benchmark::State& state) {
   for (int i = 0; i < 10000; ++i) w->StartTask(w->Loop());
   b.engine.Frame(1 / 60.f);
   for (auto _ : state) b.engine.Frame(1 / 60.f);
-  state.counters["perResume"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 10000.0,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["perResume"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 10000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TaskResume10k)->Unit(benchmark::kMicrosecond);
 

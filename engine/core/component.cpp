@@ -65,7 +65,9 @@ std::string_view Component::TypeName() const {
   return it->second;
 }
 
-TaskId Component::StartTask(Task task) { return Engine::Current().StartTask(this, std::move(task)); }
+TaskId Component::StartTask(Task task) {
+  return Engine::Current().StartTask(this, std::move(task));
+}
 void Component::StopTask(TaskId id) { Engine::Current().StopTask(this, id); }
 void Component::StopAllTasks() { Engine::Current().StopTasks(this); }
 

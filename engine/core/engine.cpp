@@ -19,7 +19,8 @@ void Guard(Component* c, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed: " + e.what());
+    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() +
+               " failed: " + e.what());
   } catch (...) {
     Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed");
   }
@@ -188,8 +189,10 @@ void Engine::RunUpdates(bool late) {
     for (size_t i = 0; i < list.size(); ++i) {
       if (!list[i]) continue;
       list[out] = list[i];
-      if (late) list[out]->lateIndex_ = static_cast<int>(out);
-      else list[out]->updateIndex_ = static_cast<int>(out);
+      if (late)
+        list[out]->lateIndex_ = static_cast<int>(out);
+      else
+        list[out]->updateIndex_ = static_cast<int>(out);
       ++out;
     }
     list.resize(out);
@@ -386,9 +389,9 @@ void Engine::UnloadScene(SceneId scene) {
   for (auto& ref : doomed)
     if (GameObject* o = ref.get()) DestroyNow(o);
   ProcessDestroys();
-  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                     [](auto& r) { return !r; }),
-                      pendingStart_.end());
+  pendingStart_.erase(
+      std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](auto& r) { return !r; }),
+      pendingStart_.end());
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloaded();
 }
 
@@ -420,8 +423,10 @@ void Engine::SetCurrentWait(detail::WaitKind kind, double seconds, std::function
   if (!r) return;
   r->wait = kind;
   r->waitFrame = clock_.frameCount;
-  if (kind == detail::WaitKind::Scaled) r->until = clock_.time + seconds;
-  else if (kind == detail::WaitKind::Real) r->until = clock_.realtime + seconds;
+  if (kind == detail::WaitKind::Scaled)
+    r->until = clock_.time + seconds;
+  else if (kind == detail::WaitKind::Real)
+    r->until = clock_.realtime + seconds;
   r->predicate = std::move(predicate);
   if (kind == detail::WaitKind::Child) r->stack.push_back(child);
 }
@@ -500,8 +505,12 @@ void Engine::ResumeTasks(bool endOfFrame) {
     if (r.stopped || r.running) continue;
     bool due = false;
     switch (r.wait) {
-      case detail::WaitKind::EndOfFrame: due = endOfFrame; break;
-      case detail::WaitKind::NextFrame: due = !endOfFrame && r.waitFrame < clock_.frameCount; break;
+      case detail::WaitKind::EndOfFrame:
+        due = endOfFrame;
+        break;
+      case detail::WaitKind::NextFrame:
+        due = !endOfFrame && r.waitFrame < clock_.frameCount;
+        break;
       case detail::WaitKind::Scaled:
         due = !endOfFrame && r.waitFrame < clock_.frameCount && clock_.time >= r.until - 1e-9;
         break;
@@ -511,7 +520,8 @@ void Engine::ResumeTasks(bool endOfFrame) {
       case detail::WaitKind::Until:
         due = !endOfFrame && r.waitFrame < clock_.frameCount && (!r.predicate || r.predicate());
         break;
-      default: break;
+      default:
+        break;
     }
     if (due) Step(r);
   }
@@ -536,8 +546,8 @@ void Engine::Invoke(Component* owner, std::string name, float seconds) {
                  " to call later");
     return;
   }
-  invokes_.push_back({owner, std::move(name), clock_.time + std::max(0.f, seconds),
-                      clock_.frameCount});
+  invokes_.push_back(
+      {owner, std::move(name), clock_.time + std::max(0.f, seconds), clock_.frameCount});
 }
 
 void Engine::CancelInvoke(Component* owner, const std::string* name) {
@@ -584,9 +594,9 @@ void Engine::DeliverHostMessages() {
   std::vector<HostMessage> due;
   {
     std::lock_guard<std::mutex> lock(hostMutex_);
-    auto it = std::stable_partition(hostQueue_.begin(), hostQueue_.end(), [&](const HostMessage& m) {
-      return m.frame > clock_.frameCount;
-    });
+    auto it =
+        std::stable_partition(hostQueue_.begin(), hostQueue_.end(),
+                              [&](const HostMessage& m) { return m.frame > clock_.frameCount; });
     due.assign(std::make_move_iterator(it), std::make_move_iterator(hostQueue_.end()));
     hostQueue_.erase(it, hostQueue_.end());
   }

@@ -186,7 +186,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   GameObject* self = owner_;
   GameObject* target = newParent ? newParent->owner_ : nullptr;
   if (target == self->parent_) return;
-  assert((!target || !newParent->IsChildOf(this)) && "SetParent: cannot parent an object under itself");
+  assert((!target || !newParent->IsChildOf(this)) &&
+         "SetParent: cannot parent an object under itself");
   if (target && newParent->IsChildOf(this)) return;
 
   Engine& engine = Engine::Current();
@@ -219,8 +220,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       localPosition_ = Vec3(glm::inverse(pt.localToWorldMatrix()) * Vec4(worldPos, 1.f));
       localRotation_ = glm::normalize(glm::inverse(pt.rotation()) * worldRot);
       Vec3 ps = pt.lossyScale();
-      localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0.f, ps.y != 0 ? worldScale.y / ps.y : 0.f,
-                         ps.z != 0 ? worldScale.z / ps.z : 0.f);
+      localScale_ =
+          Vec3(ps.x != 0 ? worldScale.x / ps.x : 0.f, ps.y != 0 ? worldScale.y / ps.y : 0.f,
+               ps.z != 0 ? worldScale.z / ps.z : 0.f);
     } else {
       localPosition_ = worldPos;
       localRotation_ = worldRot;
@@ -233,8 +235,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
   bool isActive = self->activeInHierarchy();
   if (!engine.hooksSuspended()) {
-    if (!wasActive && isActive) engine.ActivateTree(self);
-    else if (wasActive && !isActive) engine.DeactivateTree(self);
+    if (!wasActive && isActive)
+      engine.ActivateTree(self);
+    else if (wasActive && !isActive)
+      engine.DeactivateTree(self);
   }
 }
 
@@ -302,8 +306,10 @@ void GameObject::SetActive(bool active) {
   bool now = activeInHierarchy();
   Engine& engine = Engine::Current();
   if (engine.hooksSuspended()) return;
-  if (!was && now) engine.ActivateTree(this);
-  else if (was && !now) engine.DeactivateTree(this);
+  if (!was && now)
+    engine.ActivateTree(this);
+  else if (was && !now)
+    engine.DeactivateTree(this);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, Component::Cloner cloner,
@@ -330,8 +336,8 @@ bool GameObject::SendMessage(std::string_view name, const std::string* value) {
     try {
       e->call(*c, value ? *value : kEmpty);
     } catch (const std::exception& ex) {
-      Log::Error(std::string("message ") + std::string(name) + " to " + name_ + " failed: " +
-                 ex.what());
+      Log::Error(std::string("message ") + std::string(name) + " to " + name_ +
+                 " failed: " + ex.what());
     }
     if (!alive) break;
   }

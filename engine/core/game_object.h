@@ -254,7 +254,9 @@ void Destroy(Component* component);
 void DontDestroyOnLoad(GameObject* object);
 /// Copies an object or template in the active scene, or under `parent`. Creation hooks of the copy
 /// run inside the call. Returns the copy's root. (Declared above; `parent` may be nullptr.)
-inline GameObject* Instantiate(const GameObject* original) { return Instantiate(original, nullptr); }
+inline GameObject* Instantiate(const GameObject* original) {
+  return Instantiate(original, nullptr);
+}
 GameObject* Instantiate(const GameObject* original, const Vec3& position, const Quat& rotation,
                         Transform* parent = nullptr);
 /// Same, returning the copy's counterpart of the component `original`.

@@ -20,9 +20,12 @@ int g_nextId = 1;
 
 char Log::Letter(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return 'I';
-    case LogLevel::Warning: return 'W';
-    case LogLevel::Error: return 'E';
+    case LogLevel::Info:
+      return 'I';
+    case LogLevel::Warning:
+      return 'W';
+    case LogLevel::Error:
+      return 'E';
   }
   return '?';
 }

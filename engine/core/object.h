@@ -76,9 +76,7 @@ class Ref {
   Ref& operator=(T* target) { return *this = Ref(target); }
 
   /// The target, or nullptr when it is absent or destroyed.
-  T* get() const {
-    return life_ && life_->alive ? static_cast<T*>(life_->target) : nullptr;
-  }
+  T* get() const { return life_ && life_->alive ? static_cast<T*>(life_->target) : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

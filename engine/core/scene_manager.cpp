@@ -107,9 +107,9 @@ int SceneStore::AddLoadedListener(std::function<void(const Scene&)> listener) {
 }
 
 void SceneStore::RemoveLoadedListener(int id) {
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                  [id](auto& l) { return l.id == id; }),
-                   listeners_.end());
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [id](auto& l) { return l.id == id; }),
+      listeners_.end());
 }
 
 void SceneManager::LoadScene(int index) { Engine::Current().scenes().Load(index); }

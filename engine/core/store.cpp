@@ -119,8 +119,10 @@ bool PrefStore::Flush() {
   size_t written = 0;
   while (ok && written < text.size()) {
     ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) ok = false;
-    else written += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      written += static_cast<size_t>(n);
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (fd >= 0) ::close(fd);
@@ -144,7 +146,8 @@ bool PrefStore::Flush() {
 fs::path PrefStore::DataFolder(const std::string& override) {
   if (!override.empty()) return override;
   if (const char* env = std::getenv("RINGFALL_DATA_DIR"); env && *env) return env;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "ringfall";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return fs::path(xdg) / "ringfall";
   if (const char* home = std::getenv("HOME"); home && *home)
     return fs::path(home) / ".local" / "share" / "ringfall";
   return fs::path(".ringfall");

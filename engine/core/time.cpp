@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 Clock& C() { return Engine::Current().clock(); }
-}
+}  // namespace
 float Time::deltaTime() { return C().deltaTime; }
 float Time::unscaledDeltaTime() { return C().unscaledDeltaTime; }
 double Time::time() { return C().time; }

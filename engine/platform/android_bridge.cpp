@@ -43,9 +43,12 @@ void TestHost::AddClass(const std::string& javaName, std::set<std::string> stati
 
 JavaHandle TestHost::OpenClass(const std::string& javaName) {
   Kind kind;
-  if (javaName == kPlayerClass) kind = Kind::PlayerClass;
-  else if (classes_.count(javaName)) kind = Kind::OtherClass;
-  else throw BridgeError("class not found: " + javaName);
+  if (javaName == kPlayerClass)
+    kind = Kind::PlayerClass;
+  else if (classes_.count(javaName))
+    kind = Kind::OtherClass;
+  else
+    throw BridgeError("class not found: " + javaName);
   JavaHandle h = next_++;
   open_[h] = {kind, javaName};
   return h;
@@ -64,8 +67,10 @@ JavaHandle TestHost::GetStaticObjectField(JavaHandle javaClass, const std::strin
 std::vector<std::string> TestHost::Texts(const std::vector<JavaArg>& args) const {
   std::vector<std::string> out;
   for (auto& a : args) {
-    if (auto* s = std::get_if<std::string>(&a)) out.push_back(*s);
-    else out.push_back("<object>");
+    if (auto* s = std::get_if<std::string>(&a))
+      out.push_back(*s);
+    else
+      out.push_back("<object>");
   }
   return out;
 }

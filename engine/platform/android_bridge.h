@@ -1,6 +1,7 @@
 // The Android bridge: class handles by Java class name, static object fields, instance and static
-// method calls with text or object arguments, and handle release. Every failure is a BridgeError the
-// caller can catch. Backends: the desktop one (every operation fails) and a scriptable test host.
+// method calls with text or object arguments, and handle release. Every failure is a BridgeError
+// the caller can catch. Backends: the desktop one (every operation fails) and a scriptable test
+// host.
 #pragma once
 
 #include <cstdint>

@@ -158,8 +158,9 @@ TEST_F(SimTest, TapPressesTheNamedControlAndWarnsWhenThereIsNone) {
 TEST_F(SimTest, TestHostRecordsCallsAndAnswersTheVideoRequest) {
   // Autoplay in "lose" mode fails the run; the revive button asks for a video, which the test host
   // answers 30 frames later, and the revived ball plays on.
-  SimRun r = Sim("--scene game --autoplay lose --host test --host-method ShowVideo "
-                 "--host-reply-after 30 --frames 900 --state");
+  SimRun r =
+      Sim("--scene game --autoplay lose --host test --host-method ShowVideo "
+          "--host-reply-after 30 --frames 900 --state");
   ASSERT_EQ(r.status, 0) << Stderr();
   auto j = State(r.out);
   bool askedForVideo = false;

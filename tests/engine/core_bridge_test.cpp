@@ -29,8 +29,7 @@ TEST(BridgeTest, TestHostRecordsImplementedCallsAndRepliesLater) {
   JavaHandle act = Bridge().GetStaticObjectField(cls, kCurrentActivityField);
   Bridge().Call(act, "ShowVideo",
                 {std::string("QX_RewardManager"), std::string("RewardCallBack"), std::string("")});
-  EXPECT_THROW(Bridge().Call(act, "ShowVideo", {std::string("one")}), BridgeError)
-      << "wrong arity";
+  EXPECT_THROW(Bridge().Call(act, "ShowVideo", {std::string("one")}), BridgeError) << "wrong arity";
   EXPECT_THROW(Bridge().Call(act, "ShowSanXing", {}), BridgeError);
   Bridge().Release(act);
   Bridge().Release(cls);

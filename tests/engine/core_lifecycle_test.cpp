@@ -34,8 +34,8 @@ class Receiver : public Component {
   void Ping() { got.push_back("Ping"); }
   void Say(const std::string& v) { got.push_back("Say:" + v); }
   const ReceiverTable& receivers() const override {
-    static const auto table = ReceiverTable::Of<Receiver>({{"Ping", &Receiver::Ping},
-                                                           {"Say", &Receiver::Say}});
+    static const auto table =
+        ReceiverTable::Of<Receiver>({{"Ping", &Receiver::Ping}, {"Say", &Receiver::Say}});
     return table;
   }
 };
@@ -84,19 +84,18 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoFrameHooks) {
 }
 
 TEST_F(LifecycleTest, SceneLoadStartsEveryComponentBeforeAnyFrameHook) {
-  engine_.scenes().SetBuildList({{"launcher", [] {}},
-                                 {"game", [] {
-                                    for (const char* n : {"x", "y"}) {
-                                      auto* o = GameObject::Create(n);
-                                      o->AddComponent<Recorder>();
-                                    }
-                                  }}});
+  engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {
+                                                         for (const char* n : {"x", "y"}) {
+                                                           auto* o = GameObject::Create(n);
+                                                           o->AddComponent<Recorder>();
+                                                         }
+                                                       }}});
   engine_.scenes().LoadNow(1);
   EXPECT_THAT(Journal(), ElementsAre("x.Awake", "x.OnEnable", "y.Awake", "y.OnEnable"));
   Journal().clear();
   Frames(1);
-  EXPECT_THAT(Journal(),
-              ElementsAre("x.Start", "y.Start", "x.Update", "y.Update", "x.LateUpdate", "y.LateUpdate"));
+  EXPECT_THAT(Journal(), ElementsAre("x.Start", "y.Start", "x.Update", "y.Update", "x.LateUpdate",
+                                     "y.LateUpdate"));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndReferencesReadAbsentAfter) {
@@ -114,7 +113,8 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndReferencesReadAbsent
   EXPECT_FALSE(ref);
   EXPECT_FALSE(kid);
   EXPECT_EQ(GameObject::Find("a"), nullptr);
-  EXPECT_THAT(Journal(), ElementsAre("kid.Update", "kid.LateUpdate", "kid.OnDisable", "kid.OnDestroy"));
+  EXPECT_THAT(Journal(),
+              ElementsAre("kid.Update", "kid.LateUpdate", "kid.OnDisable", "kid.OnDestroy"));
 }
 
 TEST_F(LifecycleTest, InstantiateCopiesTheHierarchyAndRedirectsInnerReferences) {

@@ -21,11 +21,11 @@ class Manager : public BaseGameManager<Manager> {
 class ScenesTest : public ::testing::Test {
  protected:
   ScenesTest() : engine_(EngineConfig{{}, true, {}}) {
-    engine_.scenes().SetBuildList({{"launcher", [] {}},
-                                   {"game", [this] {
-                                      auto* b = GameObject::Create("ball")->AddComponent<Ball>();
-                                      b->id = ++builds_;
-                                    }}});
+    engine_.scenes().SetBuildList(
+        {{"launcher", [] {}}, {"game", [this] {
+                                 auto* b = GameObject::Create("ball")->AddComponent<Ball>();
+                                 b->id = ++builds_;
+                               }}});
     engine_.scenes().LoadNow(0);
   }
   Engine engine_;
@@ -94,9 +94,8 @@ TEST_F(ScenesTest, AsynchronousLoadWaitsForActivationWhenHeld) {
 
 TEST_F(ScenesTest, ListenersRunAfterTheSceneIsLoaded) {
   std::vector<std::string> seen;
-  int id = SceneManager::AddSceneLoadedListener([&](const Scene& s) {
-    seen.push_back(s.name + (Ball::Instance() ? "+ball" : ""));
-  });
+  int id = SceneManager::AddSceneLoadedListener(
+      [&](const Scene& s) { seen.push_back(s.name + (Ball::Instance() ? "+ball" : "")); });
   engine_.scenes().LoadNow(1);
   SceneManager::RemoveSceneLoadedListener(id);
   engine_.scenes().LoadNow(0);
