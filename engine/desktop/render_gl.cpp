@@ -78,26 +78,6 @@ void main() {
   fragColor = vec4(col, base.a);
 })";
 
-const char* kGradientVs = R"(#version 330 core
-out float vT;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vT = p.y * 0.5;
-  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
-})";
-
-const char* kGradientFs = R"(#version 330 core
-in float vT;
-uniform vec4 uTop;
-uniform vec4 uMid;
-uniform vec4 uBottom;
-out vec4 fragColor;
-void main() {
-  float t = clamp(vT, 0.0, 1.0);
-  vec4 c = t > 0.5 ? mix(uMid, uTop, (t - 0.5) * 2.0) : mix(uBottom, uMid, t * 2.0);
-  fragColor = vec4(c.rgb, 1.0);
-})";
-
 // Billboards and sprites: position, uv and colour per vertex, already in world space.
 const char* kQuadVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -146,11 +126,19 @@ GLuint Compile(GLenum type, const char* source) {
 
 GLuint Link(const char* vs, const char* fs) {
   GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
-  if (!v || !f) return 0;
+  if (!v || !f) {
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return 0;
+  }
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
+  // An attached shader is only marked for deletion; detaching it lets the driver free its
+  // compiled form now instead of keeping it for the program's whole life.
+  glDetachShader(p, v);
+  glDetachShader(p, f);
   glDeleteShader(v);
   glDeleteShader(f);
   GLint ok = 0;
@@ -219,8 +207,6 @@ Color Scale(const Color& a, float s) {
 
 struct GlRenderer::Impl {
   MeshProgram mesh;
-  GLuint gradient = 0, gradientVao = 0;
-  GLint gradTop = -1, gradMid = -1, gradBottom = -1;
   GLuint quad = 0, quadVao = 0, quadVbo = 0;
   GLint quadViewProj = -1, quadTex = -1, quadSoft = -1;
   GLuint white = 0;
@@ -394,28 +380,35 @@ struct GlRenderer::Impl {
     for (auto& item : items)
       for (auto& m : *item.materials)
         if (m && m->shader == "Gradient") grad = m.get();
-    Color top, mid, bottom;
+    // The view runs from the bottom colour at its foot to the middle colour at its head (the
+    // gradient's top colour lies above the view).
+    Color mid, bottom;
     if (grad) {
-      top = grad->GetColor("_ColorMain");
-      mid = grad->HasProperty("_MidColor") ? grad->GetColor("_MidColor")
-                                           : Color::Lerp(top, grad->GetColor("_SpecColor"), 0.5f);
+      mid = grad->HasProperty("_MidColor")
+                ? grad->GetColor("_MidColor")
+                : Color::Lerp(grad->GetColor("_ColorMain"), grad->GetColor("_SpecColor"), 0.5f);
       bottom = grad->GetColor("_SpecColor");
     } else if (camera.clearFlags == CameraClearFlags::SolidColor) {
       // A plain clear colour still gets a soft vertical fall-off so the scene never looks flat.
-      top = Scale(camera.backgroundColor, 1.12f);
       mid = camera.backgroundColor;
       bottom = Scale(camera.backgroundColor, 0.82f);
     } else {
       return;
     }
+    // A quad on the far plane with those colours at its corners, drawn by the quad program under
+    // the particles' state, so the driver needs no extra program or compiled variant for it.
     glDepthMask(GL_FALSE);
-    glUseProgram(gradient);
-    glUniform4f(gradTop, top.r, top.g, top.b, 1);
-    glUniform4f(gradMid, mid.r, mid.g, mid.b, 1);
-    glUniform4f(gradBottom, bottom.r, bottom.g, bottom.b, 1);
-    glBindVertexArray(gradientVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats->drawCalls;
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(quad);
+    const Mat4 identity(1.f);
+    glUniformMatrix4fv(quadViewProj, 1, GL_FALSE, &identity[0][0]);
+    const float x[6] = {-1, 1, 1, -1, 1, -1}, y[6] = {-1, -1, 1, -1, 1, 1};
+    for (int i = 0; i < 6; ++i) {
+      const Color& c = y[i] < 0.f ? bottom : mid;
+      quadVerts.push_back({x[i], y[i], 1.f, 0.5f, 0.5f, c.r, c.g, c.b, 1.f});
+    }
+    FlushQuads(white, false);
     glDepthMask(GL_TRUE);
   }
 
@@ -628,12 +621,15 @@ struct GlRenderer::Impl {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stats->glyphs = uiList.glyphs;
     if (uiList.batches.empty()) return;
-    glDisable(GL_DEPTH_TEST);
+    // The UI lies on the near plane (depth 0), so it passes the same depth test the particles use
+    // everywhere; sharing their state spares the driver another compiled variant of the program.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(quad);
-    Mat4 ortho = glm::ortho(0.f, float(width), 0.f, float(height), -1.f, 1.f);
+    Mat4 ortho = glm::ortho(0.f, float(width), 0.f, float(height), 0.f, 1.f);
     glUniformMatrix4fv(quadViewProj, 1, GL_FALSE, &ortho[0][0]);
     glUniform1i(quadSoft, 0);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
@@ -705,19 +701,14 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init() {
   Impl& d = *impl_;
   d.mesh.id = Link(kMeshVs, kMeshFs);
-  d.gradient = Link(kGradientVs, kGradientFs);
   d.quad = Link(kQuadVs, kQuadFs);
-  if (!d.mesh.id || !d.gradient || !d.quad) return false;
+  if (!d.mesh.id || !d.quad) return false;
   d.mesh.Locate();
-  d.gradTop = glGetUniformLocation(d.gradient, "uTop");
-  d.gradMid = glGetUniformLocation(d.gradient, "uMid");
-  d.gradBottom = glGetUniformLocation(d.gradient, "uBottom");
   d.quadViewProj = glGetUniformLocation(d.quad, "uViewProj");
   d.quadTex = glGetUniformLocation(d.quad, "uTex");
   d.quadSoft = glGetUniformLocation(d.quad, "uSoft");
   glUseProgram(d.quad);
   glUniform1i(d.quadTex, 0);
-  glGenVertexArrays(1, &d.gradientVao);
   glGenVertexArrays(1, &d.quadVao);
   glBindVertexArray(d.quadVao);
   glGenBuffers(1, &d.quadVbo);

@@ -27,8 +27,9 @@
 namespace engine {
 namespace {
 
-// The glyph atlas starts small (most screens show few distinct glyphs) and doubles when full.
-constexpr int kAtlasStart = 512;
+// The glyph atlas starts small (most screens show few distinct glyphs: a play screen's fit in a
+// few rows of 256) and doubles when full.
+constexpr int kAtlasStart = 256;
 constexpr int kAtlasMax = 2048;
 constexpr Color kPressedTint{0.78f, 0.78f, 0.78f, 1.f};
 constexpr Color kDisabledTint{0.72f, 0.72f, 0.72f, 0.5f};
