@@ -530,7 +530,7 @@ void BuildRunContent(GameObject* ball, GameObject* column) {
   AddText(hint, "TAP TO PLAY", 72);
 
   GameObject* settings = RoundButton("SettingsButton", mainMenu, {0, 1}, {110, -200}, 120,
-                                     Color{1, 1, 1, 0.85f}, "⚙", 60, menu, "SettingsClicked");
+                                     Color{1, 1, 1, 0.85f}, "≡", 60, menu, "SettingsClicked");
   (void)settings;
   menu->soundButton = RoundButton("SoundButton", mainMenu, {0, 1}, {110, -340}, 110, kTeal, "♪", 56,
                                   menu, "SoundsClicked");
@@ -554,7 +554,7 @@ void BuildRunContent(GameObject* ball, GameObject* column) {
   menu->skinsComingSoon = comingSoon->AddComponent<engine::Animator>(
       [&](engine::Animator& a) { a.AddState("Base Layer.comingSoon", soon); });
   GameObject* wheelButton = RoundButton("WheelButton", mainMenu, {1, 1}, {-110, -340}, 110, kGold,
-                                        "✦", 56, menu, "WheelofFortune");
+                                        "★", 56, menu, "WheelofFortune");
   (void)wheelButton;
   GameObject* levelUp = WideButton("LevelUpButton", mainMenu, {0.5f, 0.f}, {0, 320}, {420, 110},
                                    kGold, "", 48, m, "LevelUp");
