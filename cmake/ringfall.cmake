@@ -11,6 +11,26 @@ function(ringfall_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# ringfall_folder_library(name deps...) makes a library of the .cpp files of the calling folder
+# (an interface library while the folder has none yet), linked to engine_core and to those of
+# `deps` that exist.
+function(ringfall_folder_library name)
+  ringfall_glob(sources .)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_link_libraries(${name} ${scope} engine_core)
+  foreach(lib ${ARGN})
+    if(TARGET ${lib})
+      target_link_libraries(${name} ${scope} ${lib})
+    endif()
+  endforeach()
+endfunction()
+
 # ringfall_test(name sources... LIBS libs...) makes one GoogleTest executable registered with CTest.
 function(ringfall_test name)
   cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})

@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/hook_guard.h"
 #include "engine/core/log.h"
 #include "engine/core/singleton.h"
 
@@ -45,6 +46,12 @@ std::string SimpleTypeName(const std::type_info& type) {
   size_t angle = full.find('<');
   size_t colon = full.rfind("::", angle == std::string::npos ? std::string::npos : angle);
   return colon == std::string::npos ? full : full.substr(colon + 2);
+}
+
+void ReportHookFailure(const Component* c, const char* hook, const char* what) {
+  std::string line = std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed";
+  if (what) line += std::string(": ") + what;
+  Log::Error(line);
 }
 
 std::string_view Component::TypeName() const {

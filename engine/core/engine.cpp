@@ -5,6 +5,7 @@
 #include <cassert>
 #include <exception>
 
+#include "engine/core/hook_guard.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
@@ -12,19 +13,6 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
-// Runs a hook and turns an escaping exception into an error line, so one faulty component does
-// not take the frame down.
-template <class F>
-void Guard(Component* c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() +
-               " failed: " + e.what());
-  } catch (...) {
-    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed");
-  }
-}
 }  // namespace
 
 namespace detail {
@@ -157,7 +145,7 @@ void Engine::RunStarts() {
       c->startQueued_ = false;
       if (c->started_ || !c->enabledEffective_ || c->destroyed_) continue;
       c->started_ = true;
-      Guard(c, "Start", [&] { c->Start(); });
+      GuardHook(c, "Start", [&] { c->Start(); });
     }
   }
 }
@@ -168,14 +156,14 @@ void Engine::RunUpdates(bool late) {
     Component* c = list[i];
     if (!c || !c->started_) continue;
     if (late) {
-      Guard(c, "LateUpdate", [&] { c->LateUpdate(); });
+      GuardHook(c, "LateUpdate", [&] { c->LateUpdate(); });
       if (c->noLateUpdate_ && list[i] == c) {
         list[i] = nullptr;
         c->lateIndex_ = -1;
         latesHaveHoles_ = true;
       }
     } else {
-      Guard(c, "Update", [&] { c->Update(); });
+      GuardHook(c, "Update", [&] { c->Update(); });
       if (c->noUpdate_ && list[i] == c) {
         list[i] = nullptr;
         c->updateIndex_ = -1;
@@ -216,15 +204,11 @@ std::unique_ptr<GameObject> Engine::TakeRoot(GameObject* root) {
   return owned;
 }
 
-void Engine::OnCreated(GameObject* root, SceneId) {
-  if (!hooksSuspended() && root->activeInHierarchy()) ActivateTree(root);
-}
-
 void Engine::AttachComponent(GameObject* o, Component* c) {
   if (hooksSuspended() || !o->activeInHierarchy()) return;
   Ref<Component> alive(c);
   c->awoken_ = true;
-  Guard(c, "Awake", [&] { c->Awake(); });
+  GuardHook(c, "Awake", [&] { c->Awake(); });
   if (alive && c->enabled_ && !c->enabledEffective_ && o->activeInHierarchy())
     ComponentEnabledChanged(c);
 }
@@ -248,7 +232,7 @@ void Engine::ComponentEnabledChanged(Component* c) {
       c->startQueued_ = true;
       pendingStart_.emplace_back(c);
     }
-    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+    GuardHook(c, "OnEnable", [&] { c->OnEnable(); });
   } else {
     DisableComponent(c);
   }
@@ -271,7 +255,7 @@ void Engine::DisableComponent(Component* c) {
   if (!c->enabledEffective_) return;
   c->enabledEffective_ = false;
   RemoveFromLists(c);
-  Guard(c, "OnDisable", [&] { c->OnDisable(); });
+  GuardHook(c, "OnDisable", [&] { c->OnDisable(); });
 }
 
 void Engine::ActivateTree(GameObject* o) {
@@ -283,7 +267,7 @@ void Engine::ActivateTree(GameObject* o) {
     Ref<Component> calive(c);
     if (!c->awoken_) {
       c->awoken_ = true;
-      Guard(c, "Awake", [&] { c->Awake(); });
+      GuardHook(c, "Awake", [&] { c->Awake(); });
       if (!alive || !o->activeInHierarchy()) return;
       if (!calive) continue;
     }
@@ -339,7 +323,7 @@ void Engine::ForgetComponent(Component* c) {
 void Engine::DestroyComponentNow(Component* c) {
   if (c->destroyed_) return;
   DisableComponent(c);
-  if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+  if (c->awoken_) GuardHook(c, "OnDestroy", [&] { c->OnDestroy(); });
   c->destroyed_ = true;
   ForgetComponent(c);
   auto& list = c->owner_->components_;
@@ -351,7 +335,7 @@ void Engine::DestroyHooks(GameObject* o) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
     if (c->destroyed_) continue;
-    if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+    if (c->awoken_) GuardHook(c, "OnDestroy", [&] { c->OnDestroy(); });
     c->destroyed_ = true;
     ForgetComponent(c);
   }
@@ -577,7 +561,7 @@ void Engine::RunInvokes() {
     if (i.owner->destroyed_) continue;
     static const std::string kEmpty;
     if (auto* e = i.owner->receivers().Find(i.name))
-      Guard(i.owner, i.name.c_str(), [&] { e->call(*i.owner, kEmpty); });
+      GuardHook(i.owner, i.name.c_str(), [&] { e->call(*i.owner, kEmpty); });
   }
 }
 

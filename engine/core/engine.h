@@ -117,7 +117,6 @@ class Engine {
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
   // ----- Used by GameObject, Component and the scene store -----
-  void OnCreated(GameObject* root, SceneId scene);
   void ActivateTree(GameObject* object);
   void DeactivateTree(GameObject* object);
   void QueueDestroy(GameObject* object);

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/hook_guard.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -46,18 +47,6 @@ bool Near(const Vec3& a, const Vec3& b) {
 
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                   const btCollisionObjectWrapper* w1, int, int);
-
-// Calls a component's contact hook, turning an escaping exception into one error line.
-void CallHook(Component* c, const Collision& collision) {
-  try {
-    c->OnCollisionEnter(collision);
-  } catch (const std::exception& e) {
-    Log::Error(std::string(c->TypeName()) + ".OnCollisionEnter on " + c->name() +
-               " failed: " + e.what());
-  } catch (...) {
-    Log::Error(std::string(c->TypeName()) + ".OnCollisionEnter on " + c->name() + " failed");
-  }
-}
 
 }  // namespace
 
@@ -871,7 +860,7 @@ struct PhysicsWorld::Impl {
       Component* comp = r.get();
       if (!comp) continue;
       if (!object.activeInHierarchy()) return;
-      CallHook(comp, c);
+      GuardHook(comp, "OnCollisionEnter", [&] { comp->OnCollisionEnter(c); });
     }
   }
 

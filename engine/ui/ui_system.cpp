@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/hook_guard.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
@@ -15,18 +16,6 @@
 
 namespace engine::ui {
 namespace {
-
-template <class F>
-void Guard(Component* c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() +
-               " failed: " + e.what());
-  } catch (...) {
-    Log::Error(std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed");
-  }
-}
 
 // Whether some component of the object is a widget or takes pointer hooks.
 bool HasPointerParts(const GameObject* o) {
@@ -213,9 +202,9 @@ void UISystem::Press(Vec2 p) {
       if (auto* s = dynamic_cast<Selectable*>(c)) {
         if (!s->IsInteractable()) continue;
         s->pressed_ = true;
-        Guard(c, "PointerPressed", [&] { s->PointerPressed(data); });
+        GuardHook(c, "PointerPressed", [&] { s->PointerPressed(data); });
       } else if (c->TakesPointer() && c->isActiveAndEnabled()) {
-        Guard(c, "OnPointerDown", [&] { c->OnPointerDown(data); });
+        GuardHook(c, "OnPointerDown", [&] { c->OnPointerDown(data); });
       }
     }
     return;
@@ -233,7 +222,7 @@ void UISystem::Press(Vec2 p) {
   for (size_t i = 0; alive && i < h->components().size(); ++i) {
     Component* c = h->components()[i].get();
     if (c->TakesPointer() && c->isActiveAndEnabled())
-      Guard(c, "OnPointerDown", [&] { c->OnPointerDown(data); });
+      GuardHook(c, "OnPointerDown", [&] { c->OnPointerDown(data); });
   }
 }
 
@@ -247,7 +236,7 @@ void UISystem::Drag(Vec2 p) {
   data.overUI = true;
   for (size_t i = 0; i < w->components().size(); ++i)
     if (auto* s = dynamic_cast<Selectable*>(w->components()[i].get()); s && s->IsInteractable())
-      Guard(s, "PointerDragged", [&] { s->PointerDragged(data); });
+      GuardHook(s, "PointerDragged", [&] { s->PointerDragged(data); });
 }
 
 void UISystem::Release(Vec2 p) {
@@ -268,9 +257,9 @@ void UISystem::Release(Vec2 p) {
       Component* c = w->components()[i].get();
       if (auto* s = dynamic_cast<Selectable*>(c)) {
         // Checked again: a listener earlier in this loop may have switched it off.
-        if (s->IsInteractable()) Guard(c, "PointerClicked", [&] { s->PointerClicked(data); });
+        if (s->IsInteractable()) GuardHook(c, "PointerClicked", [&] { s->PointerClicked(data); });
       } else if (c->TakesPointer() && c->isActiveAndEnabled()) {
-        Guard(c, "OnPointerClick", [&] { c->OnPointerClick(data); });
+        GuardHook(c, "OnPointerClick", [&] { c->OnPointerClick(data); });
       }
     }
     return;
@@ -287,7 +276,7 @@ void UISystem::Release(Vec2 p) {
     for (size_t i = 0; alive && i < h->components().size(); ++i) {
       Component* c = h->components()[i].get();
       if (c->TakesPointer() && c->isActiveAndEnabled())
-        Guard(c, "OnPointerClick", [&] { c->OnPointerClick(data); });
+        GuardHook(c, "OnPointerClick", [&] { c->OnPointerClick(data); });
     }
   }
 }
