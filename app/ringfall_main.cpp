@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 #include "app/sim_driver.h"
@@ -79,8 +80,19 @@ int main(int argc, char** argv) {
   window.vsync = !noVsync && screenshot.empty();
   std::unique_ptr<engine::Platform> platform = engine::MakeSdlPlatform();
   if (!platform->Open(window)) return 1;
-  engine::GlRenderer renderer;
-  if (!renderer.Init()) return 1;
+  const std::filesystem::path programs = engine::GlRenderer::DefaultProgramFolder();
+  auto owned = std::make_unique<engine::GlRenderer>();
+  if (!owned->Init(programs)) return 1;
+  // A first start compiles the shaders, and the driver then keeps its whole shader compiler in
+  // memory for the context's life. Once the programs are stored, a fresh context loads them and
+  // never holds the compiler.
+  if (owned->programsStored() > 0) {
+    owned.reset();
+    platform->RenewContext();
+    owned = std::make_unique<engine::GlRenderer>();
+    if (!owned->Init(programs)) return 1;
+  }
+  engine::GlRenderer& renderer = *owned;
   auto& draw = engine.system<engine::GlDrawSystem>();
   draw.renderer = &renderer;
   engine::OpenAlMixer mixer;

@@ -15,8 +15,12 @@ for exe in "$game" "$floor"; do
   [[ -x "$exe" ]] || { echo "missing $exe: build the ringfall and ringfall_floor targets" >&2; exit 2; }
 done
 data="$(mktemp -d)"
-trap 'rm -rf "$data"' EXIT
+cache="$(mktemp -d)"
+trap 'rm -rf "$data" "$cache"' EXIT
 export ALSOFT_DRIVERS=null
+# Our stored shader programs and the driver's own shader cache both live under the cache folder:
+# starting from an empty one makes the cold figures those of a first start on a new machine.
+export XDG_CACHE_HOME="$cache/warm"
 
 # Everything runs inside one virtual display, so its start-up is not part of any figure.
 inner=$(cat <<'INNER'
@@ -39,13 +43,16 @@ for i in $(seq "$runs"); do
   g+=("$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)")
 done
 f_med=$(printf '%s\n' "${f[@]}" | median); g_med=$(printf '%s\n' "${g[@]}" | median)
-echo "first frame, cold ($cold): floor ${f_cold} ms, ringfall ${g_cold} ms"
+echo "first frame, cold ($cold, empty shader caches): floor ${f_cold} ms, ringfall ${g_cold} ms"
 echo "first frame, median of $runs warm runs: floor ${f_med} ms, ringfall ${g_med} ms (floor + $((g_med - f_med)) ms)"
 
 rss() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
 f_rss=$(rss "$floor" --frames 600)
 g_rss=$(rss "$game" --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)
-echo "peak resident memory: floor $((f_rss / 1024)) MB, ringfall $((g_rss / 1024)) MB (floor + $(((g_rss - f_rss) / 1024)) MB)"
+g_first=$(XDG_CACHE_HOME="$(dirname "$XDG_CACHE_HOME")/first" rss "$game" --data-dir "$data" \
+  --pref currentLevel=5 --frames 600 --no-vsync)
+echo "peak resident memory (KiB): floor $f_rss, ringfall $g_rss (floor + $(((g_rss - f_rss) / 1024)) MiB)"
+echo "  the very first start (empty shader caches): ringfall $g_first (floor + $(((g_first - f_rss) / 1024)) MiB)"
 
 echo "endless level at 540 x 960, the game's target frame rate honoured:"
 "$game" --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --stats | grep '^frames'

@@ -2,6 +2,10 @@
 // into engine input events (screen pixels, origin at the bottom left). Also the null platform.
 #include "engine/desktop/platform_sdl.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <SDL.h>
 
 #include <chrono>
@@ -81,12 +85,36 @@ class SdlPlatform final : public Platform {
       Log::Error(std::string("Window: no OpenGL 3.3 core context: ") + SDL_GetError());
       return false;
     }
-    // Vsync where the driver offers it; adaptive first, then plain.
-    vsync_ = false;
-    if (config.vsync) vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
-    if (!vsync_) SDL_GL_SetSwapInterval(0);
+    wantVsync_ = config.vsync;
+    SetSwapInterval();
     UpdateSize();
     return true;
+  }
+
+  bool RenewContext() override {
+    if (!window_) return false;
+    SDL_GLContext fresh = SDL_GL_CreateContext(window_);
+    if (!fresh) {
+      Log::Error(std::string("Window: could not make a fresh OpenGL context: ") + SDL_GetError());
+      if (context_) SDL_GL_MakeCurrent(window_, context_);
+      return false;
+    }
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = fresh;
+    SDL_GL_MakeCurrent(window_, context_);
+    SetSwapInterval();
+#ifdef __GLIBC__
+    // The old context's memory lies scattered through the heap; hand the free pages back.
+    malloc_trim(0);
+#endif
+    return true;
+  }
+
+  // Vsync where the driver offers it; adaptive first, then plain. It belongs to the context.
+  void SetSwapInterval() {
+    vsync_ = false;
+    if (wantVsync_) vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync_) SDL_GL_SetSwapInterval(0);
   }
 
   bool PumpEvents() override {
@@ -186,6 +214,7 @@ class SdlPlatform final : public Platform {
   bool initialised_ = false;
   bool quit_ = false;
   bool vsync_ = false;
+  bool wantVsync_ = false;
   int width_ = 0, height_ = 0, windowWidth_ = 0, windowHeight_ = 0;
   SDL_FingerID finger_ = 0;
   bool hasFinger_ = false;
@@ -205,6 +234,7 @@ class NullPlatform final : public Platform {
   int width() const override { return width_; }
   int height() const override { return height_; }
   bool hasContext() const override { return false; }
+  bool RenewContext() override { return false; }
   bool vsync() const override { return false; }
   double Now() const override {
     using namespace std::chrono;

@@ -39,6 +39,10 @@ class Platform : public InputSource {
   virtual int height() const = 0;
   /// Whether a drawing context exists (false for the null platform).
   virtual bool hasContext() const = 0;
+  /// Replaces the drawing context with a fresh one, so whatever the driver built up in the old
+  /// one is freed; every object of the old context is gone. False (with one error line) when no
+  /// new context could be made; the old one then stays.
+  virtual bool RenewContext() = 0;
   /// Whether presents wait for the display's refresh.
   virtual bool vsync() const = 0;
   /// Seconds since an arbitrary start, from a monotonic clock.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -50,7 +51,16 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   /// Compiles the shaders and makes the shared buffers; false (with an error line) on failure.
-  bool Init();
+  /// With a program folder, linked shader programs are kept there as the driver's binaries and
+  /// loaded from them on later starts (no compile, and the driver's shader compiler is never
+  /// loaded); an empty folder compiles from source every time.
+  bool Init(const std::filesystem::path& programFolder = {});
+  /// How many programs Init loaded from stored binaries, and how many it linked from source
+  /// and stored for later starts.
+  int programsFromStore() const;
+  int programsStored() const;
+  /// $XDG_CACHE_HOME/ringfall/shaders, else ~/.cache/ringfall/shaders (empty without either).
+  static std::filesystem::path DefaultProgramFolder();
   /// Draws one frame into the screen of the given drawable size: every camera (those with a
   /// target into their targets), then the canvases.
   void DrawFrame(int screenWidth, int screenHeight);

@@ -5,8 +5,11 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/anim/particle_system.h"
@@ -327,6 +330,68 @@ TEST_F(Display, ParticlesAndSpritesFaceTheCameraAndBlend) {
   Pixel blend = At(px, int(s.x), int(s.y));
   EXPECT_GT(blend.b, 100);
   EXPECT_GT(blend.r, 80);
+}
+
+// Programs linked once are stored as driver binaries and loaded on the next start; a damaged
+// stored file is reported, relinked and replaced; a folder that cannot be written only costs the
+// store; a renewed context draws from the store. Every way draws the same picture.
+TEST_F(Display, StoredProgramsAreLoadedAndDamagedOnesReplaced) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("ringfall-programs-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
+  const std::vector<uint8_t> fromSource = Frame();
+
+  auto restart = [&](const fs::path& where) {
+    renderer = std::make_unique<engine::GlRenderer>();
+    EXPECT_TRUE(renderer->Init(where));
+    e.system<engine::GlDrawSystem>().renderer = renderer.get();
+  };
+  auto stored = [&] {
+    std::vector<fs::path> files;
+    if (fs::exists(folder))
+      for (auto& f : fs::directory_iterator(folder)) files.push_back(f.path());
+    return files;
+  };
+
+  restart(folder);
+  EXPECT_EQ(renderer->programsFromStore(), 0);
+  ASSERT_EQ(stored().size(), 2u);
+  EXPECT_EQ(Frame(), fromSource);
+
+  restart(folder);
+  EXPECT_EQ(renderer->programsFromStore(), 2);
+  EXPECT_EQ(Frame(), fromSource);
+
+  {
+    std::ofstream(stored()[0], std::ios::binary | std::ios::trunc) << "RFPB\x01\0\0\0garbage";
+    engine::LogCapture log;
+    restart(folder);
+    EXPECT_EQ(renderer->programsFromStore(), 1);
+    EXPECT_EQ(log.Count("is damaged; linking from source"), 1);
+    EXPECT_EQ(Frame(), fromSource);
+  }
+  restart(folder);
+  EXPECT_EQ(renderer->programsFromStore(), 2);
+
+  // A path under a plain file cannot hold the store.
+  {
+    engine::LogCapture log;
+    restart(stored()[0] / "sub");
+    EXPECT_EQ(renderer->programsFromStore(), 0);
+    EXPECT_EQ(log.Count("cannot store the shader program"), 2);
+    EXPECT_EQ(Frame(), fromSource);
+  }
+  // What a first start does after storing: drop the context that compiled, draw from the store
+  // in a fresh one (meshes are uploaded again).
+  renderer.reset();
+  ASSERT_TRUE(platform->RenewContext());
+  restart(folder);
+  EXPECT_EQ(renderer->programsFromStore(), 2);
+  EXPECT_EQ(Frame(), fromSource);
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -197,19 +197,25 @@ TEST_F(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
 TEST(DisplayExecutable, ScreenshotFlagSavesWhatTheWindowShows) {
   if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
   fs::path dir = Folder("executable");
-  std::string cmd = std::string(RINGFALL_EXE) + " --data-dir " + dir.string() + " --screenshot " +
-                    (dir / "shot.png").string() + " --frames 20 > " + (dir / "out.txt").string();
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  engine::PngImage img = engine::ReadPngFile(dir / "shot.png");
-  ASSERT_FALSE(img.empty());
-  EXPECT_EQ(img.width, 540);
-  EXPECT_EQ(img.height, 960);
-  EXPECT_EQ(img.channels, 3);
-  std::set<int> colours;
-  for (size_t i = 0; i + 2 < img.pixels.size(); i += 3 * 31)
-    colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 |
-                   (img.pixels[i + 2] / 16));
-  EXPECT_GT(colours.size(), 30u);
+  // Twice: the first start links its shader programs and stores them in the cache folder, the
+  // second loads them from there; both must show the game.
+  for (const char* shot : {"shot1.png", "shot2.png"}) {
+    std::string cmd = "XDG_CACHE_HOME=" + (dir / "cache").string() + " " +
+                      std::string(RINGFALL_EXE) + " --data-dir " + dir.string() + " --screenshot " +
+                      (dir / shot).string() + " --frames 20 > " + (dir / "out.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    engine::PngImage img = engine::ReadPngFile(dir / shot);
+    ASSERT_FALSE(img.empty());
+    EXPECT_EQ(img.width, 540);
+    EXPECT_EQ(img.height, 960);
+    EXPECT_EQ(img.channels, 3);
+    std::set<int> colours;
+    for (size_t i = 0; i + 2 < img.pixels.size(); i += 3 * 31)
+      colours.insert((img.pixels[i] / 16) << 8 | (img.pixels[i + 1] / 16) << 4 |
+                     (img.pixels[i + 2] / 16));
+    EXPECT_GT(colours.size(), 30u) << shot;
+  }
+  EXPECT_TRUE(fs::exists(dir / "cache" / "ringfall" / "shaders"));
   fs::remove_all(dir);
 }
 
@@ -218,8 +224,8 @@ TEST(DisplayExecutable, ScreenshotFlagSavesWhatTheWindowShows) {
 TEST(DisplayExecutable, QuittingEndsCleanlyAndFlushesTheStore) {
   if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
   fs::path dir = Folder("quit");
-  std::string cmd = "cd " + dir.string() + " && (" + std::string(RINGFALL_EXE) + " --data-dir " +
-                    dir.string() +
+  std::string cmd = "cd " + dir.string() + " && (XDG_CACHE_HOME=" + dir.string() + " " +
+                    std::string(RINGFALL_EXE) + " --data-dir " + dir.string() +
                     " --pref QuitProbe=7 > out.txt 2>&1 & pid=$!; sleep 2; kill -TERM $pid; "
                     "wait $pid)";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
