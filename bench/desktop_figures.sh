@@ -33,8 +33,11 @@ first_frame_ms() {  # prints ms from exec to the first presented frame
   end=$(RINGFALL_PRINT_FIRST_FRAME=1 "$@" 2>/dev/null | awk '/^first-frame-ns/ {print $2; exit}')
   echo $(( (end - start) / 1000000 ))
 }
-# Cold: the first run after dropping the page cache when allowed (else the first run at all).
-sync; (echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null && cold="dropped page cache" || cold="first run"
+# The very first start on a machine: empty shader caches (ours and the driver's).
+f_first=$(first_frame_ms "$floor" --frames 1)
+g_first=$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)
+# Cold: after dropping the page cache when allowed (else just the next run), caches kept.
+sync; (echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null && cold="dropped page cache" || cold="no page cache drop allowed"
 f_cold=$(first_frame_ms "$floor" --frames 1)
 g_cold=$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)
 f=(); g=()
@@ -43,7 +46,8 @@ for i in $(seq "$runs"); do
   g+=("$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)")
 done
 f_med=$(printf '%s\n' "${f[@]}" | median); g_med=$(printf '%s\n' "${g[@]}" | median)
-echo "first frame, cold ($cold, empty shader caches): floor ${f_cold} ms, ringfall ${g_cold} ms"
+echo "first frame, very first start (empty shader caches): floor ${f_first} ms, ringfall ${g_first} ms"
+echo "first frame, cold ($cold): floor ${f_cold} ms, ringfall ${g_cold} ms"
 echo "first frame, median of $runs warm runs: floor ${f_med} ms, ringfall ${g_med} ms (floor + $((g_med - f_med)) ms)"
 
 rss() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
