@@ -513,33 +513,41 @@ struct GlRenderer::Impl {
     for (auto& item : items)
       for (auto& m : *item.materials)
         if (m && m->shader == "Gradient") grad = m.get();
-    // The view runs from the bottom colour at its foot to the middle colour at its head (the
-    // gradient's top colour lies above the view).
-    Color mid, bottom;
+    // The view runs from the top colour at its head through the middle colour at half height to
+    // the bottom colour at its foot.
+    Color top, mid, bottom;
     if (grad) {
-      mid = grad->HasProperty("_MidColor")
-                ? grad->GetColor("_MidColor")
-                : Color::Lerp(grad->GetColor("_ColorMain"), grad->GetColor("_SpecColor"), 0.5f);
+      top = grad->GetColor("_ColorMain");
       bottom = grad->GetColor("_SpecColor");
+      mid = grad->HasProperty("_MidColor") ? grad->GetColor("_MidColor")
+                                           : Color::Lerp(top, bottom, 0.5f);
     } else if (camera.clearFlags == CameraClearFlags::SolidColor) {
       // A plain clear colour still gets a soft vertical fall-off so the scene never looks flat.
-      mid = camera.backgroundColor;
+      top = camera.backgroundColor;
       bottom = Scale(camera.backgroundColor, 0.82f);
+      mid = Color::Lerp(top, bottom, 0.5f);
     } else {
       return;
     }
-    // A quad on the far plane with those colours at its corners, drawn by the quad program under
-    // the particles' state, so the driver needs no extra program or compiled variant for it.
+    // Two quads on the far plane with those colours at their corners, drawn by the quad program
+    // under the particles' state, so the driver needs no extra program or compiled variant.
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(quad);
     const Mat4 identity(1.f);
     glUniformMatrix4fv(quadViewProj, 1, GL_FALSE, &identity[0][0]);
-    const float x[6] = {-1, 1, 1, -1, 1, -1}, y[6] = {-1, -1, 1, -1, 1, 1};
-    for (int i = 0; i < 6; ++i) {
-      const Color& c = y[i] < 0.f ? bottom : mid;
-      quadVerts.push_back({x[i], y[i], 1.f, 0.5f, 0.5f, c.r, c.g, c.b, 1.f});
+    const float rows[3] = {-1.f, 0.f, 1.f};
+    const Color colours[3] = {bottom, mid, top};
+    for (int band = 0; band < 2; ++band) {
+      const float y0 = rows[band], y1 = rows[band + 1];
+      const Color &c0 = colours[band], &c1 = colours[band + 1];
+      auto corner = [&](float x, bool upper) {
+        const Color& c = upper ? c1 : c0;
+        quadVerts.push_back({x, upper ? y1 : y0, 1.f, 0.5f, 0.5f, c.r, c.g, c.b, 1.f});
+      };
+      corner(-1, false), corner(1, false), corner(1, true);
+      corner(-1, false), corner(1, true), corner(-1, true);
     }
     FlushQuads(white, false);
     glDepthMask(GL_TRUE);

@@ -175,6 +175,29 @@ TEST_F(Display, LitMeshInItsMaterialColourOverAGradient) {
   EXPECT_GT(renderer->stats().meshes, 0);
 }
 
+// A "Gradient" material paints the background: its top colour at the head of the view, the
+// bottom colour at the foot, halfway between them at half height.
+TEST_F(Display, GradientMaterialSpansTheWholeView) {
+  MakeCamera();
+  auto* back = engine::GameObject::Create("Background");
+  back->transform().SetPosition({0, 0, 50});
+  back->AddComponent<engine::MeshFilter>([](engine::MeshFilter& f) { f.mesh = Cube(); });
+  auto gradient = engine::MakeMaterial("Background", "Gradient");
+  gradient->SetColor("_ColorMain", Color::Hex(0xFCE38A));
+  gradient->SetColor("_SpecColor", Color::Hex(0xF38181));
+  back->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(gradient);
+  auto px = Frame();
+  auto near = [](Pixel p, int r, int g, int b) {
+    return std::abs(p.r - r) <= 3 && std::abs(p.g - g) <= 3 && std::abs(p.b - b) <= 3;
+  };
+  Pixel top = At(px, width / 2, height - 1), bottom = At(px, width / 2, 0),
+        middle = At(px, width / 2, height / 2);
+  EXPECT_TRUE(near(top, 0xFC, 0xE3, 0x8A)) << top.r << " " << top.g << " " << top.b;
+  EXPECT_TRUE(near(bottom, 0xF3, 0x81, 0x81)) << bottom.r << " " << bottom.g << " " << bottom.b;
+  EXPECT_TRUE(near(middle, (0xFC + 0xF3) / 2, (0xE3 + 0x81) / 2, (0x8A + 0x81) / 2))
+      << middle.r << " " << middle.g << " " << middle.b;
+}
+
 TEST_F(Display, CanvasesDrawOverTheSceneInSortingOrderWithChineseText) {
   MakeCamera();
   MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
