@@ -1,15 +1,13 @@
 // The preference store and its file.
 #include "engine/core/store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -108,36 +106,9 @@ bool PrefStore::Flush() {
   }
   std::string text = json.dump(1);
   text += '\n';
-  std::error_code ec;
-  fs::create_directories(file_.parent_path(), ec);
-  // Write a sibling file, sync it, then rename it over the old one: a crash at any point leaves
-  // either the old or the new content.
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  size_t written = 0;
-  while (ok && written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n <= 0)
-      ok = false;
-    else
-      written += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (fd >= 0) ::close(fd);
-  if (ok && ::rename(tmp.c_str(), file_.c_str()) != 0) ok = false;
-  if (!ok) {
-    ::unlink(tmp.c_str());
+  if (!WriteFileAtomically(file_, text)) {
     Log::Error("could not write preferences file " + file_.string());
     return false;
-  }
-  // Make the rename itself durable.
-  int dir = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   dirty_ = false;
   return true;

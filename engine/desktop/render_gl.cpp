@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "engine/anim/particle_system.h"
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/desktop/ui_draw.h"
 #include "engine/render/camera.h"
@@ -231,8 +232,8 @@ GLuint LoadBinary(const std::filesystem::path& file) {
   return p;
 }
 
-// Stores a linked program's binary (temporary file, then rename, so a reader never sees half a
-// file). A failure only costs the next start its compile; it is logged once per program.
+// Stores a linked program's binary (written atomically, so a reader never sees half a file). A
+// failure only costs the next start its compile; it is logged once per program.
 bool StoreBinary(GLuint program, const std::filesystem::path& file) {
   GLint length = 0;
   glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
@@ -245,29 +246,10 @@ bool StoreBinary(GLuint program, const std::filesystem::path& file) {
   const uint32_t header[3] = {kBinaryVersion, uint32_t(format), uint32_t(written)};
   std::memcpy(bytes.data(), kBinaryMagic, 4);
   std::memcpy(bytes.data() + 4, header, sizeof header);
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out.good()) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      Log::Warning("Renderer: cannot store the shader program in " + file.parent_path().string() +
-                   "; the next start compiles it again");
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    Log::Warning("Renderer: cannot store the shader program in " + file.parent_path().string() +
-                 "; the next start compiles it again");
-    return false;
-  }
-  return true;
+  if (WriteFileAtomically(file, bytes)) return true;
+  Log::Warning("Renderer: cannot store the shader program in " + file.parent_path().string() +
+               "; the next start compiles it again");
+  return false;
 }
 
 struct MeshProgram {
