@@ -1,6 +1,7 @@
 // The build list and template registration.
 #include "content/content.h"
 
+#include "content/kit_objects.h"
 #include "engine/core/engine.h"
 
 namespace content {
@@ -9,7 +10,7 @@ void Register(engine::Engine& engine) {
   // Scene builders stand in for stored scene data; the launcher and game scenes are filled by
   // their own modules as they land.
   engine.scenes().SetBuildList({
-      {"launcher", [] {}},
+      {"launcher", [] { CreateKitObjects(); }},
       {"game", [] { BuildGameScene(); }},
   });
   RegisterRunTemplates(engine);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/kit_objects.h"
 #include "content/meshes.h"
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
@@ -347,6 +348,10 @@ void BuildGameScene() {
   }
 
   BuildRunContent(ball, column);
+
+  // A run started here rather than on the launcher gets the kit the launcher would have made, so
+  // presses route the same way; on later loads the persistent kit objects are already running.
+  if (!KitObjectsRunning()) CreateKitObjects();
 }
 
 }  // namespace content

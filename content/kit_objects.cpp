@@ -1,0 +1,21 @@
+// The kit's persistent objects. Every kit object that keeps one instance for the whole program is
+// created here, so the launcher scene and a direct start of the game scene set up the same kit.
+// The overlay canvas, background music and pause-panel managers, and the analytics manager, touch
+// diagnostics and word filter, are added here too, each as one more block below.
+#include "content/kit_objects.h"
+
+#include "adkit/qx_ad_manager.h"
+#include "engine/core/game_object.h"
+
+namespace content {
+
+void CreateKitObjects() {
+  // "QX_ADManager": the host ad bridge. The scene-building code stands in for the editor and
+  // runs each component's editor step right after attaching it.
+  engine::GameObject* adManager = engine::GameObject::Create("QX_ADManager");
+  adManager->AddComponent<adkit::QXADManager>()->Reset();
+}
+
+bool KitObjectsRunning() { return adkit::QXADManager::instance() != nullptr; }
+
+}  // namespace content
