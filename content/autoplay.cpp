@@ -16,9 +16,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/screen.h"
 #include "engine/ui/rect_transform.h"
-#include "game/base.h"
-#include "game/mc.h"
-#include "game/ui.h"
+#include "game/column.h"
+#include "game/ball.h"
+#include "game/menu.h"
 
 namespace content {
 namespace {

@@ -21,8 +21,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "game/mc.h"
-#include "game/ui.h"
+#include "game/ball.h"
+#include "game/menu.h"
 
 namespace content {
 namespace {

@@ -5,7 +5,7 @@
 #include "content/content.h"
 #include "engine/core/store.h"
 #include "engine/ui/text.h"
-#include "game/mc.h"
+#include "game/ball.h"
 
 namespace content {
 

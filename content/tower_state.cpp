@@ -5,8 +5,8 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
-#include "game/base.h"
-#include "game/mc.h"
+#include "game/column.h"
+#include "game/ball.h"
 
 namespace content {
 namespace {

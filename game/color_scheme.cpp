@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "engine/core/log.h"
-#include "game/base.h"
-#include "game/mc.h"
+#include "game/column.h"
+#include "game/ball.h"
 
 namespace game {
 

@@ -14,8 +14,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/render/screen.h"
-#include "game/base.h"
-#include "game/mc.h"
+#include "game/column.h"
+#include "game/ball.h"
 
 namespace {
 

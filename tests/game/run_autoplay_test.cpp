@@ -8,8 +8,8 @@
 #include "engine/core/random.h"
 #include "engine/core/store.h"
 #include "engine/render/screen.h"
-#include "game/base.h"
-#include "game/mc.h"
+#include "game/column.h"
+#include "game/ball.h"
 
 namespace {
 

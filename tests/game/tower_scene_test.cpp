@@ -13,7 +13,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/screen.h"
 #include "game/main_camera.h"
-#include "game/ui.h"
+#include "game/menu.h"
 #include "tower_test_support.h"
 
 namespace towertest {

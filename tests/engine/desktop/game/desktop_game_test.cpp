@@ -25,7 +25,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/text.h"
-#include "game/mc.h"
+#include "game/ball.h"
 
 namespace {
 

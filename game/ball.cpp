@@ -1,7 +1,7 @@
 // The ball controller: per-frame labels, drag and pass check, the after-frame kick, the contact
 // rules, smash, shatter and pop-up tasks, the shop, fail, win, next level, restart, revive and
 // the cohort switches.
-#include "game/mc.h"
+#include "game/ball.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,9 +27,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
-#include "game/base.h"
+#include "game/column.h"
 #include "game/main_camera.h"
-#include "game/ui.h"
+#include "game/menu.h"
 
 namespace game {
 namespace {

@@ -1,6 +1,6 @@
 // The column: level building from the count lists, the endless generator, the revive block, and
 // the drag rotation with its flick spin.
-#include "game/base.h"
+#include "game/column.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "engine/ui/screen.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_types.h"
-#include "game/mc.h"
+#include "game/ball.h"
 #include "game/stored_keys.h"
 #include "game/tower_platform.h"
 

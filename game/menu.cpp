@@ -1,6 +1,6 @@
 // The menu layer: sound switch, progress bar, settings, shop, leaderboard, revive offer and the
 // wheel of fortune.
-#include "game/ui.h"
+#include "game/menu.h"
 
 #include <cmath>
 #include <numbers>
@@ -18,8 +18,8 @@
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
-#include "game/base.h"
-#include "game/mc.h"
+#include "game/column.h"
+#include "game/ball.h"
 
 namespace game {
 namespace {
