@@ -18,7 +18,7 @@
 #include "engine/desktop/platform_sdl.h"
 #include "engine/desktop/png_io.h"
 #include "engine/desktop/render_gl.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/screen.h"
+#include "engine/core/screen.h"
 #include "engine/ui/rect_transform.h"
 #include "game/column.h"
 #include "game/ball.h"

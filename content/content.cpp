@@ -3,6 +3,7 @@
 
 #include "content/kit_objects.h"
 #include "engine/core/engine.h"
+#include "engine/pick/world_pick.h"
 
 namespace content {
 
@@ -14,6 +15,8 @@ void Register(engine::Engine& engine) {
       {"game", [] { BuildGameScene(); }},
   });
   RegisterRunTemplates(engine);
+  // Presses outside the UI reach scene objects (the game's triggers and pickups).
+  engine::UseCameraRayPicking(engine);
 }
 
 }  // namespace content

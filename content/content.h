@@ -16,7 +16,8 @@ class InputSource;
 
 namespace content {
 
-/// Fills the engine's build list (index 0 "launcher", 1 "game") and registers the templates.
+/// Fills the engine's build list (index 0 "launcher", 1 "game"), registers the templates and
+/// turns on camera-ray picking for presses outside the UI.
 void Register(engine::Engine& engine);
 
 /// Builds the game scene (index 1): column, platforms, ball, camera, then the run's content.

@@ -13,7 +13,7 @@
 #include "engine/core/random.h"
 #include "engine/core/store.h"
 #include "engine/core/time.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_types.h"
 #include "game/ball.h"

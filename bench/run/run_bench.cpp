@@ -13,7 +13,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/render/screen.h"
+#include "engine/core/screen.h"
 #include "game/column.h"
 #include "game/ball.h"
 

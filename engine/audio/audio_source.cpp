@@ -8,7 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/render/detail/component_registry.h"
+#include "engine/core/detail/component_registry.h"
 
 namespace engine {
 namespace {

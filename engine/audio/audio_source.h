@@ -9,7 +9,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
-#include "engine/render/detail/registry_slot.h"
+#include "engine/core/detail/registry_slot.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
-#include "engine/render/detail/component_registry.h"
+#include "engine/core/detail/component_registry.h"
 #include "engine/render/render_model.h"
-#include "engine/render/screen.h"
+#include "engine/core/screen.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/mesh.h"
-#include "engine/render/detail/registry_slot.h"
+#include "engine/core/detail/registry_slot.h"
 #include "engine/render/material.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 #include "engine/render/render_model.h"
 
 #include "engine/core/game_object.h"
-#include "engine/render/detail/component_registry.h"
+#include "engine/core/detail/component_registry.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/ui/canvas.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 
 namespace engine::ui {
 namespace {

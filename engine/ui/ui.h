@@ -8,7 +8,7 @@
 #include "engine/ui/lookup.h"
 #include "engine/ui/pointer_event.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_event.h"

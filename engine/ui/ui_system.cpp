@@ -11,7 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "engine/ui/selectable.h"
 
 namespace engine::ui {
@@ -79,8 +79,6 @@ bool TakesPointerNow(GameObject* object) {
   GameObject* w = object ? WidgetOf(object) : nullptr;
   return w && PartsUsable(w);
 }
-
-UISystem::UISystem() : picker_(DefaultWorldPicker()) {}
 
 UISystem& UISystem::Get() { return Engine::Current().system<UISystem>(); }
 

@@ -40,8 +40,6 @@ using WorldPicker = std::function<std::optional<WorldHit>(Vec2 screenPoint)>;
 /// hits it again.
 class UISystem : public System {
  public:
-  UISystem();
-
   /// The current engine's UI system, created on first use.
   static UISystem& Get();
 
@@ -65,8 +63,8 @@ class UISystem : public System {
   /// Every raycast-target graphic under the point, topmost first.
   const std::vector<Graphic*>& GraphicsAt(Vec2 screenPoint);
 
-  /// Replaces the ray cast used for presses outside the UI (tests and backends); an empty picker
-  /// turns world presses off.
+  /// Sets the ray cast used for presses outside the UI (engine/pick/world_pick.h has the camera
+  /// ray); without one (the default) presses outside the UI reach no scene object.
   void SetWorldPicker(WorldPicker picker) { picker_ = std::move(picker); }
 
   /// Every active, enabled graphic, in no particular order.
@@ -118,8 +116,6 @@ bool PressStartedOnUI();
 /// Whether the first object up from `object` (itself included) that takes the pointer does so right
 /// now; used by routing and by tests.
 bool TakesPointerNow(GameObject* object);
-/// The default world picker: a physics ray from the main camera, when the engine has both.
-WorldPicker DefaultWorldPicker();
 /// Whether draw order puts `a` before `b` (pre-order: parents before children, then siblings in
 /// order, roots in the engine's order).
 bool DrawnBefore(const GameObject* a, const GameObject* b);

@@ -15,7 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "game/screen_shot_maker.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "engine/ui/selectable.h"
 #include "tower_test_support.h"
 

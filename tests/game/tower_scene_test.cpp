@@ -11,7 +11,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "game/main_camera.h"
 #include "game/menu.h"
 #include "tower_test_support.h"

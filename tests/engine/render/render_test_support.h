@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
-#include "engine/render/screen.h"
+#include "engine/core/screen.h"
 
 namespace rendertest {
 

@@ -23,7 +23,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_model.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "engine/ui/text.h"
 #include "game/ball.h"
 

@@ -1,5 +1,6 @@
 // Presses outside the UI reach scene objects through a physics ray from the main camera.
-#if __has_include("engine/render/camera.h") && __has_include("engine/physics/collider.h")
+#include "engine/pick/world_pick.h"
+
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "ui_test_util.h"
@@ -19,19 +20,25 @@ class PressCounter : public Component {
   Vec3 point{0.f};
 };
 
-class WorldPickTest : public UiTest {};
+class WorldPickTest : public UiTest {
+ protected:
+  // A main camera at the origin looking down +z at a 2 m box 10 m away.
+  PressCounter* CameraAndBox() {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Camera>();
+    GameObject* box = GameObject::Create("Box");
+    box->transform().SetPosition({0, 0, 10});
+    box->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+    auto* counter = box->AddComponent<PressCounter>();
+    engine_.Frame(1.f / 60.f);
+    return counter;
+  }
+};
 
 TEST_F(WorldPickTest, ARayFromTheMainCameraFindsTheObjectUnderThePointer) {
-  GameObject* cam = GameObject::Create("Main Camera");
-  cam->SetTag("MainCamera");
-  cam->AddComponent<Camera>();
-  GameObject* box = GameObject::Create("Box");
-  box->transform().SetPosition({0, 0, 10});
-  box->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
-  auto* counter = box->AddComponent<PressCounter>();
-  engine_.Frame(1.f / 60.f);
-
-  UISystem::Get();  // routing runs once the UI system exists (drivers create it at start)
+  PressCounter* counter = CameraAndBox();
+  UseCameraRayPicking(engine_);
   Tap({270, 480});  // the screen centre looks straight at the box
   EXPECT_EQ(counter->downs, 1);
   EXPECT_EQ(counter->clicks, 1);
@@ -47,6 +54,12 @@ TEST_F(WorldPickTest, ARayFromTheMainCameraFindsTheObjectUnderThePointer) {
   EXPECT_EQ(counter->downs, 1);
 }
 
+TEST_F(WorldPickTest, WithoutPickingPressesOutsideTheUIReachNoSceneObject) {
+  PressCounter* counter = CameraAndBox();
+  UISystem::Get();
+  Tap({270, 480});
+  EXPECT_EQ(counter->downs, 0);
+}
+
 }  // namespace
 }  // namespace uitest
-#endif

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/render/detail/registry_slot.h"
+#include "engine/core/detail/registry_slot.h"
 
 namespace engine::detail {
 

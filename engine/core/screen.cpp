@@ -1,5 +1,5 @@
 // The engine-wide screen size.
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 
 #include <algorithm>
 
