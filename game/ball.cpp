@@ -3,8 +3,10 @@
 // the cohort switches.
 #include "game/ball.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 #include "adkit/qx_ad_manager.h"
@@ -78,6 +80,14 @@ engine::Rigidbody* mc::body() const {
   return rt_.body.get();
 }
 
+float mc::LowestPlatformY() const {
+  float lowest = std::numeric_limits<float>::max();
+  if (Base* base = Base::Instance())
+    for (const auto& p : base->platforms)
+      if (const GameObject* o = p.get()) lowest = std::min(lowest, o->transform().position().y);
+  return lowest;
+}
+
 int mc::platformCount() const {
   Base* base = Base::Instance();
   return base ? static_cast<int>(base->platforms.size()) : 0;
@@ -91,7 +101,15 @@ GameObject* mc::PlatformAt(int index) const {
 
 // ----- Hooks -----
 
-void mc::Awake() { gameId = GameType::GAME_ANIM; }
+void mc::Awake() {
+  gameId = GameType::GAME_ANIM;
+  // The ball only ever moves up and down its line; turning rings lift it onto their top or let
+  // it pass below, but never push it sideways or hold it inside.
+  if (engine::Rigidbody* rb = body()) {
+    rb->freezePositionX = true;
+    rb->freezePositionZ = true;
+  }
+}
 
 void mc::Start() {
   currentObjectLevel = engine::Prefs::GetInt("currentObjectLevel");
@@ -162,6 +180,10 @@ void mc::Update() {
       currentPlatform = nullptr;
     }
   }
+
+  // The column's floor: a ball in play below the lowest platform can never land again (it was
+  // knocked past the finish, or fell beside the column); the run is over.
+  if (isActive && count > 0 && transform().position().y < LowestPlatformY() - kFloorDepth) Fail();
 
   const bool burning = scoreInRow > 2 * L + 2;
   SetObjectActive(psBurn, burning);
@@ -484,7 +506,9 @@ void mc::Revive() {
   isActive = true;
   if (engine::Rigidbody* rb = body()) rb->isKinematic = false;
   SetActive(restartMenu, false);
-  --currentPlayformId;
+  // Stepped back to the platform passed last; before the first pass there is none, and the
+  // block goes in front of the first platform instead of at an index before the list.
+  currentPlayformId = std::max(0, currentPlayformId - 1);
   transform().SetPosition(transform().position() + Vec3(0.f, 20.f, 0.f));
   if (Base* base = Base::Instance()) base->Revive(currentPlayformId);
   if (engine::Camera* cam = engine::Camera::main())

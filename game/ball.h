@@ -169,6 +169,12 @@ class mc : public engine::BaseSceneManager<mc> {
 
   /// The level's point unit u = Base::currentLevel + 1.
   static int Unit();
+  /// How far below the lowest platform's origin a ball in play fails the run (a ring is 1.5
+  /// thick above its origin; the ball's radius is about 0.9).
+  static constexpr float kFloorDepth = 3.f;
+  /// The height of the lowest platform of Base's list that still exists (the largest float
+  /// when there is none).
+  float LowestPlatformY() const;
 
  private:
   void PlaceDecal();

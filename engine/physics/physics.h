@@ -70,5 +70,12 @@
 ///   correction never adds velocity, so a ball that only moves vertically stays on its vertical
 ///   line over a turning column, and a bounce keeps the combined bounciness.
 /// - A ball on the seam of two pieces touches both: each pair gets its own enter.
+/// - Frozen position axes (`Rigidbody::freezePositionX/Y/Z`) go to Bullet as a linear factor of
+///   0, and the frozen coordinates are put back after every sub-step, so they stay exact. A body
+///   frozen in x and z (the game's ball on its line) meets fixed shapes as horizontal slabs: an
+///   overlapping contact is rewritten as a vertical one onto the top of the shape's bounds, or
+///   below its bottom when the body's centre is lower than their middle. Without that, a ring
+///   piece turned into the ball from the side gave a sideways normal the ball cannot follow,
+///   and held it inside the ring.
 /// - Triggers push nothing and get no contact hooks; ray casts hit them when
 ///   `Physics::queriesHitTriggers()` is true (the default).

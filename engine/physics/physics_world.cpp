@@ -90,6 +90,9 @@ struct BodyRec {
   // Settings as last given to Bullet.
   float mass = -1.f;
   bool kinematic = false, trigger = false, freezeRotation = false;
+  // 1 on a free axis, 0 on a frozen one; `held` keeps the frozen coordinates of a step.
+  Vec3 linearFactor{1.f};
+  Vec3 held{0.f};
   Vec3 gravity{0.f};
   float dampingDrag = -1.f, dampingStep = -1.f;
   Vec3 startVelocity{0.f};
@@ -633,6 +636,9 @@ struct PhysicsWorld::Impl {
     ApplyGravity(b);
     b.freezeRotation = body->freezeRotation;
     b.rb->setAngularFactor(b.freezeRotation ? 0.f : 1.f);
+    b.linearFactor = LinearFactorOf(*body);
+    b.rb->setLinearFactor(ToBt(b.linearFactor));
+    v *= b.linearFactor;
     if (b.kinematic) {
       v = w = Vec3(0.f);
     }
@@ -642,6 +648,26 @@ struct PhysicsWorld::Impl {
     world.addRigidBody(b.rb.get());
     b.inWorld = true;
     b.needsRebuild = false;
+  }
+
+  static Vec3 LinearFactorOf(const Rigidbody& body) {
+    return Vec3(body.freezePositionX ? 0.f : 1.f, body.freezePositionY ? 0.f : 1.f,
+                body.freezePositionZ ? 0.f : 1.f);
+  }
+
+  // Puts frozen coordinates back where the step started: Bullet's linear factor keeps impulses
+  // and velocity off those axes, but its position correction and integration round.
+  void HoldFrozenAxes() {
+    for (auto& b : bodies) {
+      if (!b.body || !b.inWorld || b.kinematic || b.linearFactor == Vec3(1.f)) continue;
+      btTransform t = b.rb->getWorldTransform();
+      Vec3 p = FromBt(t.getOrigin());
+      for (int axis = 0; axis < 3; ++axis)
+        if (b.linearFactor[axis] == 0.f) p[axis] = b.held[axis];
+      t.setOrigin(ToBt(p));
+      b.rb->setWorldTransform(t);
+      b.rb->setInterpolationWorldTransform(t);
+    }
   }
 
   void ApplyMass(BodyRec& b) {
@@ -680,6 +706,11 @@ struct PhysicsWorld::Impl {
       b.freezeRotation = body->freezeRotation;
       b.rb->setAngularFactor(b.freezeRotation ? 0.f : 1.f);
       if (b.freezeRotation) b.rb->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (const Vec3 factor = LinearFactorOf(*body); factor != b.linearFactor) {
+      b.linearFactor = factor;
+      b.rb->setLinearFactor(ToBt(factor));
+      b.rb->setLinearVelocity(b.rb->getLinearVelocity() * ToBt(factor));
     }
     const Transform& t = b.object->transform();
     if (t.changeStamp() != b.stamp) {
@@ -760,6 +791,17 @@ struct PhysicsWorld::Impl {
       return g.members[static_cast<size_t>(i)];
     }
     return -1;
+  }
+
+  // Whether the wrapper is a body frozen in both x and z.
+  bool HeldOnVerticalLine(const btCollisionObjectWrapper* w) const {
+    while (w->m_parent) w = w->m_parent;
+    const btCollisionObject* o = w->m_collisionObject;
+    if (o->getUserIndex() != kBodyObject) return false;
+    const int index = o->getUserIndex2();
+    if (index < 0 || index >= static_cast<int>(bodies.size())) return false;
+    const Vec3& f = bodies[static_cast<size_t>(index)].linearFactor;
+    return f.x == 0.f && f.z == 0.f;
   }
 
   const PhysicsMaterial* MaterialOf(int slot) const {
@@ -944,6 +986,46 @@ void SnapToFace(btManifoldPoint& cp, const btCollisionObjectWrapper* triangle, f
   cp.m_normalWorldOnB = face * side;
 }
 
+// The wrapper right below the top-level object: a compound's child shape, or the object's own.
+const btCollisionObjectWrapper* ShapeWrapperOf(const btCollisionObjectWrapper* w) {
+  while (w->m_parent && w->m_parent->m_parent) w = w->m_parent;
+  return w;
+}
+
+bool IsFixedShape(const btCollisionObjectWrapper* w) {
+  while (w->m_parent) w = w->m_parent;
+  return w->m_collisionObject->getUserIndex() == kGroupObject;
+}
+
+// Rewrites an overlapping contact of a body held on a vertical line (`body`, side A when
+// `bodyIsA`) with a fixed shape (`other`) as a vertical one: the shape counts as a slab between
+// the bottom and the top of its bounds, and the body is lifted onto the top, or pushed below the
+// bottom when its centre is lower than the slab's middle. Sideways normals would only pin such a
+// body, since it cannot move along them.
+void MeetAsSlab(btManifoldPoint& cp, const btCollisionObjectWrapper* body,
+                const btCollisionObjectWrapper* other, bool bodyIsA) {
+  while (body->m_parent) body = body->m_parent;
+  const btCollisionObjectWrapper* shape = ShapeWrapperOf(other);
+  btVector3 lo, hi, bodyLo, bodyHi;
+  shape->getCollisionShape()->getAabb(shape->getWorldTransform(), lo, hi);
+  body->getCollisionShape()->getAabb(body->getWorldTransform(), bodyLo, bodyHi);
+  const btVector3 centre = body->getWorldTransform().getOrigin();
+  const bool up = (bodyLo.y() + bodyHi.y()) * 0.5f >= (lo.y() + hi.y()) * 0.5f;
+  const btVector3 onBody(centre.x(), up ? bodyLo.y() : bodyHi.y(), centre.z());
+  const btVector3 onShape(centre.x(), up ? hi.y() : lo.y(), centre.z());
+  const btVector3 push(0, up ? 1 : -1, 0);  // the way the body is moved out
+  const btVector3& onA = bodyIsA ? onBody : onShape;
+  const btVector3& onB = bodyIsA ? onShape : onBody;
+  cp.m_normalWorldOnB = bodyIsA ? push : -push;
+  cp.m_positionWorldOnA = onA;
+  cp.m_positionWorldOnB = onB;
+  const btCollisionObject* a = (bodyIsA ? body : other)->getCollisionObject();
+  const btCollisionObject* b = (bodyIsA ? other : body)->getCollisionObject();
+  cp.m_localPointA = a->getWorldTransform().invXform(onA);
+  cp.m_localPointB = b->getWorldTransform().invXform(onB);
+  cp.m_distance1 = (onA - onB).dot(cp.m_normalWorldOnB);
+}
+
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                   const btCollisionObjectWrapper* w1, int, int) {
   const btCollisionObjectWrapper* top = w0;
@@ -959,6 +1041,12 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
     SnapToFace(cp, w1, 1.f);
   else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
     SnapToFace(cp, w0, -1.f);
+  if (cp.getDistance() < 0.f) {
+    if (impl->HeldOnVerticalLine(w0) && IsFixedShape(w1))
+      MeetAsSlab(cp, w0, w1, true);
+    else if (impl->HeldOnVerticalLine(w1) && IsFixedShape(w0))
+      MeetAsSlab(cp, w1, w0, false);
+  }
   // The collider records ride along in the contact point, so contacts name the exact piece of
   // a group.
   cp.m_partId0 = a;
@@ -1021,13 +1109,16 @@ void PhysicsWorld::FixedStep(float dt) {
     return;
   }
   for (auto& b : m.bodies)
-    if (b.body && b.rb)
+    if (b.body && b.rb) {
       b.startVelocity = b.kinematic ? Vec3(0.f) : FromBt(b.rb->getLinearVelocity());
+      b.held = FromBt(b.rb->getWorldTransform().getOrigin());
+    }
   int n = m.SubstepsFor(dt);
   float h = dt / static_cast<float>(n);
   m.ApplyDamping(h);
   for (int i = 0; i < n; ++i) {
     m.world.stepSimulation(h, 0);
+    m.HoldFrozenAxes();
     m.CollectTouching();
   }
   stats_.substeps = n;
@@ -1111,7 +1202,7 @@ Vec3 PhysicsWorld::VelocityOf(const Rigidbody& b) const {
 void PhysicsWorld::SetVelocityOf(Rigidbody& b, const Vec3& v) {
   BodyRec& rec = impl_->bodies[static_cast<size_t>(b.slot_.index)];
   if (rec.rb) {
-    rec.rb->setLinearVelocity(ToBt(v));
+    rec.rb->setLinearVelocity(ToBt(v * rec.linearFactor));
     rec.rb->activate(true);
   } else {
     b.pendingVelocity_ = v;

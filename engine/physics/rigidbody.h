@@ -27,6 +27,16 @@ class Rigidbody : public Component {
   bool isKinematic = false;
   /// Keeps the body from turning (contacts then never spin it).
   bool freezeRotation = false;
+  /// Keeps the body's world x, y or z where its transform has it: the simulation, contacts and
+  /// `SetVelocity` never move it along a frozen axis (code that moves the transform still may).
+  /// A body frozen in both x and z lives on a vertical line and meets fixed shapes as flat
+  /// slabs: a contact that overlaps a shape lifts the body onto the shape's top, or pushes it
+  /// below the shape's bottom when its centre is lower than the shape's middle. A shape that
+  /// turns or slides into such a body from the side therefore never pushes it off its line nor
+  /// holds it inside.
+  bool freezePositionX = false;
+  bool freezePositionY = false;
+  bool freezePositionZ = false;
 
   /// The current velocity in world units per second (zero while kinematic).
   Vec3 velocity() const;

@@ -153,6 +153,29 @@ TEST_F(OutcomeTest, ARevivedBallPassesTheBlockThenThePlatformBeforeTheFailAgain)
   EXPECT_EQ(ball().scoreInRow, 3);
 }
 
+TEST_F(OutcomeTest, AReviveBeforeTheFirstPassKeepsCountingPassesAndScore) {
+  Load(0);
+  FailOnHazard(0);  // on the top platform, nothing passed yet
+  ASSERT_EQ(ball().currentPlayformId, 0);
+  Frames(1);
+  ball().Revive();
+  ASSERT_EQ(ball().currentPlayformId, 0) << "the index stays inside the list";
+  EXPECT_EQ(base().platforms.size(), static_cast<size_t>(kPlatforms + 2));
+  EXPECT_EQ(base().platforms[0]->name(), "TestBlock");
+  // The block, then the platform it stands in for, then the next ones: each pass counts.
+  Below(0);
+  Frames(1);
+  EXPECT_EQ(ball().currentPlayformId, 1);
+  EXPECT_EQ(game::mc::score, 1);
+  Frames(1);
+  EXPECT_EQ(ball().currentPlayformId, 2);
+  EXPECT_EQ(game::mc::score, 3);
+  DropPast(2);
+  EXPECT_EQ(ball().currentPlayformId, 3);
+  EXPECT_EQ(game::mc::score, 6);
+  EXPECT_GT(ball().progression->fillAmount(), 0.f);
+}
+
 TEST_F(OutcomeTest, ASecondFailInOneSceneLoadMakesNoOffer) {
   Load(0);
   Pass(1);

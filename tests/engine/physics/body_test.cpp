@@ -145,5 +145,58 @@ TEST_F(PhysicsTest, VelocitySetBeforeTheFirstStepIsKept) {
   EXPECT_NEAR(o->transform().position().x, 6.f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, FrozenAxesHoldUnderVelocityGravityAndContacts) {
+  Physics::SetGravity({3, -180, 5});
+  Ball ball({0, 20, kBallZ});
+  ball.body->freezePositionX = ball.body->freezePositionZ = true;
+  GameObject* column = GameObject::Create("column");
+  MakePlatform(&column->transform(), 0);
+  ball.body->SetVelocity({40, 0, -40});
+  Frames(120);
+  EXPECT_EQ(ball.position().x, 0.f);
+  EXPECT_EQ(ball.position().z, kBallZ);
+  EXPECT_NEAR(ball.position().y, kRestHeight, 0.05f);
+  EXPECT_EQ(ball.body->velocity().x, 0.f);
+  EXPECT_EQ(ball.body->velocity().z, 0.f);
+}
+
+// A ring piece turning into a ball held on a vertical line lifts it onto its top when the ball's
+// centre is above the piece's middle, and lets it out below otherwise; neither pushes it sideways
+// nor keeps it inside.
+TEST_F(PhysicsTest, APieceTurningIntoALineHeldBallMovesItOnlyUpOrDown) {
+  struct Case {
+    float y;
+    bool lifted;
+  };
+  for (Case c : {Case{1.0f, true}, Case{1.3f, true}, Case{0.5f, false}, Case{0.2f, false}}) {
+    SCOPED_TRACE(c.y);
+    engine.scenes().LoadNow(0);
+    Ball ball({0, c.y, kBallZ}, 0.f);
+    ball.body->useGravity = false;
+    ball.body->freezePositionX = ball.body->freezePositionZ = true;
+    GameObject* column = GameObject::Create("column");
+    // Only piece 5 (135 to 165 degrees); the ball sits at 180 degrees, in the gap.
+    std::vector<int> gaps;
+    for (int i = 0; i < 12; ++i)
+      if (i != 5) gaps.push_back(i);
+    MakePlatform(&column->transform(), 0, gaps);
+    Frames(2);
+    ASSERT_TRUE(ball.log->seen.empty());
+    for (int turn = 1; turn <= 40; ++turn) {
+      column->transform().SetLocalEulerAngles({0, static_cast<float>(turn), 0});
+      Frames(1);
+      ASSERT_EQ(ball.position().x, 0.f);
+      ASSERT_EQ(ball.position().z, kBallZ);
+    }
+    Frames(10);
+    if (c.lifted) {
+      EXPECT_NEAR(ball.position().y, kRestHeight, 0.05f);
+    } else {
+      EXPECT_LE(ball.position().y, -kBallRadius + 0.05f);
+    }
+    EXPECT_FALSE(ball.log->seen.empty());
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
