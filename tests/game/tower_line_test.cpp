@@ -11,8 +11,8 @@
 #include "engine/core/input.h"
 #include "engine/core/random.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/ui/screen.h"
-#include "game/ui.h"
+#include "engine/core/screen.h"
+#include "game/menu.h"
 #include "tower_test_support.h"
 
 namespace towertest {
