@@ -10,8 +10,8 @@
 #include "content/content.h"
 #include "engine/core/input.h"
 #include "engine/core/random.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/core/screen.h"
+#include "engine/physics/rigidbody.h"
 #include "game/menu.h"
 #include "tower_test_support.h"
 
