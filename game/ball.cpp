@@ -32,6 +32,7 @@
 #include "game/column.h"
 #include "game/main_camera.h"
 #include "game/menu.h"
+#include "game/stored_keys.h"
 
 namespace game {
 namespace {
@@ -112,6 +113,9 @@ void mc::Awake() {
 }
 
 void mc::Start() {
+  // The balance is the player's money: it carries over every scene load and every start of the
+  // game (absent: 0), so a prize or a purchase is never undone by the next reload.
+  currency = engine::Prefs::GetInt(StoredKeys::kCurrency);
   currentObjectLevel = engine::Prefs::GetInt("currentObjectLevel");
   UpdateObjects();
   currentPlatform = nullptr;
@@ -210,6 +214,14 @@ void mc::OnCollisionEnter(const engine::Collision& collision) {
   if (collision.collider && !collision.collider->enabled()) return;
   const int u = Unit();
   const int L = Base::currentLevel;
+  // The pieces of a ring meet edge to edge, and a ball landing on a seam touches two of them in
+  // the same step. That is one bounce: a further piece of the ring met in the same frame adds
+  // only its hazard rule (no second kick, splash mark or sound).
+  GameObject* ring = other->parentObject();
+  const int64_t frame = engine::Time::frameCount();
+  const bool sameBounce = ring && rt_.bounceFrame == frame && rt_.bounceRing.get() == ring;
+  rt_.bounceFrame = frame;
+  rt_.bounceRing = ring;
 
   if (other->CompareTag("Fail")) {
     if (scoreInRow > 3 * L + 3) {
@@ -220,6 +232,8 @@ void mc::OnCollisionEnter(const engine::Collision& collision) {
       Fail();
     }
   }
+
+  if (sameBounce) return;
 
   if (other->CompareTag("Finish")) {
     Win();

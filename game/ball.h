@@ -111,7 +111,7 @@ class mc : public engine::BaseSceneManager<mc> {
   bool isGameStarted = false;
   /// Internal: the revive offer was made in this scene load.
   bool reviveShown = false;
-  /// The coin balance; starts from the scene value at every load.
+  /// The coin balance; read from "currency" before the first frame of every scene load.
   int32_t currency = 0;
   engine::Ref<engine::ui::Text> currencyText;
   /// The run's variant; GAME_ANIM from the creation hook on.
@@ -191,6 +191,9 @@ class mc : public engine::BaseSceneManager<mc> {
     Runtime& operator=(const Runtime&) { return *this; }
     engine::Ref<engine::Rigidbody> body;
     int shownScoreNow = -1, shownScore = -1, shownCurrency = -1;
+    // The frame and the ring of the last contact (a seam's second piece is the same bounce).
+    int64_t bounceFrame = -1;
+    engine::Ref<engine::GameObject> bounceRing;
   };
   Runtime rt_;
 };

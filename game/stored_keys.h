@@ -14,7 +14,7 @@ namespace StoredKeys {
 inline constexpr const char* kCurrentLevel = "currentLevel";
 /// int, absent = 0: the best run score; written by a fail that beats it.
 inline constexpr const char* kBestScore = "bestScore";
-/// int, absent = 0: the coin balance; written on every change, never read back.
+/// int, absent = 0: the coin balance; written on every change, read back at every scene load.
 inline constexpr const char* kCurrency = "currency";
 /// int, absent = 0: how many decorations are owned.
 inline constexpr const char* kCurrentObjectLevel = "currentObjectLevel";

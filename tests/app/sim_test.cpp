@@ -174,3 +174,20 @@ TEST_F(SimTest, TestHostRecordsCallsAndAnswersTheVideoRequest) {
   // The host implements the method, so no failure line is written for it.
   EXPECT_EQ(r.out.find("接口：ShowVideo"), std::string::npos);
 }
+
+TEST_F(SimTest, CoinsWonOnTheWheelAreStillThereAfterARestartOfTheGame) {
+  // Open the wheel and spin it; the prize is paid and the scene reloads about 330 frames later.
+  auto spin = Write("spin.txt", "5 tap WheelButton\n10 tap SpinButton\n");
+  SimRun r = Sim("--scene game --frames 420 --seed 3 --script " + spin.string() + " --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  auto won = State(r.out);
+  const int prize = won["prefs"]["currency"].get<int>();
+  ASSERT_GT(prize, 0) << r.out;
+  EXPECT_EQ(won["currency"], prize) << "the reloaded scene shows the stored balance";
+  // A new process starts from the stored balance, and the next prize adds to it.
+  SimRun again = Sim("--scene game --frames 5 --state");
+  ASSERT_EQ(again.status, 0) << Stderr();
+  EXPECT_EQ(State(again.out)["currency"], prize);
+  r = Sim("--scene game --frames 420 --seed 3 --script " + spin.string() + " --state");
+  EXPECT_EQ(State(r.out)["prefs"]["currency"], 2 * prize);
+}

@@ -191,6 +191,28 @@ TEST_F(OutcomeTest, ASecondFailInOneSceneLoadMakesNoOffer) {
   EXPECT_FALSE(menu().reviveBlock->activeSelf());
 }
 
+TEST_F(OutcomeTest, TheCoinBalanceIsReadBackAtEverySceneLoad) {
+  Load(0);
+  EXPECT_EQ(ball().currency, 0) << "no stored balance is 0";
+  ball().AddMoney(120);
+  // A restart and a plain reload both start from the stored balance; a later gain adds to it.
+  ball().Restart();
+  Frames(2);
+  EXPECT_EQ(ball().currency, 120);
+  EXPECT_EQ(Text(ball().currencyText), "120");
+  ball().AddMoney(30);
+  engine_.scenes().LoadNow(1);
+  Frames(1);
+  EXPECT_EQ(ball().currency, 150);
+  EXPECT_EQ(Prefs::GetInt("currency"), 150);
+  // Enough stored coins make the next decoration affordable right away.
+  ASSERT_FALSE(ball().currencyList.empty());
+  Prefs::SetInt("currency", ball().currencyList[0]);
+  engine_.scenes().LoadNow(1);
+  Frames(1);
+  EXPECT_TRUE(ball().AnimatedButton->activeSelf());
+}
+
 TEST_F(OutcomeTest, LevelUpBuysTheNextDecorationAndOpensTheShopAtTheEnd) {
   Load(0);
   auto& m = ball();

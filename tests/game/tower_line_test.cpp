@@ -1,6 +1,6 @@
 // The ball on its line in the real game scene: whatever the player's drags do to the column, the
 // ball keeps x = 0 and its z, is never pushed or held inside a ring, and a ball below the lowest
-// platform ends the run.
+// platform ends the run. A bounce on the seam of two pieces is one bounce.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,6 +12,7 @@
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/android_bridge.h"
 #include "game/menu.h"
 #include "tower_test_support.h"
 
@@ -195,6 +196,44 @@ TEST_F(BallFloor, ABallBelowTheLowestPlatformFailsTheRun) {
   ball->transform().SetPosition({0.f, finishY - game::mc::kFloorDepth + 0.5f, -8.5f});
   engine_.Frame(kDt);
   EXPECT_TRUE(ball->isActive);
+}
+
+TEST_F(BallFloor, ABounceOnTheSeamOfTwoPiecesIsOneBounce) {
+  // Find a level whose top platform has a seam of two safe pieces at 180 degrees of its own
+  // turn; turning the column by 20 degrees brings that seam under the resting ball.
+  game::Base* base = nullptr;
+  for (uint64_t seed = 1; seed < 40 && !base; ++seed) {
+    engine::Random::Seed(seed);
+    Load(0);
+    const std::string name = game::Base::Instance()->platforms[0]->name();
+    if (name == "Platform_begin_0" || name == "Platform_begin_1" || name == "Platform_begin_3")
+      base = game::Base::Instance();
+  }
+  ASSERT_NE(base, nullptr);
+  base->currentAngle = 20.f;
+  game::mc* ball = game::mc::Instance();
+  engine::GameObject& top = *base->platforms[0];
+  auto marks = [&] {
+    int n = 0;
+    for (int i = 0; i < top.transform().childCount(); ++i)
+      n += top.transform().GetChild(i)->childCount();
+    return n;
+  };
+  const int medium = engine::Haptics::mediumCount(), light = engine::Haptics::lightCount();
+  int bounces = 0;
+  float lastVy = 0.f;
+  for (int frame = 0; frame < 240; ++frame) {
+    engine_.Frame(kDt);
+    const float vy = ball->GetComponent<engine::Rigidbody>()->velocity().y;
+    if (lastVy <= 0.f && vy > 30.f) ++bounces;
+    lastVy = vy;
+  }
+  ASSERT_GE(bounces, 3);
+  EXPECT_EQ(marks(), bounces) << "one splash mark per bounce";
+  EXPECT_EQ((engine::Haptics::mediumCount() - medium) + (engine::Haptics::lightCount() - light),
+            bounces)
+      << "one impact per bounce";
+  EXPECT_EQ(ball->currentPlayformId, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
