@@ -215,11 +215,13 @@ void mc::OnCollisionEnter(const engine::Collision& collision) {
   const int u = Unit();
   const int L = Base::currentLevel;
   // The pieces of a ring meet edge to edge, and a ball landing on a seam touches two of them in
-  // the same step. That is one bounce: a further piece of the ring met in the same frame adds
-  // only its hazard rule (no second kick, splash mark or sound).
+  // the same step. That is one bounce: another piece of the ring met in the same frame adds
+  // only its hazard rule (no second kick, splash mark or sound). The same piece met again keeps
+  // its own rule.
   GameObject* ring = other->parentObject();
   const int64_t frame = engine::Time::frameCount();
-  const bool sameBounce = ring && rt_.bounceFrame == frame && rt_.bounceRing.get() == ring;
+  const bool sameBounce = ring && rt_.bounceFrame == frame && rt_.bounceRing.get() == ring &&
+                          currentPlatform.get() != other;
   rt_.bounceFrame = frame;
   rt_.bounceRing = ring;
 
