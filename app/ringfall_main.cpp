@@ -8,17 +8,18 @@
 #include <filesystem>
 #include <map>
 
+#include "app/autoplay.h"
 #include "app/sim_driver.h"
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/desktop/audio_openal.h"
 #include "engine/desktop/platform_sdl.h"
 #include "engine/desktop/png_io.h"
 #include "engine/desktop/render_gl.h"
-#include "engine/core/screen.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<engine::InputSource> bot;
   if (common.autoplayOn) {
-    bot = content::MakeAutoplay(common.autoplay);
+    bot = app::MakeAutoplay(common.autoplay);
     if (!bot) return UsageError("--autoplay \"" + common.autoplay + "\" is not available");
     engine.SetInputSource(bot.get());
   } else {

@@ -8,12 +8,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/autoplay.h"
 #include "app/sim_script.h"
+#include "app/state_report.h"
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/android_bridge.h"
+#include "engine/ui/lookup.h"
 
 namespace app {
 
@@ -166,7 +169,7 @@ int RunSim(int argc, char** argv) {
 
   std::unique_ptr<engine::InputSource> bot;
   if (common.autoplayOn) {
-    bot = content::MakeAutoplay(common.autoplay);
+    bot = MakeAutoplay(common.autoplay);
     if (!bot) return UsageError("--autoplay \"" + common.autoplay + "\" is not available");
     engine.SetInputSource(bot.get());
   }
@@ -210,7 +213,7 @@ int RunSim(int argc, char** argv) {
           engine.QueueInput({c.inputKind, {0, 0}, c.key});
           break;
         case ScriptCommand::Kind::Tap: {
-          auto point = content::TapPoint(c.name);
+          auto point = engine::ui::TapPointOf(c.name);
           if (!point) {
             engine::Log::Warning("tap: no active UI object named " + c.name);
             break;
@@ -249,8 +252,8 @@ int RunSim(int argc, char** argv) {
         calls.push_back(entry);
       }
     j["hostCalls"] = calls;
-    content::TowerState(j);
-    content::RunState(j);
+    TowerState(j);
+    RunState(j);
     std::cout << j.dump(2) << std::endl;
   }
   engine.SetInputSource(nullptr);

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "engine/core/log.h"
-#include "game/column.h"
 #include "game/ball.h"
+#include "game/column.h"
 
 namespace game {
 

@@ -18,8 +18,8 @@
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
-#include "game/column.h"
 #include "game/ball.h"
+#include "game/column.h"
 
 namespace game {
 namespace {

@@ -8,14 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
-#include "game/column.h"
 #include "game/ball.h"
+#include "game/column.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct EndlessRun {
     engine.prefs().SetInt("currentLevel", game::Base::kEndlessLevel);
     engine::Random::Seed(7);
     engine.scenes().LoadNow(1);
-    bot = content::MakeAutoplay("win");
+    bot = app::MakeAutoplay("win");
     engine.SetInputSource(bot.get());
     engine.Run(1800);  // half a minute of play: the list is full, rings are being dropped
   }

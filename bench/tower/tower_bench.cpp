@@ -9,9 +9,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/render/camera.h"
+#include "game/ball.h"
 #include "game/column.h"
 #include "game/main_camera.h"
-#include "game/ball.h"
 #include "game/tower_platform.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "engine/anim/animation_curve.h"
 #include "engine/core/component.h"
-#include "engine/core/math.h"
 #include "engine/core/detail/registry_slot.h"
+#include "engine/core/math.h"
 #include "engine/render/material.h"
 
 namespace engine {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/game_object.h"
 #include "engine/core/detail/component_registry.h"
-#include "engine/render/render_model.h"
+#include "engine/core/game_object.h"
 #include "engine/core/screen.h"
+#include "engine/render/render_model.h"
 
 namespace engine {
 namespace {

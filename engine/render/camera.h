@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/math.h"
 #include "engine/core/detail/registry_slot.h"
+#include "engine/core/math.h"
 #include "engine/render/texture.h"
 
 namespace engine {

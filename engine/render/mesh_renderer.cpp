@@ -1,8 +1,8 @@
 // Renderers: shared and own materials, and their place in the renderer list.
 #include "engine/render/mesh_renderer.h"
 
-#include "engine/core/game_object.h"
 #include "engine/core/detail/component_registry.h"
+#include "engine/core/game_object.h"
 
 namespace engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/mesh.h"
 #include "engine/core/detail/registry_slot.h"
+#include "engine/core/mesh.h"
 #include "engine/render/material.h"
 
 namespace engine {

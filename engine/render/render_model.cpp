@@ -1,8 +1,8 @@
 // The render model's queries for the backend.
 #include "engine/render/render_model.h"
 
-#include "engine/core/game_object.h"
 #include "engine/core/detail/component_registry.h"
+#include "engine/core/game_object.h"
 
 namespace engine {
 namespace {

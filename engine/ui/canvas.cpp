@@ -6,8 +6,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/core/screen.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine::ui {

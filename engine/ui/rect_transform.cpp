@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/canvas.h"
 #include "engine/core/screen.h"
+#include "engine/ui/canvas.h"
 
 namespace engine::ui {
 namespace {

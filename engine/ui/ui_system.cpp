@@ -8,10 +8,10 @@
 #include "engine/core/hook_guard.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/core/screen.h"
 #include "engine/ui/selectable.h"
 
 namespace engine::ui {

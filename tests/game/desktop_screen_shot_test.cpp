@@ -13,9 +13,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
-#include "engine/core/screen.h"
 #include "game/screen_shot_maker.h"
 
 namespace {

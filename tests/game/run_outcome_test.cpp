@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/state_report.h"
 #include "engine/core/store.h"
 #include "run_test_support.h"
 
@@ -313,7 +314,7 @@ TEST_F(OutcomeTest, TheStateReportCarriesTheRunFields) {
   DropPast(0);
   FailOnHazard();
   nlohmann::json state;
-  content::RunState(state);
+  app::RunState(state);
   EXPECT_EQ(state["score"], 1);
   EXPECT_EQ(state["bestScore"], 9);
   EXPECT_EQ(state["currentPlayformId"], 1);

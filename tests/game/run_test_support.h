@@ -24,9 +24,9 @@
 #include "engine/platform/android_bridge.h"
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
+#include "game/ball.h"
 #include "game/column.h"
 #include "game/main_camera.h"
-#include "game/ball.h"
 #include "game/menu.h"
 
 namespace runtest {

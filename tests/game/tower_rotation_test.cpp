@@ -1,10 +1,10 @@
 // Turning the column by drag: the run gate, the turn per screen width, the per-frame cap, the
 // flick samples and the spin they start, its decay, and presses the UI takes.
 #include "engine/core/input.h"
+#include "engine/core/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/core/screen.h"
 #include "engine/ui/selectable.h"
 #include "tower_test_support.h"
 

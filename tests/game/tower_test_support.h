@@ -15,8 +15,8 @@
 #include "engine/core/resources.h"
 #include "engine/core/store.h"
 #include "engine/physics/physics_world.h"
-#include "game/column.h"
 #include "game/ball.h"
+#include "game/column.h"
 
 namespace towertest {
 

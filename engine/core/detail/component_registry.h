@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "engine/core/engine.h"
 #include "engine/core/detail/registry_slot.h"
+#include "engine/core/engine.h"
 
 namespace engine::detail {
 

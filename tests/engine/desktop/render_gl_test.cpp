@@ -16,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/desktop/platform_sdl.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -24,7 +25,6 @@
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/core/screen.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 

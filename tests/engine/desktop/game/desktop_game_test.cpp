@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/desktop/platform_sdl.h"
 #include "engine/desktop/png_io.h"
 #include "engine/desktop/render_gl.h"
@@ -23,7 +24,6 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_model.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/core/screen.h"
 #include "engine/ui/text.h"
 #include "game/ball.h"
 

@@ -1,15 +1,17 @@
 // The whole game scene played by the autoplay bot through pointer events only: "win" clears the
 // first level without a fail, "lose" lands on a hazard and restarts.
+#include "app/autoplay.h"
+
 #include <gtest/gtest.h>
 
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/random.h"
-#include "engine/core/store.h"
 #include "engine/core/screen.h"
-#include "game/column.h"
+#include "engine/core/store.h"
 #include "game/ball.h"
+#include "game/column.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ class AutoplayTest : public ::testing::Test {
 };
 
 TEST_F(AutoplayTest, WinClearsTheFirstLevelWithoutAFail) {
-  auto bot = content::MakeAutoplay("win");
+  auto bot = app::MakeAutoplay("win");
   ASSERT_NE(bot, nullptr);
   engine_.SetInputSource(bot.get());
   int failed = 0;
@@ -55,7 +57,7 @@ TEST_F(AutoplayTest, WinClearsTheFirstLevelWithoutAFail) {
 }
 
 TEST_F(AutoplayTest, LoseLandsOnAHazardAndRestarts) {
-  auto bot = content::MakeAutoplay("lose");
+  auto bot = app::MakeAutoplay("lose");
   engine_.SetInputSource(bot.get());
   int failed = 0;
   Play(3600, failed, [] { return engine::Prefs::GetInt("sessionsCount") >= 1; });
@@ -64,8 +66,8 @@ TEST_F(AutoplayTest, LoseLandsOnAHazardAndRestarts) {
 }
 
 TEST(AutoplayModes, AnUnknownModeHasNoBot) {
-  EXPECT_EQ(content::MakeAutoplay("dance"), nullptr);
-  EXPECT_NE(content::MakeAutoplay(""), nullptr);
+  EXPECT_EQ(app::MakeAutoplay("dance"), nullptr);
+  EXPECT_NE(app::MakeAutoplay(""), nullptr);
 }
 
 }  // namespace

@@ -1,26 +1,27 @@
 // The autoplay bot of the headless driver. It looks at the scene as a player looks at the screen
 // (which piece of the next ring lies under the ball, where the buttons are) and acts only through
 // pointer events: taps on buttons and a held drag that turns the column.
+#include "app/autoplay.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
 
-#include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/mesh.h"
+#include "engine/core/screen.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/core/screen.h"
 #include "engine/ui/rect_transform.h"
-#include "game/column.h"
 #include "game/ball.h"
+#include "game/column.h"
 #include "game/menu.h"
 
-namespace content {
+namespace app {
 namespace {
 
 using engine::GameObject;
@@ -435,4 +436,4 @@ std::unique_ptr<engine::InputSource> MakeAutoplay(const std::string& mode) {
   return nullptr;
 }
 
-}  // namespace content
+}  // namespace app

@@ -1,14 +1,18 @@
-// The tower's part of the headless state report: level, platforms, column turn, camera and ball.
+// The game's part of the headless `--state` report: the tower (level, platforms, column turn,
+// camera, ball) and the run (score, combo, flags, coins, label texts).
+#include "app/state_report.h"
+
 #include <nlohmann/json.hpp>
 
-#include "content/content.h"
 #include "engine/core/game_object.h"
+#include "engine/core/store.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
-#include "game/column.h"
+#include "engine/ui/text.h"
 #include "game/ball.h"
+#include "game/column.h"
 
-namespace content {
+namespace app {
 namespace {
 nlohmann::json Vec(const engine::Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 }  // namespace
@@ -37,4 +41,20 @@ void TowerState(nlohmann::json& state) {
   }
 }
 
-}  // namespace content
+void RunState(nlohmann::json& state) {
+  state["score"] = game::mc::score;
+  state["bestScore"] = engine::Prefs::GetInt("bestScore");
+  game::mc* ball = game::mc::Instance();
+  if (!ball) return;  // not the game scene
+  state["scoreInRow"] = ball->scoreInRow;
+  state["currentPlayformId"] = ball->currentPlayformId;
+  state["isActive"] = ball->isActive;
+  state["isGameStarted"] = ball->isGameStarted;
+  state["reviveShown"] = ball->reviveShown;
+  state["currency"] = ball->currency;
+  state["levelText"] = ball->levelText ? ball->levelText->text : std::string();
+  state["restartPercentage"] =
+      ball->restartPercentage ? ball->restartPercentage->text : std::string();
+}
+
+}  // namespace app

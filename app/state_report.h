@@ -1,0 +1,13 @@
+// The game's fields of the headless driver's `--state` report.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace app {
+
+/// Adds the tower's fields to a `--state` object (level, platforms, column, camera, ball).
+void TowerState(nlohmann::json& state);
+/// Adds the run's fields to a `--state` object (score, menus, currency, ...).
+void RunState(nlohmann::json& state);
+
+}  // namespace app
