@@ -1,13 +1,13 @@
 // Store screenshots: the camera renders into each target in turn, the target is read into an RGB
-// texture, encoded as PNG and written; the counter moves on only when both files exist.
+// texture and written as PNG (atomically, making the data folder when it is missing); the counter
+// moves on only when both files exist.
 #include "game/screen_shot_maker.h"
-
-#include <fstream>
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/store.h"
+#include "engine/render/png_io.h"
 
 namespace game {
 
@@ -30,7 +30,7 @@ bool ScreenShotMaker::Capture(const engine::RenderTexturePtr& target, bool rende
     engine::Log::Error("ScreenShotMaker: a render target is missing; no screenshot for " + path);
     return false;
   }
-  std::vector<uint8_t> png;
+  engine::PngImage image;
   {
     engine::Texture2D picture(target->width(), target->height(), engine::TextureFormat::RGB24,
                               false);
@@ -39,16 +39,10 @@ bool ScreenShotMaker::Capture(const engine::RenderTexturePtr& target, bool rende
     picture.ReadPixels(0, 0, target->width(), target->height(), 0, 0);
     picture.Apply();
     engine::RenderTexture::SetActive(nullptr);
-    png = picture.EncodeToPNG();
+    image = picture.ToPngImage();
   }
-  if (png.empty()) {
-    engine::Log::Error("ScreenShotMaker: could not encode " + path);
-    return false;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-  if (out) out.close();
-  if (!out) {
+  // Written atomically, into a data folder made on the spot when this is the first file in it.
+  if (!engine::WritePngFile(path, image)) {
     engine::Log::Error("ScreenShotMaker: could not write " + path);
     return false;
   }

@@ -1,11 +1,8 @@
 // Pixel buffers of textures and render targets, pixel copies between them, and PNG encoding.
 #include "engine/render/texture.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 
 #include "engine/core/log.h"
 
@@ -15,15 +12,6 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 2
 
 std::weak_ptr<RenderTexture> g_active;
 
-void PngWrite(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-void PngError(png_structp png, png_const_charp message) {
-  Log::Error(std::string("Texture2D.EncodeToPNG: ") + message);
-  png_longjmp(png, 1);
-}
-void PngWarning(png_structp, png_const_charp) {}
 }  // namespace
 
 Color32 Color32::From(const Color& c) {
@@ -108,57 +96,23 @@ void Texture2D::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
   ReadPixels(*active, x, y, w, h, destX, destY);
 }
 
-// Writes the header and the rows; libpng jumps back to the caller's setjmp on failure, so this
-// function keeps no state of its own that would need cleaning up.
-static void WritePng(png_structp png, png_infop info, int width, int height, bool rgb,
-                     const std::vector<uint8_t>& pixels, std::vector<uint8_t>& row) {
-  png_set_IHDR(png, info, width, height, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+PngImage Texture2D::ToPngImage() const {
+  PngImage image;
+  image.width = width_;
+  image.height = height_;
+  image.channels = format_ == TextureFormat::RGB24 ? 3 : 4;
+  image.pixels.resize(size_t(width_) * size_t(height_) * size_t(image.channels));
   // PNG rows go top first; ours are stored bottom first.
-  for (int y = height - 1; y >= 0; --y) {
-    const uint8_t* src = &pixels[static_cast<size_t>(y) * width * 4];
-    if (rgb) {
-      for (int x = 0; x < width; ++x) {
-        row[x * 3] = src[x * 4];
-        row[x * 3 + 1] = src[x * 4 + 1];
-        row[x * 3 + 2] = src[x * 4 + 2];
-      }
-    } else {
-      std::copy(src, src + row.size(), row.begin());
-    }
-    png_write_row(png, row.data());
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* src = &pixels_[size_t(height_ - 1 - y) * size_t(width_) * 4];
+    uint8_t* dst = &image.pixels[size_t(y) * size_t(width_) * size_t(image.channels)];
+    for (int x = 0; x < width_; ++x)
+      for (int c = 0; c < image.channels; ++c) dst[x * image.channels + c] = src[x * 4 + c];
   }
-  png_write_end(png, nullptr);
+  return image;
 }
 
-// Runs the encoder; false when libpng reported a failure (it jumps back here). Nothing is
-// constructed in this frame, so the jump skips no destructor.
-static bool RunPng(png_structp png, png_infop info, int width, int height, bool rgb,
-                   const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out,
-                   std::vector<uint8_t>& row) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, &out, PngWrite, nullptr);
-  WritePng(png, info, width, height, rgb, pixels, row);
-  return true;
-}
-
-std::vector<uint8_t> Texture2D::EncodeToPNG() const {
-  bool rgb = format_ == TextureFormat::RGB24;
-  std::vector<uint8_t> out;
-  std::vector<uint8_t> row(static_cast<size_t>(width_) * (rgb ? 3 : 4));
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    Log::Error("Texture2D.EncodeToPNG: cannot start the encoder");
-    if (png) png_destroy_write_struct(&png, nullptr);
-    return {};
-  }
-  bool ok = RunPng(png, info, width_, height_, rgb, pixels_, out, row);
-  png_destroy_write_struct(&png, &info);
-  if (!ok) out.clear();
-  return out;
-}
+std::vector<uint8_t> Texture2D::EncodeToPNG() const { return EncodePng(ToPngImage()); }
 
 // ----- RenderTexture -----
 

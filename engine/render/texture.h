@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/png_io.h"
 
 namespace engine {
 
@@ -87,6 +88,9 @@ class Texture2D : public Texture {
   /// The picture as a PNG file: 8-bit RGB for RGB24 textures, RGBA otherwise, top row first as
   /// the format wants. Empty (with an error line) when encoding fails.
   std::vector<uint8_t> EncodeToPNG() const;
+  /// The same picture as an image for the PNG functions (engine/render/png_io.h), top row first;
+  /// `WritePngFile(path, texture.ToPngImage())` saves it.
+  PngImage ToPngImage() const;
 
  private:
   TextureFormat format_;

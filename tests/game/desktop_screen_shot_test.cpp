@@ -184,6 +184,24 @@ TEST_F(ScreenShotTest, AnUnwritableFolderWritesNothingAndKeepsTheCounter) {
   EXPECT_EQ(log.Count("E ScreenShotMaker: could not write"), 1);
 }
 
+TEST_F(ScreenShotTest, AFreshDataFolderIsMadeByTheFirstCapture) {
+  // A first start: nothing has created the data folder yet (the store writes at a frame's end
+  // only after a change, and nothing has changed).
+  const fs::path fresh = dir / "fresh" / "ringfall";
+  Start(fresh);
+  ASSERT_FALSE(fs::exists(fresh));
+  engine::LogCapture log;
+  PressC();
+  Frames(3);
+  EXPECT_TRUE(ReadHeader(fresh / "iPhonePlus_1.png").ok);
+  EXPECT_TRUE(ReadHeader(fresh / "iPadPro_1.png").ok);
+  EXPECT_EQ(e->prefs().GetInt("ScreenShotNumber"), 1);
+  EXPECT_EQ(log.Count("could not write"), 0);
+  // Written through a temporary file that is renamed over the picture: none is left behind.
+  for (const auto& entry : fs::directory_iterator(fresh))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
 TEST_F(ScreenShotTest, TwoPressesInARowMakeTwoCaptures) {
   PressC();
   PressC();

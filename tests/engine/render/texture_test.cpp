@@ -71,7 +71,7 @@ struct Decoded {
   int width = 0, height = 0, channels = 0;
   std::vector<uint8_t> pixels;  // top row first
 };
-Decoded DecodePng(const std::vector<uint8_t>& bytes) {
+Decoded DecodeWithLibpng(const std::vector<uint8_t>& bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   Decoded d;
@@ -91,7 +91,7 @@ TEST(Texture2D, EncodeToPngWritesTheSizeAndPixelsTopRowFirst) {
   t.Fill({0, 0, 0, 1});
   t.SetPixel(0, 0, {1, 0, 0, 1});  // bottom left
   t.SetPixel(2, 1, {0, 0, 1, 1});  // top right
-  Decoded d = DecodePng(t.EncodeToPNG());
+  Decoded d = DecodeWithLibpng(t.EncodeToPNG());
   ASSERT_EQ(d.width, 3);
   ASSERT_EQ(d.height, 2);
   EXPECT_EQ(d.channels, 3);
@@ -105,7 +105,7 @@ TEST(Texture2D, EncodeToPngWritesTheSizeAndPixelsTopRowFirst) {
 
   Texture2D rgba(1, 1);
   rgba.SetPixel(0, 0, {1, 1, 1, 0});
-  Decoded a = DecodePng(rgba.EncodeToPNG());
+  Decoded a = DecodeWithLibpng(rgba.EncodeToPNG());
   EXPECT_EQ(a.channels, 4);
   EXPECT_EQ(a.pixels[3], 0);
 }

@@ -17,7 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/desktop/platform_sdl.h"
-#include "engine/desktop/png_io.h"
+#include "engine/render/png_io.h"
 #include "engine/desktop/render_gl.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"

@@ -1,7 +1,12 @@
 // PNG files: 24-bit RGB round trips, the bottom-up to top-down conversion, damaged bytes.
-#include "engine/desktop/png_io.h"
+#include "engine/render/png_io.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/core/log.h"
 
@@ -33,6 +38,27 @@ TEST(PngIo, BottomUpRgbaBecomesTopDownRgb) {
   EXPECT_EQ(img.pixels[8], 0);
 }
 
+TEST(PngIo, WritingMakesMissingFoldersAndReplacesAWholeFile) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("png-io-" + std::to_string(::getpid())) / "not" / "there";
+  std::filesystem::remove_all(dir.parent_path().parent_path());
+  const engine::PngImage red{2, 2, 3, std::vector<uint8_t>(12, 200)};
+  ASSERT_TRUE(engine::WritePngFile(dir / "a.png", red));
+  EXPECT_EQ(engine::ReadPngFile(dir / "a.png").pixels, red.pixels);
+  // A second write replaces the picture; no temporary file is left beside it.
+  const engine::PngImage wide{3, 1, 3, std::vector<uint8_t>(9, 7)};
+  ASSERT_TRUE(engine::WritePngFile(dir / "a.png", wide));
+  EXPECT_EQ(engine::ReadPngFile(dir / "a.png").width, 3);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+  // A malformed image writes nothing and keeps the old file.
+  EXPECT_FALSE(engine::WritePngFile(dir / "a.png", {4, 4, 3, std::vector<uint8_t>(10)}));
+  EXPECT_EQ(engine::ReadPngFile(dir / "a.png").width, 3);
+  std::filesystem::remove_all(dir.parent_path().parent_path());
+}
+
 TEST(PngIo, DamagedOrMalformedInputGivesEmptyResultsWithALogLine) {
   engine::LogCapture log;
   EXPECT_TRUE(engine::DecodePng({1, 2, 3, 4, 5}).empty());
@@ -40,7 +66,12 @@ TEST(PngIo, DamagedOrMalformedInputGivesEmptyResultsWithALogLine) {
   engine::PngImage tooShort{4, 4, 3, std::vector<uint8_t>(10)};
   EXPECT_TRUE(engine::EncodePng(tooShort).empty());
   EXPECT_TRUE(engine::ReadPngFile("/nonexistent/folder/x.png").empty());
-  EXPECT_FALSE(engine::WritePngFile("/nonexistent/folder/x.png", {1, 1, 3, {1, 2, 3}}));
+  // A folder cannot be made where a plain file stands.
+  const auto blocker =
+      std::filesystem::temp_directory_path() / ("png-io-blocker-" + std::to_string(::getpid()));
+  std::ofstream(blocker) << "not a folder";
+  EXPECT_FALSE(engine::WritePngFile(blocker / "x.png", {1, 1, 3, {1, 2, 3}}));
+  std::filesystem::remove(blocker);
   EXPECT_EQ(log.Count("PNG: "), 5);
 }
 

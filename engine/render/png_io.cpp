@@ -1,12 +1,15 @@
-// PNG encoding and decoding over libpng's simplified memory interface.
-#include "engine/desktop/png_io.h"
+// PNG encoding and decoding over libpng's simplified memory interface, and the engine's one PNG
+// file writer (atomic, like the preference store).
+#include "engine/render/png_io.h"
 
 #include <png.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -72,11 +75,12 @@ PngImage ReadPngFile(const std::filesystem::path& file) {
 }
 
 bool WritePngFile(const std::filesystem::path& file, const PngImage& image) {
-  auto bytes = EncodePng(image);
+  const std::vector<uint8_t> bytes = EncodePng(image);
   if (bytes.empty()) return false;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) {
+  // Written beside the file and renamed over it, making missing folders first: a reader never
+  // sees half a picture, and a fresh data folder needs no one else to create it.
+  if (!WriteFileAtomically(
+          file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
     Log::Error("PNG: cannot write " + file.string());
     return false;
   }

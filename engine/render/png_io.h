@@ -1,5 +1,6 @@
 // PNG files in and out: 8-bit RGB or RGBA images held top row first, as the file format stores
-// them. Used for window captures and by tests that look at what was drawn.
+// them. The one PNG codec and file writer of the engine: textures, window captures, store
+// screenshots and tests that look at what was drawn all go through it.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,9 @@ std::vector<uint8_t> EncodePng(const PngImage& image);
 PngImage DecodePng(const std::vector<uint8_t>& bytes);
 /// Reads and decodes a file; an empty image when it cannot be read.
 PngImage ReadPngFile(const std::filesystem::path& file);
-/// Encodes and writes; false (with an error line) when it cannot be written.
+/// Encodes and writes atomically (engine::WriteFileAtomically: a crash leaves the old file or
+/// the new one, never a mix); missing folders are made. False (with an error line) when the
+/// image is malformed or the file cannot be written; an old file of that name then stays.
 bool WritePngFile(const std::filesystem::path& file, const PngImage& image);
 /// Turns RGBA pixels stored bottom row first (the drawing side's order) into a top-down RGB image.
 PngImage RgbFromBottomUpRgba(const uint8_t* rgba, int width, int height);
