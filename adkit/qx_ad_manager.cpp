@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "adkit/analytics_events.h"
 #include "adkit/qx_reward_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -18,6 +19,7 @@ namespace {
 // whatever was opened, activity first. Any failure is caught and logged as one line.
 void CallHost(const std::string& method, const std::vector<engine::JavaArg>& args,
               const char* suffix) {
+  AnalyticsEvents::Send(AnalyticsEvents::kAdRequest, {method});
   engine::AndroidBridge& bridge = engine::Bridge();
   engine::JavaHandle cls = 0, activity = 0;
   bool failed = false;

@@ -6,6 +6,7 @@
 
 #include "adkit/qx_ad_manager.h"
 #include "engine/core/game_object.h"
+#include "game/analytics_manager_impl.h"
 
 namespace content {
 
@@ -14,6 +15,11 @@ void CreateKitObjects() {
   // runs each component's editor step right after attaching it.
   engine::GameObject* adManager = engine::GameObject::Create("QX_ADManager");
   adManager->AddComponent<adkit::QXADManager>()->Reset();
+
+  // "AnalyticsManager": sets up the analytics facade on the console, and the event file when the
+  // stored setting "analyticsFile" is on.
+  engine::GameObject* analytics = engine::GameObject::Create("AnalyticsManager");
+  analytics->AddComponent<Brindlewood::Analytics::AnalyticsManagerImpl>();
 }
 
 bool KitObjectsRunning() { return adkit::QXADManager::instance() != nullptr; }

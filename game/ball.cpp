@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "adkit/analytics_events.h"
 #include "adkit/qx_ad_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
@@ -453,6 +454,7 @@ void mc::Fail() {
                                 : static_cast<int>(static_cast<double>(currentPlayformId) * 100.0 /
                                                    static_cast<double>(count - 1));
   SetText(restartPercentage, std::to_string(percent) + "% 完成度");
+  adkit::AnalyticsEvents::Send(adkit::AnalyticsEvents::kLevelFail, "percentage", percent);
   if (engine::Prefs::HasKey("sessionsCount"))
     sessionsCount = engine::Prefs::GetInt("sessionsCount");
   if (sessionsCount == 5 || sessionsCount == 25 || sessionsCount == 100 || sessionsCount == 200 ||
@@ -475,6 +477,7 @@ void mc::Win() {
   // Two finish pieces can meet the ball in one step; a run that is already over (won, or failed
   // on a hazard in the same step) must not win again and skip a level.
   if (!isActive) return;
+  adkit::AnalyticsEvents::Send(adkit::AnalyticsEvents::kLevelWin, "level", Base::currentLevel);
   adkit::QXADManager::ShowADOnFinish();
   isActive = false;
   if (engine::Rigidbody* rb = body()) rb->isKinematic = true;
@@ -518,6 +521,7 @@ engine::Task mc::AddMoneyRestartTask() {
 }
 
 void mc::Revive() {
+  adkit::AnalyticsEvents::Send(adkit::AnalyticsEvents::kRevive, "level", Base::currentLevel);
   transform().SetLocalScale({1.816f, 1.816f, 1.816f});
   isActive = true;
   if (engine::Rigidbody* rb = body()) rb->isKinematic = false;

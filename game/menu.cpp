@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "adkit/analytics_events.h"
 #include "adkit/qx_ad_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
@@ -72,6 +73,7 @@ void UI::Update() {
 
 void UI::Play() {
   if (mc* ball = mc::Instance()) ball->isGameStarted = true;
+  adkit::AnalyticsEvents::Send(adkit::AnalyticsEvents::kLevelStart, "level", Base::currentLevel);
   SetActive(MM, false);
 }
 

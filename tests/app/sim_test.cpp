@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/sim_script.h"
 
@@ -190,4 +192,28 @@ TEST_F(SimTest, CoinsWonOnTheWheelAreStillThereAfterARestartOfTheGame) {
   EXPECT_EQ(State(again.out)["currency"], prize);
   r = Sim("--scene game --frames 420 --seed 3 --script " + spin.string() + " --state");
   EXPECT_EQ(State(r.out)["prefs"]["currency"], 2 * prize);
+}
+
+TEST_F(SimTest, TheAnalyticsFileSettingWritesTheRunsEventsIntoTheDataFolder) {
+  SimRun r =
+      Sim("--scene game --autoplay lose --host test --host-method ShowVideo "
+          "--host-reply-after 30 --frames 900 --pref analyticsFile=1");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  std::ifstream in(dir_ / "analytics" / "events.jsonl");
+  std::vector<std::string> events;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << line;
+    std::string event = j["event"];
+    if (event == "ad_request") event += " " + j["parameters"][0].get<std::string>();
+    events.push_back(event);
+  }
+  for (const char* expected : {"level_start", "level_fail", "ad_request ShowVideo", "revive"})
+    EXPECT_NE(std::find(events.begin(), events.end(), expected), events.end()) << expected;
+  // The setting is stored; a fresh store leaves it off, and the run writes no file.
+  fs::remove_all(dir_ / "analytics");
+  fs::remove(dir_ / "prefs.json");
+  r = Sim("--scene game --autoplay lose --frames 300");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  EXPECT_FALSE(fs::exists(dir_ / "analytics"));
 }
