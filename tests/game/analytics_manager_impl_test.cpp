@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analytics/analytic_manager.h"
+#include "app/autoplay.h"
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -148,7 +149,7 @@ class GameEventsTest : public ::testing::Test {
   }
   template <class Done>
   void Play(const char* mode, Done done) {
-    auto bot = content::MakeAutoplay(mode);
+    auto bot = app::MakeAutoplay(mode);
     engine_.SetInputSource(bot.get());
     for (int f = 0; f < 3600 && !done(); ++f) engine_.Frame(1.f / 60.f);
     engine_.SetInputSource(nullptr);
