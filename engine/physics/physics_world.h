@@ -1,6 +1,6 @@
 // The physics system of the engine: a rigid-body world over Bullet that the frame loop advances
 // in fixed steps, the contact hooks after each step, ray casts, and the static `Physics` facade.
-// Bullet stays inside physics_world.cpp; nothing here needs its headers.
+// Bullet stays inside the physics sources (detail/world_impl.h); nothing here needs its headers.
 #pragma once
 
 #include <cstdint>
