@@ -1,0 +1,277 @@
+// The building blocks of the run's scene content (see run_parts.h).
+#include "content/run_parts.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/synth.h"
+#include "engine/core/resources.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace content::run {
+
+// ----- Pictures and meshes -----
+
+// A white anti-aliased disc (optionally a ring) as sprite pixels.
+ui::SpriteRef CircleSprite(const char* name, float innerRatio) {
+  auto s = std::make_shared<ui::Sprite>();
+  s->name = name;
+  s->width = s->height = 64;
+  s->rgba.resize(64 * 64 * 4);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f - 32.f) / 32.f;
+      const float dy = (static_cast<float>(y) + 0.5f - 32.f) / 32.f;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      float a = engine::Clamp01((1.f - r) * 32.f);
+      if (innerRatio > 0.f) a = std::min(a, engine::Clamp01((r - innerRatio) * 32.f));
+      uint8_t* p = &s->rgba[static_cast<size_t>((y * 64 + x) * 4)];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(a * 255.f);
+    }
+  return s;
+}
+
+const ui::SpriteRef& Disc() {
+  static ui::SpriteRef s = CircleSprite("run_disc");
+  return s;
+}
+
+// A flat disc in the xz plane facing up, radius 1.
+engine::MeshPtr DiscMesh() {
+  static engine::MeshPtr mesh = [] {
+    auto m = std::make_shared<engine::Mesh>();
+    m->name = "splash_disc";
+    const int n = 16;
+    m->positions.push_back({0, 0, 0});
+    m->normals.push_back({0, 1, 0});
+    m->uvs.push_back({0.5f, 0.5f});
+    for (int i = 0; i <= n; ++i) {
+      const float a = 2.f * std::numbers::pi_v<float> * static_cast<float>(i) / n;
+      // A ragged edge reads as a splash rather than a coin.
+      const float r = (i % 2 == 0) ? 1.f : 0.78f;
+      m->positions.push_back({std::cos(a) * r, 0, std::sin(a) * r});
+      m->normals.push_back({0, 1, 0});
+      m->uvs.push_back({0.5f + std::cos(a) * 0.5f, 0.5f + std::sin(a) * 0.5f});
+    }
+    for (uint32_t i = 1; i <= static_cast<uint32_t>(n); ++i)
+      m->indices.insert(m->indices.end(), {0, i + 1, i});
+    m->RecalculateBounds();
+    return m;
+  }();
+  return mesh;
+}
+
+// An axis-aligned box of the given half size.
+engine::MeshPtr BoxMesh(const char* name, Vec3 h) {
+  auto m = std::make_shared<engine::Mesh>();
+  m->name = name;
+  const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int a = 0; a < 3; ++a)
+    for (int sgn = -1; sgn <= 1; sgn += 2) {
+      const Vec3 n = axes[a] * static_cast<float>(sgn);
+      const Vec3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
+      const uint32_t base = static_cast<uint32_t>(m->positions.size());
+      for (int k = 0; k < 4; ++k) {
+        const float su = (k == 1 || k == 2) ? 1.f : -1.f, sv = (k >= 2) ? 1.f : -1.f;
+        m->positions.push_back((n + u * su + v * sv) * h);
+        m->normals.push_back(n);
+        m->uvs.push_back({su * 0.5f + 0.5f, sv * 0.5f + 0.5f});
+      }
+      if (sgn > 0)
+        m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+      else
+        m->indices.insert(m->indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+  m->RecalculateBounds();
+  return m;
+}
+
+engine::MaterialPtr Mat(const char* name, Color c, const char* shader) {
+  auto m = std::make_shared<engine::Material>(name, shader);
+  m->SetColor(c);
+  return m;
+}
+
+GameObject* MeshObject(const std::string& name, engine::Transform* parent, engine::MeshPtr mesh,
+                       engine::MaterialPtr material) {
+  GameObject* o = GameObject::Create(name, parent);
+  o->AddComponent<engine::MeshFilter>([&](engine::MeshFilter& f) { f.mesh = std::move(mesh); });
+  o->AddComponent<engine::MeshRenderer>(
+      [&](engine::MeshRenderer& r) { r.SetSharedMaterial(std::move(material)); });
+  return o;
+}
+
+// ----- Sounds -----
+
+engine::AudioSource* Sound(GameObject* on, engine::AudioClipPtr clip, float volume) {
+  return on->AddComponent<engine::AudioSource>([&](engine::AudioSource& s) {
+    s.clip = std::move(clip);
+    s.playOnAwake = false;
+    s.volume = volume;
+  });
+}
+
+engine::AudioClipPtr BounceClip() {
+  engine::Tone t{engine::Waveform::Sine, 180.f, 70.f, 0.12f, 0.7f, {0.002f, 0.05f, 0.3f, 0.05f}};
+  return engine::MakeTone("bounce", t);
+}
+engine::AudioClipPtr PassClip() {
+  engine::SynthBuilder b;
+  b.Add({engine::Waveform::Triangle, 880.f, 0.f, 0.12f, 0.45f, {0.002f, 0.04f, 0.4f, 0.06f}});
+  b.Add({engine::Waveform::Sine, 1320.f, 0.f, 0.10f, 0.25f, {0.002f, 0.03f, 0.3f, 0.05f}}, 0.02f);
+  return b.Build("pass");
+}
+engine::AudioClipPtr FailClip() {
+  engine::SynthBuilder b;
+  b.Add({engine::Waveform::Saw, 160.f, 60.f, 0.45f, 0.45f, {0.005f, 0.1f, 0.6f, 0.15f}});
+  b.Add({engine::Waveform::Square, 110.f, 45.f, 0.45f, 0.2f, {0.005f, 0.1f, 0.6f, 0.15f}});
+  return b.Build("fail");
+}
+engine::AudioClipPtr ClickClip() {
+  engine::Tone t{engine::Waveform::Square,     1400.f, 900.f, 0.04f, 0.25f,
+                 {0.001f, 0.015f, 0.2f, 0.02f}};
+  return engine::MakeTone("click", t);
+}
+engine::AudioClipPtr PrizeClip() {
+  engine::SynthBuilder b;
+  const engine::Tone voice{engine::Waveform::Triangle,  0.f, 0.f, 0.f, 0.4f,
+                           {0.005f, 0.05f, 0.6f, 0.08f}};
+  b.AddMelody({{engine::NoteFrequency(3), 0.5f},
+               {engine::NoteFrequency(7), 0.5f},
+               {engine::NoteFrequency(10), 0.5f},
+               {engine::NoteFrequency(15), 1.5f}},
+              240.f, voice);
+  return b.Build("prize");
+}
+
+// ----- Effects -----
+
+engine::ParticleSystem* Burst(GameObject* on, Color a, Color b, int count, float speed, float size,
+                              float life) {
+  return on->AddComponent<engine::ParticleSystem>([&](engine::ParticleSystem& ps) {
+    ps.duration = life;
+    ps.looping = false;
+    ps.playOnAwake = false;
+    ps.startLifetime = {life * 0.6f, life};
+    ps.startSpeed = {speed * 0.5f, speed};
+    ps.startSize = {size * 0.6f, size};
+    ps.startColor = a;
+    ps.startColor2 = b;
+    ps.gravityModifier = 0.3f;
+    ps.simulationSpace = engine::ParticleSimulationSpace::World;
+    ps.maxParticles = count;
+    ps.rateOverTime = 0.f;
+    ps.bursts = {{0.f, count}};
+    ps.shape = engine::ParticleShape::Sphere;
+    ps.radius = 0.5f;
+    ps.colorOverLifetimeEnd = {1, 1, 1, 0};
+  });
+}
+
+engine::ParticleSystem* Flame(GameObject* on, Color a, Color b) {
+  return on->AddComponent<engine::ParticleSystem>([&](engine::ParticleSystem& ps) {
+    ps.duration = 1.f;
+    ps.looping = true;
+    ps.playOnAwake = true;
+    ps.startLifetime = {0.25f, 0.45f};
+    ps.startSpeed = {4.f, 9.f};
+    ps.startSize = {0.8f, 1.6f};
+    ps.startColor = a;
+    ps.startColor2 = b;
+    ps.simulationSpace = engine::ParticleSimulationSpace::World;
+    ps.maxParticles = 60;
+    ps.rateOverTime = 80.f;
+    ps.shape = engine::ParticleShape::Sphere;
+    ps.radius = 0.9f;
+    ps.colorOverLifetimeEnd = {1, 1, 1, 0};
+  });
+}
+
+// ----- UI building -----
+
+ui::RectTransform* Rect(GameObject* o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size,
+                        Vec2 pivot) {
+  ui::RectTransform* r = ui::EnsureRect(o);
+  r->SetAnchors(anchorMin, anchorMax);
+  r->SetPivot(pivot);
+  r->SetSizeDelta(size);
+  r->SetAnchoredPosition(pos);
+  return r;
+}
+
+GameObject* Panel(const std::string& name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos,
+                  Vec2 size) {
+  GameObject* o = GameObject::Create(name, &parent->transform());
+  o->SetLayer(engine::kUILayer);
+  Rect(o, aMin, aMax, pos, size);
+  return o;
+}
+
+ui::Image* AddImage(GameObject* o, Color c, ui::SpriteRef sprite, bool hit) {
+  return o->AddComponent<ui::Image>([&](ui::Image& i) {
+    i.color = c;
+    i.sprite = std::move(sprite);
+    i.raycastTarget = hit;
+  });
+}
+
+ui::Text* AddText(GameObject* o, const std::string& text, int size, Color c, ui::TextAnchor align) {
+  auto* t = o->AddComponent<ui::Text>([&](ui::Text& t) {
+    t.text = text;
+    t.fontSize = size;
+    t.color = c;
+    t.alignment = align;
+    t.fontStyle = ui::FontStyle::Bold;
+    t.horizontalOverflow = ui::HorizontalWrapMode::Overflow;
+    t.verticalOverflow = ui::VerticalWrapMode::Overflow;
+    t.raycastTarget = false;
+  });
+  o->AddComponent<ui::Outline>();
+  return t;
+}
+
+// A text on a full-size child of `o`.
+ui::Text* Label(GameObject* o, const std::string& text, int size, Color c) {
+  GameObject* l = Panel(o->name() + "Label", o, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  return AddText(l, text, size, c);
+}
+
+ui::Button* AddButton(GameObject* o, engine::Component* target, const char* operation,
+                      engine::AudioSource* clickSound) {
+  auto* b = o->AddComponent<ui::Button>();
+  if (target) b->onClick.AddPersistentListener(target, operation);
+  (void)clickSound;
+  return b;
+}
+
+GameObject* RoundButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
+                        float size, Color c, const std::string& label, int fontSize,
+                        engine::Component* target, const char* operation) {
+  GameObject* o = Panel(name, parent, anchor, anchor, pos, {size, size});
+  AddImage(o, c, Disc());
+  AddButton(o, target, operation, nullptr);
+  if (!label.empty()) Label(o, label, fontSize);
+  return o;
+}
+
+GameObject* WideButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
+                       Vec2 size, Color c, const std::string& label, int fontSize,
+                       engine::Component* target, const char* operation) {
+  GameObject* o = Panel(name, parent, anchor, anchor, pos, size);
+  AddImage(o, c);
+  AddButton(o, target, operation, nullptr);
+  if (!label.empty()) Label(o, label, fontSize);
+  return o;
+}
+
+// Animation clips.
+engine::AnimationClipPtr ScalePulse(const char* name, float length, std::vector<float> times,
+                                    std::vector<Vec3> scales, bool loop, std::string path) {
+  auto c = std::make_shared<engine::AnimationClip>(name, length, loop);
+  c->AddVectorTrack(engine::AnimatedProperty::LocalScale, times, scales, std::move(path));
+  return c;
+}
+
+}  // namespace content::run

@@ -1,0 +1,58 @@
+// The start menu: the full-screen play control, the settings group, the shop, no-ads, wheel and
+// level-up buttons.
+#include "content/run_parts.h"
+#include "content/run_screens.h"
+#include "engine/anim/animator.h"
+#include "engine/ui/canvas.h"
+#include "game/ball.h"
+#include "game/menu.h"
+
+namespace content::run {
+
+void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
+  const Vec2 centre{0.5f, 0.5f};
+  GameObject* mainMenu = Panel("MainMenu", canvasObject, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  menu->MM = mainMenu;
+  // The whole screen is the play control; the other buttons sit above it.
+  GameObject* play = Panel("PlayButton", mainMenu, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  AddImage(play, Color{0, 0, 0, 0});
+  AddButton(play, menu, "Play", nullptr);
+  GameObject* hint = Panel("TapToPlay", mainMenu, {0.5f, 0.f}, {0.5f, 0.f}, {0, 520}, {900, 120});
+  AddText(hint, "TAP TO PLAY", 72);
+
+  GameObject* settings = RoundButton("SettingsButton", mainMenu, {0, 1}, {110, -200}, 120,
+                                     Color{1, 1, 1, 0.85f}, "≡", 60, menu, "SettingsClicked");
+  (void)settings;
+  menu->soundButton = RoundButton("SoundButton", mainMenu, {0, 1}, {110, -340}, 110, kTeal, "♪", 56,
+                                  menu, "SoundsClicked");
+  menu->restoreButton = RoundButton("RestoreButton", mainMenu, {0, 1}, {110, -470}, 110, kTeal, "↺",
+                                    56, menu, "RestorePurchases");
+  menu->gcButton = RoundButton("LeaderboardButton", mainMenu, {0, 1}, {110, -600}, 110, kTeal, "★",
+                               56, menu, "ShowGC");
+  menu->noadsButton = RoundButton("NoAdsButton", mainMenu, {1, 1}, {-110, -200}, 110, kPink, "AD",
+                                  44, menu, "BuyNoAds");
+  menu->shopButton = RoundButton("ShopButton", mainMenu, {0, 1}, {110, -340}, 110, kGold, "商店",
+                                 36, menu, "ShopClicked");
+  // The group starts hidden, the shop button shown.
+  menu->soundButton->SetActive(false);
+  menu->restoreButton->SetActive(false);
+  menu->gcButton->SetActive(false);
+  GameObject* comingSoon = Panel("ComingSoon", mainMenu, centre, centre, {0, 200}, {800, 120});
+  AddText(comingSoon, "SKINS COMING SOON", 64, kGold);
+  comingSoon->transform().SetLocalScale({0, 0, 1});
+  auto soon = ScalePulse("comingSoon", 1.6f, {0.f, 0.2f, 1.3f, 1.6f},
+                         {{0, 0, 1}, {1.1f, 1.1f, 1}, {1, 1, 1}, {0, 0, 1}});
+  menu->skinsComingSoon = comingSoon->AddComponent<engine::Animator>(
+      [&](engine::Animator& a) { a.AddState("Base Layer.comingSoon", soon); });
+  GameObject* wheelButton = RoundButton("WheelButton", mainMenu, {1, 1}, {-110, -340}, 110, kGold,
+                                        "★", 56, menu, "WheelofFortune");
+  (void)wheelButton;
+  GameObject* levelUp = WideButton("LevelUpButton", mainMenu, {0.5f, 0.f}, {0, 320}, {420, 110},
+                                   kGold, "", 48, m, "LevelUp");
+  GameObject* priceObject = Panel("LevelUpText", levelUp, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  m->levelUpText = AddText(priceObject, "100", 52, kDark);
+  m->AnimatedButton = levelUp;
+  levelUp->SetActive(false);
+}
+
+}  // namespace content::run
