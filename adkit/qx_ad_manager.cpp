@@ -5,39 +5,21 @@
 #include <vector>
 
 #include "adkit/analytics_events.h"
+#include "adkit/host_call.h"
 #include "adkit/qx_reward_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/store.h"
-#include "engine/platform/android_bridge.h"
 
 namespace adkit {
 namespace {
 
-// Opens the player class and its current activity, calls `method` with `args`, and releases
-// whatever was opened, activity first. Any failure is caught and logged as one line.
-void CallHost(const std::string& method, const std::vector<engine::JavaArg>& args,
+// One host call; a failure is written as one line with the overload's suffix.
+void CallHost(const std::string& method, const std::vector<std::string>& args,
               const char* suffix) {
   AnalyticsEvents::Send(AnalyticsEvents::kAdRequest, {method});
-  engine::AndroidBridge& bridge = engine::Bridge();
-  engine::JavaHandle cls = 0, activity = 0;
-  bool failed = false;
-  try {
-    cls = bridge.OpenClass(engine::kPlayerClass);
-    activity = bridge.GetStaticObjectField(cls, engine::kCurrentActivityField);
-    bridge.Call(activity, method, args);
-  } catch (...) {
-    failed = true;
-  }
-  // Releasing is best effort: a handle that was never opened is not released, and a failing
-  // release must not hide the call's own outcome.
-  try {
-    if (activity) bridge.Release(activity);
-    if (cls) bridge.Release(cls);
-  } catch (...) {
-  }
-  if (failed) engine::Log::Info("接口：" + method + suffix);
+  if (!CallHostMethod(method, args)) engine::Log::Info("接口：" + method + suffix);
 }
 
 }  // namespace
