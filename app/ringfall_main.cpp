@@ -39,7 +39,6 @@ long long WallNanoseconds() {
 int main(int argc, char** argv) {
   CLI::App cli("ringfall: the desktop game", "ringfall");
   app::CommonOptions common;
-  common.scene = "game";
   app::AddCommonOptions(cli, common);
   bool fullscreen = false, noVsync = false, stats = false, uncapped = false;
   std::string screenshot;

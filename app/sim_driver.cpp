@@ -254,6 +254,7 @@ int RunSim(int argc, char** argv) {
     j["hostCalls"] = calls;
     TowerState(j);
     RunState(j);
+    OverlayState(j);
     std::cout << j.dump(2) << std::endl;
   }
   engine.SetInputSource(nullptr);

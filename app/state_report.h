@@ -9,5 +9,8 @@ namespace app {
 void TowerState(nlohmann::json& state);
 /// Adds the run's fields to a `--state` object (score, menus, currency, ...).
 void RunState(nlohmann::json& state);
+/// Adds the kit's fields: "overlay" (the overlay canvas's panels as shown, its information text
+/// and loading bar value) and "music" (switch, volume, playing).
+void OverlayState(nlohmann::json& state);
 
 }  // namespace app

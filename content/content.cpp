@@ -11,7 +11,11 @@ void Register(engine::Engine& engine) {
   // Scene builders stand in for stored scene data; the launcher and game scenes are filled by
   // their own modules as they land.
   engine.scenes().SetBuildList({
-      {"launcher", [] { CreateKitObjects(); }},
+      {"launcher",
+       [] {
+         CreateKitObjects();
+         BuildLauncherScene();
+       }},
       {"game", [] { BuildGameScene(); }},
   });
   RegisterRunTemplates(engine);

@@ -13,6 +13,9 @@ namespace content {
 /// turns on camera-ray picking for presses outside the UI.
 void Register(engine::Engine& engine);
 
+/// Builds the launcher scene (index 0): the overlay canvas "QX_Canvas" with the home, loading and
+/// pause panels. The kit's persistent objects are created by its builder too.
+void BuildLauncherScene();
 /// Builds the game scene (index 1): column, platforms, ball, camera, then the run's content.
 void BuildGameScene();
 /// Adds what the run needs to a game scene that holds the column and the ball: labels, menus,

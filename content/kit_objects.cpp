@@ -20,6 +20,9 @@ void CreateKitObjects() {
   // stored setting "analyticsFile" is on.
   engine::GameObject* analytics = engine::GameObject::Create("AnalyticsManager");
   analytics->AddComponent<Brindlewood::Analytics::AnalyticsManagerImpl>();
+
+  // The overlay's managers: background music and the notice panels.
+  CreateOverlayKitObjects();
 }
 
 bool KitObjectsRunning() { return adkit::QXADManager::instance() != nullptr; }

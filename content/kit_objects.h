@@ -11,6 +11,10 @@ namespace content {
 /// leaves the running ones in place.
 void CreateKitObjects();
 
+/// The overlay's part of CreateKitObjects: "QX_BGM Manager" (the background music) and
+/// "QX_PausePanelManager" (the health notice and tips).
+void CreateOverlayKitObjects();
+
 /// Whether the kit's objects already run (a launcher or an earlier scene created them). A scene
 /// other than the launcher calls CreateKitObjects only when they do not, so a run started
 /// directly on it gets the same objects the launcher would have made.

@@ -1,0 +1,216 @@
+// A small software painter for the kit's pictures: anti-aliased discs, rounded rectangles,
+// elliptic ring bands and gradients, composited over each other into sprite pixels.
+#include "content/kit_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+namespace ui = engine::ui;
+
+// A picture being painted: straight (not premultiplied) RGBA floats, rows bottom to top.
+class Painter {
+ public:
+  Painter(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w * h) * 4, 0.f) {}
+
+  // Vertical gradient from `top` to `bottom` over the whole picture.
+  void Gradient(Color top, Color bottom) {
+    for (int y = 0; y < h_; ++y) {
+      const float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(h_);
+      const Color c = Mix(bottom, top, t);
+      for (int x = 0; x < w_; ++x) Set(x, y, c);
+    }
+  }
+  // Blends `c` with coverage computed from a signed distance (negative inside) per pixel.
+  template <class Dist>
+  void Shape(Color c, Dist dist) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        const float d = dist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+        const float cover = std::clamp(0.5f - d, 0.f, 1.f);
+        if (cover > 0.f) Blend(x, y, c, cover);
+      }
+  }
+  void Disc(float cx, float cy, float r, Color c) {
+    Shape(c, [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; });
+  }
+  void RoundRect(float x0, float y0, float x1, float y1, float radius, Color c) {
+    Shape(c, [=](float x, float y) {
+      const float hx = (x1 - x0) * 0.5f - radius, hy = (y1 - y0) * 0.5f - radius;
+      const float qx = std::fabs(x - (x0 + x1) * 0.5f) - hx;
+      const float qy = std::fabs(y - (y0 + y1) * 0.5f) - hy;
+      return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) -
+             radius;
+    });
+  }
+  // A ring platform seen from slightly above: an elliptic band around (cx, cy), either with the
+  // arc from `from` to `to` (degrees, 0 towards the viewer, clockwise) left open, or only that
+  // arc when `arcOnly`.
+  void RingBand(float cx, float cy, float rx, float ry, float thick, Color c, float from,
+                float to, bool arcOnly = false) {
+    Shape(c, [=](float x, float y) {
+      const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+      const float r = std::hypot(dx, dy);
+      float band = std::fabs(r - 0.78f) * rx - thick * 0.5f;
+      float a = std::atan2(dx, -dy) * 57.2958f;
+      if (a < 0.f) a += 360.f;
+      const bool inArc = a >= from && a <= to;
+      if (inArc != arcOnly) band = std::max(band, 1.f);
+      return band;
+    });
+  }
+  ui::SpriteRef Build(const char* name) const {
+    auto s = std::make_shared<ui::Sprite>();
+    s->name = name;
+    s->width = w_;
+    s->height = h_;
+    s->rgba.resize(px_.size());
+    for (size_t i = 0; i < px_.size(); ++i)
+      s->rgba[i] = static_cast<uint8_t>(std::lround(std::clamp(px_[i], 0.f, 1.f) * 255.f));
+    return s;
+  }
+  int width() const { return w_; }
+  int height() const { return h_; }
+
+ private:
+  static Color Mix(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
+  }
+  void Set(int x, int y, Color c) {
+    float* p = &px_[static_cast<size_t>(y * w_ + x) * 4];
+    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+  }
+  void Blend(int x, int y, Color c, float cover) {
+    float* p = &px_[static_cast<size_t>(y * w_ + x) * 4];
+    const float a = c.a * cover, keep = p[3] * (1.f - a), out = a + keep;
+    if (out <= 0.f) return;
+    p[0] = (c.r * a + p[0] * keep) / out;
+    p[1] = (c.g * a + p[1] * keep) / out;
+    p[2] = (c.b * a + p[2] * keep) / out;
+    p[3] = out;
+  }
+  int w_, h_;
+  std::vector<float> px_;
+};
+
+const Color kWhite{1, 1, 1, 1};
+const Color kBall = Color::Hex(0xFF7F50);
+const Color kColumn = Color::Hex(0xF5F5F5);
+
+// The column with `rings` platforms of the given colours and the ball above the top one.
+void PaintTower(Painter& p, float cx, float top, float scale, const Color* colours, int rings,
+                Color hazard) {
+  const float columnHalf = 22.f * scale, ringStep = 58.f * scale;
+  const float bottom = top - ringStep * static_cast<float>(rings);
+  p.RoundRect(cx - columnHalf, bottom - 20.f * scale, cx + columnHalf, top + 30.f * scale,
+              columnHalf * 0.6f, kColumn);
+  for (int i = 0; i < rings; ++i) {
+    const float y = top - ringStep * static_cast<float>(i);
+    const float gap = 40.f + 70.f * static_cast<float>(i % 3);
+    // The far half behind the column is darker, as if in its shade.
+    Color back = colours[i % 3];
+    back.r *= 0.8f, back.g *= 0.8f, back.b *= 0.8f;
+    p.RingBand(cx, y + 4.f * scale, 95.f * scale, 26.f * scale, 26.f * scale, back, gap,
+               gap + 60.f);
+    p.RingBand(cx, y, 95.f * scale, 26.f * scale, 22.f * scale, colours[i % 3], gap, gap + 60.f);
+    if (i % 2 == 1)
+      p.RingBand(cx, y, 95.f * scale, 26.f * scale, 22.f * scale, hazard, gap + 150.f,
+                 gap + 185.f, true);
+  }
+  const float ballY = top + 70.f * scale;
+  p.Disc(cx + 4.f * scale, ballY - 4.f * scale, 20.f * scale, Color{0.f, 0.f, 0.f, 0.12f});
+  p.Disc(cx, ballY, 20.f * scale, kBall);
+  p.Disc(cx - 6.f * scale, ballY + 7.f * scale, 6.f * scale, Color{1.f, 1.f, 1.f, 0.7f});
+}
+
+}  // namespace
+
+const ui::SpriteRef& KitBackdrop() {
+  static const ui::SpriteRef s = [] {
+    Painter p(4, 128);
+    p.Gradient(Color::Hex(0xFCE38A), Color::Hex(0xF38181));
+    return p.Build("kit_backdrop");
+  }();
+  return s;
+}
+
+const ui::SpriteRef& KitRounded() {
+  static const ui::SpriteRef s = [] {
+    Painter p(128, 96);
+    p.RoundRect(1.f, 1.f, 127.f, 95.f, 18.f, kWhite);
+    return p.Build("kit_rounded");
+  }();
+  return s;
+}
+
+const ui::SpriteRef& KitPill() {
+  static const ui::SpriteRef s = [] {
+    Painter p(288, 96);
+    p.RoundRect(1.f, 1.f, 287.f, 95.f, 47.f, kWhite);
+    return p.Build("kit_pill");
+  }();
+  return s;
+}
+
+const ui::SpriteRef& KitDisc() {
+  static const ui::SpriteRef s = [] {
+    Painter p(64, 64);
+    p.Disc(32.f, 32.f, 31.f, kWhite);
+    return p.Build("kit_disc");
+  }();
+  return s;
+}
+
+const ui::SpriteRef& KitTowerPicture() {
+  static const ui::SpriteRef s = [] {
+    Painter p(240, 300);
+    const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0x6C5CE7), Color::Hex(0x00B894)};
+    PaintTower(p, 120.f, 210.f, 1.f, colours, 4, Color::Hex(0xD63031));
+    return p.Build("kit_tower");
+  }();
+  return s;
+}
+
+const std::vector<ui::SpriteRef>& KitPromoPictures() {
+  static const std::vector<ui::SpriteRef> pictures = [] {
+    std::vector<ui::SpriteRef> out;
+    {
+      // Evening sky, a tall column of teal and violet rings.
+      Painter p(180, 320);
+      p.Gradient(Color::Hex(0x6C5CE7), Color::Hex(0xFD79A8));
+      for (int i = 0; i < 14; ++i)
+        p.Disc(static_cast<float>((i * 53) % 180), 200.f + static_cast<float>((i * 37) % 120),
+               1.5f, Color{1, 1, 1, 0.8f});
+      const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0xFDCB6E), Color::Hex(0x00B894)};
+      PaintTower(p, 90.f, 230.f, 0.8f, colours, 5, Color::Hex(0x2D3436));
+      p.RoundRect(20.f, 14.f, 160.f, 44.f, 15.f, Color{1, 1, 1, 0.9f});
+      out.push_back(p.Build("kit_promo_0"));
+    }
+    {
+      // Warm day, the ball smashing through a golden ring with sparks.
+      Painter p(180, 320);
+      p.Gradient(Color::Hex(0xFCE38A), Color::Hex(0xF38181));
+      const Color colours[3] = {Color::Hex(0xE17055), Color::Hex(0x0984E3), Color::Hex(0xFDCB6E)};
+      PaintTower(p, 90.f, 220.f, 0.85f, colours, 4, Color::Hex(0xD63031));
+      for (int i = 0; i < 10; ++i) {
+        const float a = static_cast<float>(i) * 0.628f;
+        p.Disc(90.f + std::cos(a) * 34.f, 282.f + std::sin(a) * 16.f, 3.f,
+               Color::Hex(i % 2 ? 0xFFD23F : 0xFF7F00));
+      }
+      p.RoundRect(20.f, 14.f, 160.f, 44.f, 15.f, Color{1, 1, 1, 0.9f});
+      out.push_back(p.Build("kit_promo_1"));
+    }
+    return out;
+  }();
+  return pictures;
+}
+
+}  // namespace content

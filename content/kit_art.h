@@ -1,0 +1,25 @@
+// Pictures of the kit's screens, drawn by code: the launcher's gradient backdrop, rounded button
+// shapes, discs, the title illustration (the ringed column with its ball) and the promotional
+// pictures of the pause panel. Each is made once and shared.
+#pragma once
+
+#include <vector>
+
+#include "engine/ui/graphic.h"
+
+namespace content {
+
+/// A vertical gradient, #FCE38A at the top to #F38181 at the bottom.
+const engine::ui::SpriteRef& KitBackdrop();
+/// A white rounded rectangle (4:3) for cards and panels.
+const engine::ui::SpriteRef& KitRounded();
+/// A white pill (3:1) for buttons and bars.
+const engine::ui::SpriteRef& KitPill();
+/// A white anti-aliased disc.
+const engine::ui::SpriteRef& KitDisc();
+/// The title illustration: the column with coloured rings and the orange ball above it.
+const engine::ui::SpriteRef& KitTowerPicture();
+/// The pause panel's promotional pictures (portrait, 9:16).
+const std::vector<engine::ui::SpriteRef>& KitPromoPictures();
+
+}  // namespace content

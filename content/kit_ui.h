@@ -1,0 +1,44 @@
+// Building blocks of the kit's screens in scene data: rectangles, images, labels, buttons, a
+// toggle and a slider in the kit's look (rounded white shapes, bold labels with an outline), and
+// the music settings panel shared by the launcher and the game.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+
+namespace content::kitui {
+
+/// A UI object under `parent` placed by anchors, anchored position and size delta.
+engine::GameObject* Node(const std::string& name, engine::GameObject* parent, engine::Vec2 aMin,
+                         engine::Vec2 aMax, engine::Vec2 pos, engine::Vec2 size);
+/// A full-size child (anchors stretched over the parent).
+engine::GameObject* Fill(const std::string& name, engine::GameObject* parent);
+engine::ui::Image* AddImage(engine::GameObject* o, engine::Color c,
+                            engine::ui::SpriteRef sprite = nullptr, bool hit = false);
+/// A bold label; `outline` adds a dark border for text over pictures.
+engine::ui::Text* AddLabel(engine::GameObject* o, const std::string& text, int size,
+                           engine::Color c = {1, 1, 1, 1}, bool outline = true,
+                           engine::ui::TextAnchor align = engine::ui::TextAnchor::MiddleCenter);
+/// A pill-shaped button with a centred label.
+engine::ui::Button* AddPillButton(engine::GameObject* o, engine::Color c, const std::string& label,
+                                  int fontSize, engine::Color labelColor = {1, 1, 1, 1});
+/// An on/off switch: a track with a knob that shows while on.
+engine::ui::Toggle* AddSwitch(engine::GameObject* o);
+/// A horizontal slider with a track, a fill and (unless a plain progress bar) a round handle.
+engine::ui::Slider* AddSlider(engine::GameObject* o, engine::Color fill, bool handle = true);
+
+/// A modal music settings panel (dimmed backdrop, a card with the music switch, the volume
+/// slider and its label, and a close button) carrying `QX_MusicSetting`. It starts hidden; the
+/// settings connect themselves the first time it is shown.
+engine::GameObject* MusicSettingsPanel(engine::GameObject* parent);
+
+/// Shows or hides `panel` on each click of `button`.
+void OpensPanel(engine::ui::Button* button, engine::GameObject* panel, bool show);
+
+}  // namespace content::kitui

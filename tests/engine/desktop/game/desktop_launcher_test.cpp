@@ -1,0 +1,136 @@
+// The launcher as a player sees it, drawn under a display: the home panel's backdrop, title
+// picture, Chinese labels and start button; then the pause panel over the game after the start.
+// Skips without a display. With RINGFALL_SHOT_DIR set, the pictures are also saved there.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/desktop/platform_sdl.h"
+#include "engine/desktop/png_io.h"
+#include "engine/desktop/render_gl.h"
+#include "engine/ui/lookup.h"
+#include "engine/ui/screen.h"
+#include "engine/ui/selectable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DisplayLauncher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) {
+      if (std::getenv("RINGFALL_REQUIRE_DISPLAY"))
+        ADD_FAILURE() << "no DISPLAY under the virtual display";
+      GTEST_SKIP() << "no DISPLAY: drawing tests need a display (run under xvfb-run)";
+    }
+    dir = fs::temp_directory_path() / ("ringfall_display_launcher_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::EngineConfig config;
+    config.dataDir = dir;
+    e = std::make_unique<engine::Engine>(config);
+    content::Register(*e);
+    platform = engine::MakeSdlPlatform();
+    engine::WindowConfig w;
+    w.vsync = false;
+    ASSERT_TRUE(platform->Open(w));
+    renderer = std::make_unique<engine::GlRenderer>();
+    ASSERT_TRUE(renderer->Init());
+    engine::Screen::SetSize(platform->width(), platform->height());
+    auto& draw = e->system<engine::GlDrawSystem>();
+    draw.renderer = renderer.get();
+    draw.screenWidth = platform->width();
+    draw.screenHeight = platform->height();
+    e->scenes().LoadNow(0);
+  }
+  void TearDown() override {
+    e.reset();
+    renderer.reset();
+    platform.reset();
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+  void Frames(int n, const char* shot) {
+    for (int i = 0; i < n; ++i) {
+      e->Frame(1 / 60.f);
+      if (i + 1 < n) platform->Present();
+    }
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->ReadScreen(pixels, w, h));
+    width = w, height = h;
+    platform->Present();
+    if (const char* keep = std::getenv("RINGFALL_SHOT_DIR"))
+      engine::WritePngFile(fs::path(keep) / shot,
+                           engine::RgbFromBottomUpRgba(pixels.data(), width, height));
+  }
+  // Counts pixels inside the named object's screen rectangle that `match` accepts.
+  template <class Match>
+  int CountIn(const char* object, Match match) const {
+    auto rect = engine::ui::ScreenRectOf(engine::ui::FindUIObject(object));
+    if (!rect) return -1;
+    int n = 0;
+    for (int y = std::max(0, int(rect->y)); y < std::min(height, int(rect->y + rect->height)); ++y)
+      for (int x = std::max(0, int(rect->x)); x < std::min(width, int(rect->x + rect->width));
+           ++x) {
+        const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+        n += match(p[0], p[1], p[2]);
+      }
+    return n;
+  }
+  static bool White(int r, int g, int b) { return r > 235 && g > 235 && b > 235; }
+
+  fs::path dir;
+  std::unique_ptr<engine::Engine> e;
+  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::GlRenderer> renderer;
+  std::vector<uint8_t> pixels;
+  int width = 0, height = 0;
+};
+
+TEST_F(DisplayLauncher, TheHomePanelShowsBackdropTitleAndStartButtonWithChineseLabels) {
+  Frames(3, "launcher_home.png");
+  ASSERT_EQ(width, 540);
+  ASSERT_EQ(height, 960);
+  std::set<int> colours;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 4 * 29)
+    colours.insert((pixels[i] / 16) << 8 | (pixels[i + 1] / 16) << 4 | (pixels[i + 2] / 16));
+  EXPECT_GT(colours.size(), 30u) << "the home panel looks blank";
+  // The backdrop: warm yellow at the top of the window, soft red at the bottom (rows bottom up).
+  const uint8_t* top = &pixels[(size_t(height - 3) * width + width / 2) * 4];
+  const uint8_t* bottom = &pixels[(size_t(2) * width + width / 2) * 4];
+  EXPECT_GT(top[1], bottom[1] + 60) << "no gradient from yellow to red";
+  EXPECT_GT(bottom[0], 220);
+  // Chinese labels: the white strokes of "圆环坠落" in the title's rectangle, and of "开始游戏"
+  // on the coral start button.
+  const int titleStrokes = CountIn("Title", White);
+  EXPECT_GT(titleStrokes, 1500) << "the title 圆环坠落 is not drawn";
+  const int coral = CountIn("StartButton", [](int r, int g, int b) {
+    return std::abs(r - 255) < 20 && std::abs(g - 127) < 25 && std::abs(b - 80) < 25;
+  });
+  const int label = CountIn("StartButton", White);
+  EXPECT_GT(coral, 5000) << "the start button is not drawn";
+  EXPECT_GT(label, 800) << "the start button's label 开始游戏 is not drawn";
+}
+
+TEST_F(DisplayLauncher, AfterTheStartThePausePanelDimsTheGameBehindIt) {
+  Frames(2, "launcher_home2.png");
+  engine::ui::Button* start = engine::ui::FirstButton(engine::ui::FindUIObject("StartButton"));
+  ASSERT_NE(start, nullptr);
+  start->Click();
+  Frames(10, "launcher_loading.png");
+  EXPECT_GT(CountIn("LoadingText", White), 300) << "加载中… is not drawn";
+  Frames(140, "launcher_pause.png");
+  EXPECT_GT(CountIn("InfoText", [](int r, int g, int b) {
+    return std::abs(r - 0xE1) < 30 && std::abs(g - 0x70) < 30 && std::abs(b - 0x55) < 30;
+  }), 800) << "进入游戏 is not drawn";
+}
+
+}  // namespace
