@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Desktop figures under a virtual display with the software renderer, against the bare window
 # floor (bench/floor): exec to first presented frame, peak resident memory, and frames per second
-# with our CPU time per frame on the endless level at 540 x 960.
+# with our CPU time per frame on the endless level at 540 x 960; and exec to the first frame of the
+# launcher's home panel (the default start) next to that of the game scene (--scene game).
 #
 #   bench/desktop_figures.sh [BUILD_DIR]     (default: build/release; needs ringfall and
 #                                             ringfall_floor built there)
@@ -35,33 +36,36 @@ first_frame_ms() {  # prints ms from exec to the first presented frame
 }
 # The very first start on a machine: empty shader caches (ours and the driver's).
 f_first=$(first_frame_ms "$floor" --frames 1)
-g_first=$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)
+g_first=$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync)
 # Cold: after dropping the page cache when allowed (else just the next run), caches kept.
 sync; (echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null && cold="dropped page cache" || cold="no page cache drop allowed"
 f_cold=$(first_frame_ms "$floor" --frames 1)
-g_cold=$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)
-f=(); g=()
+g_cold=$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync)
+f=(); g=(); l=()
 for i in $(seq "$runs"); do
   f+=("$(first_frame_ms "$floor" --frames 1)")
-  g+=("$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)")
+  g+=("$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync)")
+  l+=("$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)")
 done
 f_med=$(printf '%s\n' "${f[@]}" | median); g_med=$(printf '%s\n' "${g[@]}" | median)
+l_med=$(printf '%s\n' "${l[@]}" | median)
 echo "first frame, very first start (empty shader caches): floor ${f_first} ms, ringfall ${g_first} ms"
 echo "first frame, cold ($cold): floor ${f_cold} ms, ringfall ${g_cold} ms"
 echo "first frame, median of $runs warm runs: floor ${f_med} ms, ringfall ${g_med} ms (floor + $((g_med - f_med)) ms)"
+echo "first frame of the launcher's home panel (the default start), median of $runs warm runs: ${l_med} ms (game scene + $((l_med - g_med)) ms)"
 
 rss() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
 f_rss=$(rss "$floor" --frames 600)
-g_rss=$(rss "$game" --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)
-g_first=$(XDG_CACHE_HOME="$(dirname "$XDG_CACHE_HOME")/first" rss "$game" --data-dir "$data" \
+g_rss=$(rss "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)
+g_first=$(XDG_CACHE_HOME="$(dirname "$XDG_CACHE_HOME")/first" rss "$game" --scene game --data-dir "$data" \
   --pref currentLevel=5 --frames 600 --no-vsync)
 echo "peak resident memory (KiB): floor $f_rss, ringfall $g_rss (floor + $(((g_rss - f_rss) / 1024)) MiB)"
 echo "  the very first start (empty shader caches): ringfall $g_first (floor + $(((g_first - f_rss) / 1024)) MiB)"
 
 echo "endless level at 540 x 960, the game's target frame rate honoured:"
-"$game" --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --stats | grep '^frames'
+"$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --stats | grep '^frames'
 echo "endless level at 540 x 960, uncapped:"
-"$game" --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames'
+"$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames'
 echo "floor, uncapped:"
 "$floor" --frames 900 | grep '^fps'
 INNER

@@ -348,6 +348,7 @@ void BuildGameScene() {
   }
 
   BuildRunContent(ball, column);
+  BuildGameKitContent(ball->GetComponent<game::mc>()->canvas.get());
 
   // A run started here rather than on the launcher gets the kit the launcher would have made, so
   // presses route the same way; on later loads the persistent kit objects are already running.

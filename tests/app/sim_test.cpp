@@ -217,3 +217,46 @@ TEST_F(SimTest, TheAnalyticsFileSettingWritesTheRunsEventsIntoTheDataFolder) {
   ASSERT_EQ(r.status, 0) << Stderr();
   EXPECT_FALSE(fs::exists(dir_ / "analytics"));
 }
+
+namespace {
+
+TEST_F(SimTest, TheLauncherStartsTheGameBehindTheLoadingPanelAndGreetsWithThePausePanel) {
+  // The default start is the launcher: its home panel shows, the music plays.
+  SimRun r = Sim("--frames 2 --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  auto j = State(r.out);
+  EXPECT_EQ(j["activeScene"], "launcher");
+  EXPECT_EQ(j["overlay"]["home"], true);
+  EXPECT_EQ(j["overlay"]["pause"], false);
+  EXPECT_EQ(j["music"], nlohmann::json({{"on", true}, {"volume", 0.6f}, {"playing", true}}));
+
+  auto tap = Write("start.txt", "1 tap StartButton\n");
+  r = Sim("--frames 401 --script " + tap.string() +
+          " --host test --host-method ShowOPPO --host-method ShowVIVO --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  j = State(r.out);
+  EXPECT_EQ(j["activeScene"], "game");
+  EXPECT_EQ(j["overlay"], nlohmann::json({{"home", false},
+                                          {"loading", false},
+                                          {"pause", true},
+                                          {"info", "进入游戏"},
+                                          {"progress", 1.0}}));
+  EXPECT_EQ(j["timeScale"], 1.0);
+  std::vector<std::string> asked;
+  for (auto& call : j["hostCalls"]) asked.push_back(call[0]);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "ShowOPPO"), asked.end());
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "ShowVIVO"), asked.end());
+  EXPECT_EQ(r.out.find("接口：ShowOPPO"), std::string::npos) << "the test host was not asked";
+  EXPECT_EQ(j["music"]["playing"], true);
+}
+
+TEST_F(SimTest, TheMusicSwitchedOffStaysOffOnTheNextStart) {
+  SimRun r = Sim("--frames 2 --pref BGM_TYPE=0 --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  EXPECT_NE(r.out.find("I BGM 关闭"), std::string::npos);
+  auto j = State(r.out);
+  EXPECT_EQ(j["music"]["on"], false);
+  EXPECT_EQ(j["music"]["playing"], false);
+}
+
+}  // namespace
