@@ -17,10 +17,10 @@
 #include "engine/core/time.h"
 #include "engine/platform/android_bridge.h"
 #include "engine/ui/lookup.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "game/mc.h"
+#include "game/ball.h"
 
 using namespace engine;
 using adkit::QX_CanvasController;

@@ -16,7 +16,7 @@
 #include "engine/desktop/png_io.h"
 #include "engine/desktop/render_gl.h"
 #include "engine/ui/lookup.h"
-#include "engine/ui/screen.h"
+#include "engine/core/screen.h"
 #include "engine/ui/selectable.h"
 
 namespace {
