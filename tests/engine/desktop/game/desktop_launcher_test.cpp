@@ -13,7 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/desktop/platform_sdl.h"
-#include "engine/desktop/png_io.h"
+#include "engine/render/png_io.h"
 #include "engine/desktop/render_gl.h"
 #include "engine/ui/lookup.h"
 #include "engine/core/screen.h"
