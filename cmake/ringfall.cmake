@@ -11,24 +11,36 @@ function(ringfall_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# ringfall_folder_library(name deps...) makes a library of the .cpp files of the calling folder
-# (an interface library while the folder has none yet), linked to engine_core and to those of
-# `deps` that exist.
-function(ringfall_folder_library name)
-  ringfall_glob(sources .)
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    set(scope PUBLIC)
-  else()
-    add_library(${name} INTERFACE)
-    set(scope INTERFACE)
-  endif()
-  target_link_libraries(${name} ${scope} engine_core)
-  foreach(lib ${ARGN})
-    if(TARGET ${lib})
-      target_link_libraries(${name} ${scope} ${lib})
+# ringfall_include_root(target folder...) lets `target` and whatever links it include the headers
+# of the given source folders (as "engine/ui/canvas.h", "game/ball.h") and nothing else of ours.
+# Each library gets its own include root under the build tree holding links to just its folders,
+# so a header of a library that is not linked is not found: a wrong dependency fails to compile.
+function(ringfall_include_root target)
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${target})
+  foreach(folder ${ARGN})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${root}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
     endif()
   endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# ringfall_folder_library(name deps...) makes a library of the .cpp files of the calling folder,
+# with the folder as its include root, linked to engine_core and to every one of `deps` (a
+# misspelt or missing dependency fails the build).
+function(ringfall_folder_library name)
+  ringfall_glob(sources .)
+  add_library(${name} STATIC ${sources})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  ringfall_include_root(${name} ${folder})
+  target_link_libraries(${name} PUBLIC engine_core ${ARGN})
 endfunction()
 
 # ringfall_test(name sources... LIBS libs...) makes one GoogleTest executable registered with CTest.

@@ -6,9 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/mesh_renderer.h"
-#ifdef RINGFALL_HAS_UI
 #include "engine/ui/graphic.h"
-#endif
 
 namespace engine {
 namespace {
@@ -23,7 +21,6 @@ struct Binding {
 std::vector<Binding>& BindingList() {
   static std::vector<Binding> list = [] {
     std::vector<Binding> l;
-#ifdef RINGFALL_HAS_UI
     l.push_back({typeid(ui::Graphic),
                  [](GameObject& o, Color& out) {
                    auto* g = o.GetComponent<ui::Graphic>();
@@ -35,7 +32,6 @@ std::vector<Binding>& BindingList() {
                    if (g) g->color = c;
                    return g != nullptr;
                  }});
-#endif
     l.push_back({typeid(SpriteRenderer),
                  [](GameObject& o, Color& out) {
                    auto* s = o.GetComponent<SpriteRenderer>();

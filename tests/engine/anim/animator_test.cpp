@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/graphic.h"
 
 using namespace engine;
 using animtest::ExpectNear;
@@ -216,8 +217,6 @@ TEST_F(AnimatorTest, TargetDestroyedMidStateIsSkipped) {
   EXPECT_GT(ball->transform().localPosition().y, 0.9f);
 }
 
-#ifdef RINGFALL_HAS_UI
-#include "engine/ui/graphic.h"
 TEST_F(AnimatorTest, ColourTracksReachUiGraphics) {
   auto* label = GameObject::Create("plus");
   auto* text = label->AddComponent<ui::Image>();
@@ -228,7 +227,6 @@ TEST_F(AnimatorTest, ColourTracksReachUiGraphics) {
   EXPECT_NEAR(text->color.a, 0.25f, 1e-5f);
   EXPECT_FLOAT_EQ(text->color.g, 1.f);
 }
-#endif
 
 TEST_F(AnimatorTest, EulerAndActiveTracks) {
   auto clip = std::make_shared<AnimationClip>("appear", 1.f);
