@@ -23,8 +23,23 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   GameObject* settings = RoundButton("SettingsButton", mainMenu, {0, 1}, {110, -200}, 120,
                                      Color{1, 1, 1, 0.85f}, "≡", 60, menu, "SettingsClicked");
   (void)settings;
-  menu->soundButton = RoundButton("SoundButton", mainMenu, {0, 1}, {110, -340}, 110, kTeal, "♪", 56,
+  menu->soundButton = RoundButton("SoundButton", mainMenu, {0, 1}, {110, -340}, 110, kTeal, "", 0,
                                   menu, "SoundsClicked");
+  // The switch's two looks: a note on the teal disc while sound is on; a grey disc with a dimmed
+  // note struck through by a red bar while it is off.
+  GameObject* soundOn =
+      Panel("SoundOnIcon", menu->soundButton.get(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  Label(soundOn, "♪", 56);
+  menu->soundOnIcon = soundOn;
+  GameObject* soundOff =
+      Panel("SoundOffIcon", menu->soundButton.get(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  AddImage(soundOff, Color::Hex(0x8A9399), Disc(), false);
+  Label(soundOff, "♪", 56, Color{1, 1, 1, 0.55f});
+  GameObject* strike = Panel("Strike", soundOff, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 12});
+  strike->transform().SetLocalEulerAngles({0.f, 0.f, 45.f});
+  AddImage(strike, Color::Hex(0xD63031), nullptr, false);
+  menu->soundOffIcon = soundOff;
+  soundOff->SetActive(false);
   menu->restoreButton = RoundButton("RestoreButton", mainMenu, {0, 1}, {110, -470}, 110, kTeal, "↺",
                                     56, menu, "RestorePurchases");
   menu->gcButton = RoundButton("LeaderboardButton", mainMenu, {0, 1}, {110, -600}, 110, kTeal, "★",

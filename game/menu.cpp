@@ -33,11 +33,19 @@ void UI::PlayClick() {
   if (auto* c = click.get()) c->Play();
 }
 
+bool UI::SoundOn() {
+  return !engine::Prefs::HasKey("soundsOn") || engine::Prefs::GetInt("soundsOn") == 1;
+}
+
+void UI::ShowSoundState(bool on) {
+  SetActive(soundOnIcon, on);
+  SetActive(soundOffIcon, !on);
+}
+
 void UI::Start() {
-  float volume = 1.f;
-  if (engine::Prefs::HasKey("soundsOn"))
-    volume = engine::Prefs::GetInt("soundsOn") == 1 ? 1.f : 0.f;
-  engine::AudioListener::SetVolume(volume);
+  const bool on = SoundOn();
+  engine::AudioListener::SetVolume(on ? 1.f : 0.f);
+  ShowSoundState(on);
   SetActive(noadsButton, false);
 }
 
@@ -88,13 +96,10 @@ void UI::SettingsClicked() {
 }
 
 void UI::SoundsClicked() {
-  if (!engine::Prefs::HasKey("soundsOn") || engine::Prefs::GetInt("soundsOn") == 1) {
-    engine::Prefs::SetInt("soundsOn", 0);
-    engine::AudioListener::SetVolume(0.f);
-  } else {
-    engine::Prefs::SetInt("soundsOn", 1);
-    engine::AudioListener::SetVolume(1.f);
-  }
+  const bool on = !SoundOn();
+  engine::Prefs::SetInt("soundsOn", on ? 1 : 0);
+  engine::AudioListener::SetVolume(on ? 1.f : 0.f);
+  ShowSoundState(on);
   PlayClick();
 }
 

@@ -33,6 +33,10 @@ class UI : public engine::BaseSceneManager<UI> {
   /// The settings group: sound, restore and leaderboard buttons; restoreButton is the group's
   /// visibility probe.
   engine::Ref<engine::GameObject> soundButton;
+  /// The sound switch's two looks (children of soundButton): exactly one is shown, the one that
+  /// matches the stored state, from the start and after every press.
+  engine::Ref<engine::GameObject> soundOnIcon;
+  engine::Ref<engine::GameObject> soundOffIcon;
   engine::Ref<engine::GameObject> restoreButton;
   engine::Ref<engine::GameObject> gcButton;
   /// Hidden at start and on every settings press.
@@ -79,6 +83,8 @@ class UI : public engine::BaseSceneManager<UI> {
   void Play();
   void SettingsClicked();
   void SoundsClicked();
+  /// Whether the stored state is sound on (absent or 1).
+  static bool SoundOn();
   /// Asks for the play advertisement and plays the coming-soon animation.
   void ShopClicked();
   /// Starts the revive countdown.
@@ -104,6 +110,7 @@ class UI : public engine::BaseSceneManager<UI> {
 
  private:
   void PlayClick();
+  void ShowSoundState(bool on);
 };
 
 }  // namespace game

@@ -31,6 +31,27 @@ TEST_F(RunTest, TheSoundSwitchStartsOnFromAnEmptyStoreAndToggles) {
   EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.f);
 }
 
+TEST_F(RunTest, TheSoundIconShowsOnAndOff) {
+  auto looks = [&] {
+    return std::make_pair(menu().soundOnIcon->activeSelf(), menu().soundOffIcon->activeSelf());
+  };
+  Load(0);
+  ASSERT_TRUE(menu().soundOnIcon && menu().soundOffIcon);
+  EXPECT_EQ(looks(), std::make_pair(true, false));
+  menu().SoundsClicked();
+  EXPECT_EQ(looks(), std::make_pair(false, true));
+  // The off look comes back with the scene, from the store.
+  engine_.scenes().LoadNow(1);
+  Frames(1);
+  EXPECT_EQ(looks(), std::make_pair(false, true));
+  menu().SoundsClicked();
+  EXPECT_EQ(looks(), std::make_pair(true, false));
+  Prefs::SetInt("soundsOn", 2);
+  engine_.scenes().LoadNow(1);
+  Frames(1);
+  EXPECT_EQ(looks(), std::make_pair(false, true));
+}
+
 TEST_F(RunTest, AStoredSoundValueOtherThanOneIsOffAndTheNextPressTurnsItOn) {
   Prefs::SetInt("soundsOn", 2);
   Load(0);
