@@ -2,6 +2,10 @@
 // assets. The executables call Register once after creating the engine.
 #pragma once
 
+#include <array>
+
+#include "engine/core/math.h"
+
 namespace engine {
 class Engine;
 class GameObject;
@@ -24,6 +28,8 @@ void BuildRunContent(engine::GameObject* ball, engine::GameObject* column);
 /// Adds the kit's part of the game scene over the run's menu canvas: the timed notice panel and
 /// the music settings with the start menu's button that opens them.
 void BuildGameKitContent(engine::GameObject* menuCanvas);
+/// The prize wheel's sector colours, sector k at index k (each sector has its own).
+extern const std::array<engine::Color, 8> kWheelSectorColours;
 /// Registers the templates of the run (pop-ups, decals, effects).
 void RegisterRunTemplates(engine::Engine& engine);
 

@@ -1,10 +1,20 @@
 // The wheel of fortune: eight prize sectors, the pointer, the spin button and the prize panel.
+#include "content/content.h"
 #include "content/run_parts.h"
 #include "content/run_screens.h"
 #include "engine/anim/animator.h"
 #include "engine/ui/canvas.h"
 #include "game/ball.h"
 #include "game/menu.h"
+
+namespace content {
+
+const std::array<engine::Color, 8> kWheelSectorColours = {
+    engine::Color::Hex(0xE84A5F), engine::Color::Hex(0x3FC1C9), engine::Color::Hex(0xFDCB6E),
+    engine::Color::Hex(0x6C5CE7), engine::Color::Hex(0x00B894), engine::Color::Hex(0xFD79A8),
+    engine::Color::Hex(0x0984E3), engine::Color::Hex(0xE17055)};
+
+}  // namespace content
 
 namespace content::run {
 
@@ -14,7 +24,6 @@ void BuildWheelScreen(GameObject* canvasObject, game::mc* /*m*/, game::UI* menu)
   AddImage(wheelPanel, Color{0, 0, 0, 0.7f});
   GameObject* wheel = Panel("SpinWheelRounded", wheelPanel, centre, centre, {0, 120}, {760, 760});
   AddImage(wheel, kWhite, Disc(), false);
-  static const Color sectorColors[2] = {kTeal, kPink};
   for (int k = 0; k < 8; ++k) {
     // Sector k sits at −45° × k on the wheel, so a wheel turn of 45° × k brings it to the
     // pointer at the top.
@@ -24,7 +33,7 @@ void BuildWheelScreen(GameObject* canvasObject, game::mc* /*m*/, game::UI* menu)
     const Vec3 at = turn * Vec3(0.f, 260.f, 0.f);
     ui::EnsureRect(sector)->SetAnchoredPosition({at.x, at.y});
     sector->transform().SetLocalRotation(turn);
-    AddImage(sector, sectorColors[k % 2], Disc(), false);
+    AddImage(sector, kWheelSectorColours[static_cast<size_t>(k)], Disc(), false);
     Label(sector, std::to_string(game::UI::kPrizes[k]), 48);
   }
   GameObject* pointer = Panel("WheelPointer", wheelPanel, centre, centre, {0, 530}, {60, 90});

@@ -73,6 +73,10 @@ struct UiDrawer::Impl {
   std::vector<ui::Canvas*> canvases;
   UiDrawList* list = nullptr;
   ui::GlyphBitmap bitmap;
+  // The turn of the object being drawn: vertices are turned by it about its screen pivot.
+  bool turned = false;
+  float turnCos = 1.f, turnSin = 0.f;
+  Vec2 turnPivot{0.f};
 
   void ResetAtlas() {
     if (!atlas) atlas = std::make_shared<Texture2D>(atlasSize, atlasSize);
@@ -201,6 +205,11 @@ struct UiDrawer::Impl {
     }
   }
   void Vertex(float x, float y, float u, float v, const Color& c) {
+    if (turned) {
+      const float dx = x - turnPivot.x, dy = y - turnPivot.y;
+      x = turnPivot.x + turnCos * dx - turnSin * dy;
+      y = turnPivot.y + turnSin * dx + turnCos * dy;
+    }
     list->vertices.push_back({x, y, 0.f, u, v, c.r, c.g, c.b, c.a});
     ++list->batches.back().count;
   }
@@ -328,7 +337,7 @@ struct UiDrawer::Impl {
     if (c.a <= 0.f) return;
     ui::Font* font = ui::Font::Default();
     if (!font) return;
-    ui::Rect r = rt.screenRect();
+    ui::Rect r = Upright(rt);
     Vec2 scale = rt.screenScale();
     const int pixelSize = std::max(1, int(std::lround(float(text.fontSize) * scale.y)));
     const bool bold = text.bold();
@@ -363,20 +372,40 @@ struct UiDrawer::Impl {
     emit(c, {0, 0});
   }
 
+  // The rectangle on the screen before its turn: the pivot, and the own units scaled to pixels.
+  // Widgets are laid out in it, and `Vertex` turns what they emit about the pivot.
+  static ui::Rect Upright(const ui::RectTransform& rt) {
+    const ui::Rect local = rt.rect();
+    const Vec2 scale = rt.screenScale(), pivot = rt.screenPivot();
+    return {pivot.x + local.x * scale.x, pivot.y + local.y * scale.y, local.width * scale.x,
+            local.height * scale.y};
+  }
+
+  void SetTurn(const ui::RectTransform& rt) {
+    const float degrees = rt.screenRotation();
+    turned = std::fabs(degrees) > 1e-3f;
+    if (!turned) return;
+    const float a = glm::radians(degrees);
+    turnCos = std::cos(a), turnSin = std::sin(a);
+    turnPivot = rt.screenPivot();
+  }
+
   void Walk(const GameObject& o, const ui::Canvas* canvas) {
     if (!o.activeInHierarchy()) return;
     if (auto* nested = o.GetComponent<ui::Canvas>();
         nested && nested != canvas && nested->enabled() && nested->overrideSorting)
       return;  // drawn in its own turn
     if (auto* rt = o.GetComponent<ui::RectTransform>()) {
+      SetTurn(*rt);
       for (auto& comp : o.components()) {
         auto* g = dynamic_cast<const ui::Graphic*>(comp.get());
         if (!g || !g->enabled()) continue;
         if (auto* text = dynamic_cast<const ui::Text*>(g))
           DrawText(*text, *rt);
         else if (auto* image = dynamic_cast<const ui::Image*>(g))
-          DrawImage(*image, rt->screenRect());
+          DrawImage(*image, Upright(*rt));
       }
+      turned = false;
     }
     for (auto& child : o.children()) Walk(*child, canvas);
   }

@@ -13,6 +13,15 @@ namespace {
 uint64_t g_epoch = 1;
 
 bool Same(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+
+// The turn of a local rotation about the screen's normal, as a 2D rotation.
+glm::mat2 TurnOf(const Quat& q) {
+  const Vec3 x = q * Vec3(1.f, 0.f, 0.f);
+  const float len = std::hypot(x.x, x.y);
+  if (!(len > 1e-6f)) return glm::mat2(1.f);
+  const float c = x.x / len, s = x.y / len;
+  return glm::mat2(c, s, -s, c);  // columns: the images of x and y
+}
 }  // namespace
 
 void RectTransform::InvalidateAll() { ++g_epoch; }
@@ -165,7 +174,7 @@ void RectTransform::Compute() const {
     anchoredPosition_ = size * 0.5f;
     f.rect = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
     f.screenPivot = {screenW * 0.5f, screenH * 0.5f};
-    f.screenScale = Vec2(s);
+    f.screenMatrix = glm::mat2(s);
     // The canvas object itself is driven: centred on the screen at the canvas scale.
     Vec3 pos = t.position();
     if (pos.x != f.screenPivot.x || pos.y != f.screenPivot.y)
@@ -193,14 +202,15 @@ void RectTransform::Compute() const {
     Vec3 lp = t.localPosition();
     if (lp.x != local.x || lp.y != local.y) t.SetLocalPosition({local.x, local.y, lp.z});
     Vec3 ls = t.localScale();
-    f.screenScale = parentFrame.screenScale * Vec2(ls.x, ls.y);
-    f.screenPivot = parentFrame.screenPivot + parentFrame.screenScale * local;
+    f.screenMatrix =
+        parentFrame.screenMatrix * TurnOf(t.localRotation()) * glm::mat2(ls.x, 0.f, 0.f, ls.y);
+    f.screenPivot = parentFrame.screenPivot + parentFrame.screenMatrix * local;
     writtenLocal_ = local;
     haveWritten_ = true;
   }
 
   if (!computed_ || !(f.rect == frame_.rect) || !Same(f.screenPivot, frame_.screenPivot) ||
-      !Same(f.screenScale, frame_.screenScale))
+      f.screenMatrix != frame_.screenMatrix)
     ++version_;
   frame_ = f;
   computed_ = true;
@@ -221,14 +231,44 @@ Rect RectTransform::rect() const {
 Rect RectTransform::screenRect() const {
   if (!attached()) return {};
   const Frame& f = frame();
-  Vec2 a = f.screenPivot + f.screenScale * f.rect.min();
-  Vec2 b = f.screenPivot + f.screenScale * f.rect.max();
-  Vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+  const Vec2 lo0 = f.rect.min(), hi0 = f.rect.max();
+  Vec2 lo{0.f}, hi{0.f};
+  const Vec2 corners[4] = {lo0, {hi0.x, lo0.y}, hi0, {lo0.x, hi0.y}};
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 p = f.screenPivot + f.screenMatrix * corners[i];
+    lo = i == 0 ? p : glm::min(lo, p);
+    hi = i == 0 ? p : glm::max(hi, p);
+  }
   return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 Vec2 RectTransform::screenPivot() const { return attached() ? frame().screenPivot : Vec2(0.f); }
-Vec2 RectTransform::screenScale() const { return attached() ? frame().screenScale : Vec2(1.f); }
+Vec2 RectTransform::screenScale() const {
+  if (!attached()) return Vec2(1.f);
+  const glm::mat2& m = frame().screenMatrix;
+  return {glm::length(m[0]), glm::length(m[1])};
+}
+float RectTransform::screenRotation() const {
+  if (!attached()) return 0.f;
+  const glm::mat2& m = frame().screenMatrix;
+  return glm::degrees(std::atan2(m[0].y, m[0].x));
+}
+glm::mat2 RectTransform::screenMatrix() const {
+  return attached() ? frame().screenMatrix : glm::mat2(1.f);
+}
+Vec2 RectTransform::LocalToScreen(Vec2 local) const {
+  if (!attached()) return local;
+  const Frame& f = frame();
+  return f.screenPivot + f.screenMatrix * local;
+}
+bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
+  if (!attached()) return false;
+  const Frame& f = frame();
+  const float det = glm::determinant(f.screenMatrix);
+  // A rectangle scaled to nothing covers no point.
+  if (!(std::fabs(det) > 1e-12f)) return false;
+  return f.rect.Contains(glm::inverse(f.screenMatrix) * (screen - f.screenPivot));
+}
 
 void RectTransform::UpdateLayout() {
   if (!attached()) return;

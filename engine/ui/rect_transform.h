@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/mat2x2.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -36,8 +37,13 @@ struct Rect {
 /// rectangle units below a canvas are reference-resolution units and the screen rectangle is in
 /// pixels. Setters update this rectangle and every rectangle below it at once, writing the objects'
 /// local positions; moving the Transform from outside (an animation, SetPosition) moves the
-/// anchored position by the same amount. Turns of UI objects are not taken into account by the
-/// rectangles.
+/// anchored position by the same amount.
+///
+/// Turns about the screen's normal (the z part of the local rotation) and local scales carry down
+/// the hierarchy: a rectangle is its own units mapped to the screen by `screenMatrix()` about
+/// `screenPivot()`. Drawing and pointer hits follow that mapping, so a turned or scaled object is
+/// drawn and hit where it shows; the layout itself (anchors in the parent's rectangle) works in
+/// the parent's own, unturned units.
 class RectTransform : public Component {
  public:
   enum class Edge { Left, Right, Top, Bottom };
@@ -69,12 +75,23 @@ class RectTransform : public Component {
 
   /// The rectangle in its own units, relative to the pivot (as the layout computed it).
   Rect rect() const;
-  /// The rectangle in screen pixels.
+  /// The screen-aligned bounds of the rectangle in screen pixels (the rectangle itself when
+  /// nothing above it is turned).
   Rect screenRect() const;
   /// The pivot in screen pixels.
   Vec2 screenPivot() const;
-  /// Screen pixels per unit of this rectangle, per axis.
+  /// Screen pixels per unit of this rectangle, per axis (the lengths of screenMatrix's columns).
   Vec2 screenScale() const;
+  /// The rectangle's turn on the screen in degrees, counter-clockwise (the sum of the turns
+  /// above it and its own).
+  float screenRotation() const;
+  /// Maps a point of this rectangle's units (relative to the pivot) to screen pixels relative to
+  /// the screen pivot: the parents' and its own turns and scales.
+  glm::mat2 screenMatrix() const;
+  /// The screen position of a point given in this rectangle's units, relative to the pivot.
+  Vec2 LocalToScreen(Vec2 local) const;
+  /// Whether the screen point lies on the (possibly turned) rectangle, edges included.
+  bool ContainsScreenPoint(Vec2 screen) const;
   /// The RectTransform of the parent object, or nullptr for a root (a canvas, or a stray object).
   RectTransform* parentRect() const;
 
@@ -94,7 +111,7 @@ class RectTransform : public Component {
   struct Frame {
     Rect rect;
     Vec2 screenPivot{0.f};
-    Vec2 screenScale{1.f};
+    glm::mat2 screenMatrix{1.f};
   };
   const Frame& frame() const;
   bool Valid() const;

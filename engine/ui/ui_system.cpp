@@ -113,7 +113,7 @@ const std::vector<Graphic*>& UISystem::GraphicsAt(Vec2 p) {
   for (Graphic* g : graphics_) {
     if (!g->raycastTarget) continue;
     RectTransform* rt = g->rectTransform();
-    if (!rt || !rt->screenRect().Contains(p)) continue;
+    if (!rt || !rt->ContainsScreenPoint(p)) continue;
     Canvas* c = nullptr;
     Canvas* orderCanvas = nullptr;
     if (!g->CachedCanvases(c, orderCanvas)) continue;

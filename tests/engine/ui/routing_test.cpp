@@ -271,5 +271,38 @@ TEST_F(RoutingTest, DrawOrderFollowsCanvasOrderThenHierarchy) {
   EXPECT_EQ(order, (std::vector<Graphic*>{ib, ib2, ia}));
 }
 
+TEST_F(RoutingTest, TurnedAndScaledWidgetsAreHitWhereTheyShow) {
+  int bar = 0, child = 0;
+  GameObject* canvas = MakeCanvas("Canvas");
+  // A 200 x 20 bar turned a quarter turn stands upright; a child 80 along the bar's own x axis
+  // then sits 80 above the pivot.
+  Button* b = MakeButton("Bar", canvas, {0, 0}, {200, 20}, &bar);
+  b->transform().SetLocalEulerAngles({0, 0, 90});
+  MakeButton("Tip", &b->gameObject(), {80, 0}, {10, 10}, &child);
+  Tap(At({60, 0}));  // where the bar lay before its turn: nothing
+  EXPECT_EQ(bar, 0);
+  Tap(At({0, 60}));
+  EXPECT_EQ(bar, 1);
+  Tap(At({0, 80}));
+  EXPECT_EQ(child, 1);
+  EXPECT_EQ(bar, 1);
+  // Half the size: the bar now reaches 50 up, not 100.
+  b->transform().SetLocalScale({0.5f, 0.5f, 1.f});
+  Tap(At({0, 70}));
+  EXPECT_EQ(bar, 1);
+  Tap(At({0, 30}));
+  EXPECT_EQ(bar, 2);
+  // Turned 45 degrees: a point on the diagonal hits, the unturned rectangle's corner does not.
+  b->transform().SetLocalScale({1, 1, 1});
+  b->transform().SetLocalEulerAngles({0, 0, 45});
+  Tap(At({40, 40}));
+  EXPECT_EQ(bar, 3);
+  Tap(At({90, -8}));
+  EXPECT_EQ(bar, 3);
+  auto* rt = b->GetComponent<RectTransform>();
+  EXPECT_NEAR(rt->screenRotation(), 45.f, 1e-3f);
+  EXPECT_NEAR(rt->screenRect().width, (200.f + 20.f) * std::sqrt(0.5f), 1e-2f);
+}
+
 }  // namespace
 }  // namespace uitest

@@ -15,17 +15,19 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/screen.h"
 #include "engine/desktop/platform_sdl.h"
-#include "engine/render/png_io.h"
 #include "engine/desktop/render_gl.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/png_io.h"
 #include "engine/render/render_model.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/ball.h"
+#include "game/menu.h"
 
 namespace {
 
@@ -95,6 +97,15 @@ class DisplayGame : public ::testing::Test {
     ASSERT_TRUE(renderer->ReadScreen(pixels, w, h));
     width = w, height = h;
     platform->Present();
+  }
+  // Runs `seconds` of game time in frames of a tenth of a second (drawing is slow on a software
+  // renderer), then takes the picture at a frame of the usual step.
+  void Seconds(float seconds) {
+    for (float t = 0.f; t < seconds; t += 0.1f) {
+      e->Frame(0.1f);
+      platform->Present();
+    }
+    Frames(1);
   }
   Rgb At(int x, int y) const {
     x = std::clamp(x, 0, width - 1), y = std::clamp(y, 0, height - 1);
@@ -170,6 +181,83 @@ TEST_F(DisplayGame, TheWindowShowsColumnPlatformsBallAndScore) {
                      int(label.y + label.height));
   EXPECT_GT(strokes, 100) << "score label at " << label.x << ", " << label.y;
   EXPECT_LT(strokes, int(label.width * label.height) / 2);
+}
+
+// The index of the wheel colour nearest to a pixel, and how near it is.
+std::pair<int, int> NearestSector(const Rgb& p) {
+  int best = -1, distance = 1 << 30;
+  for (int k = 0; k < 8; ++k) {
+    const int d = p.Distance(content::kWheelSectorColours[static_cast<size_t>(k)]);
+    if (d < distance) best = k, distance = d;
+  }
+  return {best, distance};
+}
+
+TEST_F(DisplayGame, TheWheelIsDrawnTurnedAndThePrizeUnderThePointerIsThePrizePaid) {
+  Frames(2);
+  game::UI* ui = game::UI::Instance();
+  ASSERT_NE(ui, nullptr);
+  ui->WheelofFortune();
+  auto* panel = ui->SpinWheel->GetComponent<engine::ui::RectTransform>();
+  auto* wheel = ui->spinWheelRounded->GetComponent<engine::ui::RectTransform>();
+  ASSERT_TRUE(panel && wheel);
+  // A point just below the pointer at the top of the wheel, inside the sector that faces it.
+  const engine::Vec2 under = panel->LocalToScreen(wheel->anchoredPosition() + engine::Vec2(0, 320));
+  auto sectorUnderPointer = [&] {
+    auto [k, distance] = NearestSector(At(int(under.x), int(under.y)));
+    return distance < 40 ? k : -1;
+  };
+  for (int k = 0; k < 8; ++k) {
+    ui->spinWheelRounded->transform().SetLocalEulerAngles({0, 0, 720.f + 45.f * float(k)});
+    Frames(2);
+    EXPECT_EQ(sectorUnderPointer(), k) << "wheel turned " << 45 * k;
+  }
+
+  // A real spin: the sector shown under the pointer when the wheel stops is the one paid.
+  ui->spinWheelRounded->transform().SetLocalEulerAngles({0, 0, 0});
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    game::mc* ball = game::mc::Instance();
+    const int before = ball->currency;
+    engine::Random::Seed(seed);
+    ui->fortuneSpinButtonRounded->SetActive(true);
+    ui->Spin();
+    Seconds(2.3f);  // two seconds of turning, then the pause
+    const int shown = sectorUnderPointer();
+    ASSERT_GE(shown, 0) << "seed " << seed;
+    Seconds(2.f);  // the prize panel and the count; the coins are paid
+    EXPECT_EQ(ball->currency - before, game::UI::kPrizes[static_cast<size_t>(shown)])
+        << "seed " << seed;
+    Seconds(1.6f);  // the scene reloads after the payment
+    ui = game::UI::Instance();
+    ui->WheelofFortune();
+    panel = ui->SpinWheel->GetComponent<engine::ui::RectTransform>();
+  }
+}
+
+TEST_F(DisplayGame, TheSoundSwitchShowsItsOnAndOffLooks) {
+  game::UI* ui = game::UI::Instance();
+  ASSERT_NE(ui, nullptr);
+  ui->SettingsClicked();  // shows the settings group with the sound switch
+  ASSERT_TRUE(ui->soundButton->activeInHierarchy());
+  auto* rt = ui->soundButton->GetComponent<engine::ui::RectTransform>();
+  auto at = [&](engine::Vec2 local) {
+    const engine::Vec2 p = rt->LocalToScreen(local);
+    return At(int(p.x), int(p.y));
+  };
+  const engine::Color teal = engine::Color::Hex(0x3FC1C9), grey = engine::Color::Hex(0x8A9399),
+                      red = engine::Color::Hex(0xD63031);
+  Frames(3);
+  EXPECT_LT(at({-35, 0}).Distance(teal), 40) << "on: the teal disc";
+  EXPECT_GT(at({25, 25}).Distance(red), 120) << "on: no strike";
+  ui->SoundsClicked();
+  Frames(3);
+  EXPECT_LT(at({-35, 0}).Distance(grey), 40) << "off: the grey disc";
+  // The strike is a bar turned 45 degrees: drawn along the diagonal, not across the middle.
+  EXPECT_LT(at({25, 25}).Distance(red), 40) << "off: the strike";
+  EXPECT_GT(at({35, 0}).Distance(red), 120);
+  ui->SoundsClicked();
+  Frames(3);
+  EXPECT_LT(at({-35, 0}).Distance(teal), 40) << "on again";
 }
 
 TEST_F(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
