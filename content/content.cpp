@@ -2,6 +2,7 @@
 #include "content/content.h"
 
 #include "content/kit_objects.h"
+#include "content/test_panels.h"
 #include "engine/core/engine.h"
 #include "engine/pick/world_pick.h"
 
@@ -19,6 +20,7 @@ void Register(engine::Engine& engine) {
       {"game", [] { BuildGameScene(); }},
   });
   RegisterRunTemplates(engine);
+  RegisterTestPanelTemplates(engine);
   // Presses outside the UI reach scene objects (the game's triggers and pickups).
   engine::UseCameraRayPicking(engine);
 }

@@ -8,6 +8,7 @@
 #include "content/content.h"
 #include "content/kit_objects.h"
 #include "content/meshes.h"
+#include "content/test_panels.h"
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
 #include "engine/core/store.h"
@@ -349,6 +350,8 @@ void BuildGameScene() {
 
   BuildRunContent(ball, column);
   BuildGameKitContent(ball->GetComponent<game::mc>()->canvas.get());
+  // The cross-promotion drawer at the right edge, as a game shows a pop-out ad placement.
+  BuildPopOutDrawer();
 
   // A run started here rather than on the launcher gets the kit the launcher would have made, so
   // presses route the same way; on later loads the persistent kit objects are already running.

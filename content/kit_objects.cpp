@@ -5,6 +5,7 @@
 #include "content/kit_objects.h"
 
 #include "adkit/qx_ad_manager.h"
+#include "adkit/touch_detection.h"
 #include "engine/core/game_object.h"
 #include "game/analytics_manager_impl.h"
 
@@ -23,6 +24,11 @@ void CreateKitObjects() {
 
   // The overlay's managers: background music and the notice panels.
   CreateOverlayKitObjects();
+
+  // "TouchDetection": touch diagnostics (every new touch lists what it hit in the simulated
+  // native-ad panel; P lists the cameras, L closes the panel).
+  engine::GameObject* touches = engine::GameObject::Create("TouchDetection");
+  touches->AddComponent<adkit::TouchDetection>();
 }
 
 bool KitObjectsRunning() { return adkit::QXADManager::instance() != nullptr; }

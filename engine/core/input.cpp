@@ -45,7 +45,7 @@ void Input::BeginFrame() {
   keyDown.fill(false);
   keyUp.fill(false);
   // Ended touches go away; the others become stationary until they move.
-  if (!touches.empty() && touches[0].phase == TouchPhase::Ended) touches.clear();
+  std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
   for (auto& t : touches) t.phase = TouchPhase::Stationary;
 }
 
@@ -54,22 +54,43 @@ void Input::Apply(const InputEvent& e) {
     case InputEvent::Kind::PointerDown:
       pointerDown = pointerHeld = true;
       pointerPosition = e.position;
-      touches.assign(1, Touch{0, e.position, TouchPhase::Began});
+      // The pointer is touch 0, at the head of the list; further fingers stay behind it.
+      std::erase_if(touches, [](const Touch& t) { return t.fingerId == 0; });
+      touches.insert(touches.begin(), Touch{0, e.position, TouchPhase::Began});
       break;
     case InputEvent::Kind::PointerMove:
       pointerPosition = e.position;
-      if (!touches.empty()) {
-        touches[0].position = e.position;
-        if (touches[0].phase != TouchPhase::Began) touches[0].phase = TouchPhase::Moved;
+      if (Touch* t = FindTouch(0)) {
+        t->position = e.position;
+        if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
       }
       break;
     case InputEvent::Kind::PointerUp:
       pointerUp = true;
       pointerHeld = false;
       pointerPosition = e.position;
-      if (!touches.empty()) {
-        touches[0].position = e.position;
-        touches[0].phase = TouchPhase::Ended;
+      if (Touch* t = FindTouch(0)) {
+        t->position = e.position;
+        t->phase = TouchPhase::Ended;
+      }
+      break;
+    case InputEvent::Kind::TouchDown:
+      if (e.finger <= 0) break;  // finger 0 is the pointer's
+      if (Touch* t = FindTouch(e.finger))
+        *t = Touch{e.finger, e.position, TouchPhase::Began};
+      else
+        touches.push_back(Touch{e.finger, e.position, TouchPhase::Began});
+      break;
+    case InputEvent::Kind::TouchMove:
+      if (Touch* t = e.finger > 0 ? FindTouch(e.finger) : nullptr) {
+        t->position = e.position;
+        if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+      }
+      break;
+    case InputEvent::Kind::TouchUp:
+      if (Touch* t = e.finger > 0 ? FindTouch(e.finger) : nullptr) {
+        t->position = e.position;
+        t->phase = TouchPhase::Ended;
       }
       break;
     case InputEvent::Kind::KeyDown: {
@@ -85,6 +106,12 @@ void Input::Apply(const InputEvent& e) {
       break;
     }
   }
+}
+
+Touch* Input::FindTouch(int fingerId) {
+  for (Touch& t : touches)
+    if (t.fingerId == fingerId) return &t;
+  return nullptr;
 }
 
 bool Input::GetMouseButtonDown(int button) { return button == 0 && Current().pointerDown; }

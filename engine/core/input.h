@@ -73,10 +73,22 @@ struct Touch {
 };
 
 /// One input event as a backend or a script reports it, in screen pixels (origin bottom left).
+/// The pointer events drive the primary pointer and touch 0; the touch events add further
+/// fingers (id `finger`, above 0) to the touch list only, as a multi-touch screen reports them.
 struct InputEvent {
-  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp } kind;
+  enum class Kind {
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    KeyDown,
+    KeyUp,
+    TouchDown,
+    TouchMove,
+    TouchUp
+  } kind;
   Vec2 position{0.f};
   Key key = Key::Unknown;
+  int finger = 0;
 };
 
 /// Where the engine gets its events each frame.
@@ -111,6 +123,7 @@ class Input {
   std::array<bool, static_cast<size_t>(Key::Count)> keyHeld{}, keyDown{}, keyUp{};
 
  private:
+  Touch* FindTouch(int fingerId);
   bool pointerMovedThisFrame_ = false;
 };
 
