@@ -18,7 +18,7 @@ class MoreGameManager : public ServiceButton {
   void MoreGame();
   /// Asks the host "SetMoreGame" with the three texts, in this order.
   void SetMoreGame(const std::string& MoreGameManagerName, const std::string& SetMethod,
-              const std::string& testValue);
+                   const std::string& testValue);
   /// The host's answer: "-1" hides the button; any other text changes nothing.
   void setMoreGame(const std::string& value);
 

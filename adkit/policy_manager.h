@@ -1,5 +1,5 @@
-// The privacy-policy button "QX_PolicyManager": asks the host, each time it is shown, whether to stay
-// visible, and asks the host to open the privacy-policy page when pressed.
+// The privacy-policy button "QX_PolicyManager": asks the host, each time it is shown, whether to
+// stay visible, and asks the host to open the privacy-policy page when pressed.
 #pragma once
 
 #include <string>
@@ -8,7 +8,8 @@
 
 namespace adkit {
 
-/// The privacy-policy button's component. The host answers "setPolicy" to the object's current name.
+/// The privacy-policy button's component. The host answers "setPolicy" to the object's current
+/// name.
 class PolicyManager : public ServiceButton {
  public:
   PolicyManager() = default;
@@ -18,7 +19,7 @@ class PolicyManager : public ServiceButton {
   void Policy();
   /// Asks the host "SetPolicy" with the three texts, in this order.
   void SetPolicy(const std::string& PolicyManagerName, const std::string& SetMethod,
-              const std::string& testValue);
+                 const std::string& testValue);
   /// The host's answer: "-1" hides the button; any other text changes nothing.
   void setPolicy(const std::string& value);
 

@@ -16,8 +16,7 @@ namespace adkit {
 namespace {
 
 // One host call; a failure is written as one line with the overload's suffix.
-void CallHost(const std::string& method, const std::vector<std::string>& args,
-              const char* suffix) {
+void CallHost(const std::string& method, const std::vector<std::string>& args, const char* suffix) {
   AnalyticsEvents::Send(AnalyticsEvents::kAdRequest, {method});
   if (!CallHostMethod(method, args)) engine::Log::Info("接口：" + method + suffix);
 }

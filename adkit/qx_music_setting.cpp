@@ -18,16 +18,14 @@ void QX_MusicSetting::Start() {
   engine::ui::Slider* slider = _volumeSlider.get();
   // The initial states are shown without notifying anyone: they switch no music and store
   // nothing, and no press-driven listener takes them for a press.
-  if (toggle)
-    toggle->SetIsOnWithoutNotify(engine::Prefs::GetInt(QX_BgmManager::BGM_TYPE, 1) == 1);
+  if (toggle) toggle->SetIsOnWithoutNotify(engine::Prefs::GetInt(QX_BgmManager::BGM_TYPE, 1) == 1);
   if (slider) {
     slider->SetMaxValue(10.f);
     slider->SetValueWithoutNotify(
         static_cast<float>(engine::Prefs::GetInt(QX_BgmManager::BGM_VOLUME_TYPE, 6)));
-    slider->onValueChanged.AddListener(
-        [self = engine::Ref<QX_MusicSetting>(this)](float) {
-          if (auto* s = self.get()) s->BGM_Volume_Setting();
-        });
+    slider->onValueChanged.AddListener([self = engine::Ref<QX_MusicSetting>(this)](float) {
+      if (auto* s = self.get()) s->BGM_Volume_Setting();
+    });
   }
   if (toggle)
     toggle->onValueChanged.AddListener([](bool on) {

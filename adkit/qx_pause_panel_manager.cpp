@@ -185,8 +185,8 @@ void QX_PausePanelManager::ShowTip(engine::GameObject* node, const std::string& 
     return;
   }
   const std::string name = node->name();
-  engine::Log::Info(name + "(" + name + "_ZRQX)的 " + _method + " 方法调用了弹窗.\n值为：" + _value +
-                    " ,提示信息为： " + info);
+  engine::Log::Info(name + "(" + name + "_ZRQX)的 " + _method + " 方法调用了弹窗.\n值为：" +
+                    _value + " ,提示信息为： " + info);
   preSceneNodeName = name;
   SceneNodeName = node;
   node->SetName(name + QX_TYPE);

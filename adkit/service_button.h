@@ -21,14 +21,14 @@ class ServiceButton : public engine::Component {
 
  protected:
   struct Names {
-    const char* objectName;    // "QX_MoreGameManager"
-    const char* readyLine;     // logged by the editor step
-    const char* renamedLine;   // logged when the editor step renames the object
-    const char* labelText;     // the button's label
-    const char* labelLine;     // logged when the label is set
-    const char* setMethod;     // host method asked when shown ("SetMoreGame")
-    const char* replyName;     // the host's answer ("setMoreGame")
-    const char* pressMethod;   // host method asked on a press ("MoreGame")
+    const char* objectName;   // "QX_MoreGameManager"
+    const char* readyLine;    // logged by the editor step
+    const char* renamedLine;  // logged when the editor step renames the object
+    const char* labelText;    // the button's label
+    const char* labelLine;    // logged when the label is set
+    const char* setMethod;    // host method asked when shown ("SetMoreGame")
+    const char* replyName;    // the host's answer ("setMoreGame")
+    const char* pressMethod;  // host method asked on a press ("MoreGame")
   };
   ServiceButton() = default;
   ServiceButton(const ServiceButton&) = default;

@@ -12,8 +12,8 @@
 namespace app {
 
 void OverlayState(nlohmann::json& state) {
-  nlohmann::json overlay = {{"home", false},  {"loading", false}, {"pause", false},
-                            {"info", ""},     {"progress", 0.0}};
+  nlohmann::json overlay = {
+      {"home", false}, {"loading", false}, {"pause", false}, {"info", ""}, {"progress", 0.0}};
   if (const adkit::QX_CanvasController* canvas = adkit::QX_CanvasController::instance.get()) {
     auto shown = [](const engine::Ref<engine::GameObject>& panel) {
       return panel && panel->activeInHierarchy();
@@ -26,14 +26,14 @@ void OverlayState(nlohmann::json& state) {
   }
   state["overlay"] = overlay;
 
-  nlohmann::json music = {
-      {"on", engine::Prefs::GetInt(adkit::QX_BgmManager::BGM_TYPE, 1) == 1},
-      {"volume", 0.0},
-      {"playing", false}};
+  nlohmann::json music = {{"on", engine::Prefs::GetInt(adkit::QX_BgmManager::BGM_TYPE, 1) == 1},
+                          {"volume", 0.0},
+                          {"playing", false}};
   if (const adkit::QX_BgmManager* manager = adkit::QX_BgmManager::instance.get())
     if (const engine::AudioSource* source = manager->_aud.get()) {
       music["volume"] = source->volume;
-      music["playing"] = source->isPlaying() && source->state() == engine::AudioSourceState::Playing;
+      music["playing"] =
+          source->isPlaying() && source->state() == engine::AudioSourceState::Playing;
     }
   state["music"] = music;
 }

@@ -18,8 +18,8 @@
 #include "engine/core/time.h"
 #include "engine/desktop/audio_openal.h"
 #include "engine/desktop/platform_sdl.h"
-#include "engine/render/png_io.h"
 #include "engine/desktop/render_gl.h"
+#include "engine/render/png_io.h"
 
 namespace {
 

@@ -27,15 +27,14 @@ void BuildGameKitContent(GameObject* menuCanvas) {
   // The timed notice: the object's first child is its panel, a card in the upper half that
   // leaves the lower half, where the column is dragged, free.
   GameObject* timer = Fill("TipTimer", canvasObject);
-  GameObject* panel = Node("TipTimerPanel", timer, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 380},
-                           {860, 520});
+  GameObject* panel =
+      Node("TipTimerPanel", timer, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 380}, {860, 520});
   AddImage(panel, Color::Hex(0xFFF6E5), KitRounded(), true);
-  AddLabel(Node("TipTimerTitle", panel, {0.5f, 1}, {0.5f, 1}, {0, -90}, {780, 90}), "休息一下",
-           60, Color::Hex(0xE17055), false);
+  AddLabel(Node("TipTimerTitle", panel, {0.5f, 1}, {0.5f, 1}, {0, -90}, {780, 90}), "休息一下", 60,
+           Color::Hex(0xE17055), false);
   AddLabel(Node("TipTimerText", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {780, 120}),
            "玩了一会儿啦，看看远方，让眼睛歇一歇吧。", 38, Color::Hex(0x2D3436), false);
-  GameObject* confirm =
-      Node("TipTimerConfirm", panel, {0.5f, 0}, {0.5f, 0}, {0, 100}, {380, 120});
+  GameObject* confirm = Node("TipTimerConfirm", panel, {0.5f, 0}, {0.5f, 0}, {0, 100}, {380, 120});
   ui::Button* confirmButton = AddPillButton(confirm, Color::Hex(0xFF7F50), "确认", 56);
   timer->AddComponent<adkit::TipTimer>([&](adkit::TipTimer& t) { t.Confirm_btn = confirmButton; });
 
@@ -45,8 +44,8 @@ void BuildGameKitContent(GameObject* menuCanvas) {
   GameObject* menu = nullptr;
   if (menuCanvas)
     if (engine::Transform* t = menuCanvas->transform().Find("MainMenu")) menu = &t->gameObject();
-  GameObject* musicButton = Node("MusicButton", menu ? menu : canvasObject, {1, 1}, {1, 1},
-                                 {-110, -480}, {110, 110});
+  GameObject* musicButton =
+      Node("MusicButton", menu ? menu : canvasObject, {1, 1}, {1, 1}, {-110, -480}, {110, 110});
   AddImage(musicButton, Color::Hex(0x6C5CE7), KitDisc(), true);
   ui::Button* open = musicButton->AddComponent<ui::Button>();
   AddLabel(Fill("MusicButtonText", musicButton), "♫", 56);

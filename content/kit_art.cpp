@@ -53,8 +53,8 @@ class Painter {
   // A ring platform seen from slightly above: an elliptic band around (cx, cy), either with the
   // arc from `from` to `to` (degrees, 0 towards the viewer, clockwise) left open, or only that
   // arc when `arcOnly`.
-  void RingBand(float cx, float cy, float rx, float ry, float thick, Color c, float from,
-                float to, bool arcOnly = false) {
+  void RingBand(float cx, float cy, float rx, float ry, float thick, Color c, float from, float to,
+                bool arcOnly = false) {
     Shape(c, [=](float x, float y) {
       const float dx = (x - cx) / rx, dy = (y - cy) / ry;
       const float r = std::hypot(dx, dy);
@@ -122,8 +122,8 @@ void PaintTower(Painter& p, float cx, float top, float scale, const Color* colou
                gap + 60.f);
     p.RingBand(cx, y, 95.f * scale, 26.f * scale, 22.f * scale, colours[i % 3], gap, gap + 60.f);
     if (i % 2 == 1)
-      p.RingBand(cx, y, 95.f * scale, 26.f * scale, 22.f * scale, hazard, gap + 150.f,
-                 gap + 185.f, true);
+      p.RingBand(cx, y, 95.f * scale, 26.f * scale, 22.f * scale, hazard, gap + 150.f, gap + 185.f,
+                 true);
   }
   const float ballY = top + 70.f * scale;
   p.Disc(cx + 4.f * scale, ballY - 4.f * scale, 20.f * scale, Color{0.f, 0.f, 0.f, 0.12f});
@@ -187,8 +187,8 @@ const std::vector<ui::SpriteRef>& KitPromoPictures() {
       Painter p(180, 320);
       p.Gradient(Color::Hex(0x6C5CE7), Color::Hex(0xFD79A8));
       for (int i = 0; i < 14; ++i)
-        p.Disc(static_cast<float>((i * 53) % 180), 200.f + static_cast<float>((i * 37) % 120),
-               1.5f, Color{1, 1, 1, 0.8f});
+        p.Disc(static_cast<float>((i * 53) % 180), 200.f + static_cast<float>((i * 37) % 120), 1.5f,
+               Color{1, 1, 1, 0.8f});
       const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0xFDCB6E), Color::Hex(0x00B894)};
       PaintTower(p, 90.f, 230.f, 0.8f, colours, 5, Color::Hex(0x2D3436));
       p.RoundRect(20.f, 14.f, 160.f, 44.f, 15.f, Color{1, 1, 1, 0.9f});

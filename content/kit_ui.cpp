@@ -112,19 +112,18 @@ GameObject* MusicSettingsPanel(GameObject* parent) {
   GameObject* musicRow = Node("MusicRow", card, centre, centre, {0, 110}, {680, 110});
   AddLabel(Node("MusicLabel", musicRow, {0, 0}, {0.6f, 1}, {0, 0}, {0, 0}), "背景音乐", 50,
            Color::Hex(0x2D3436), false, ui::TextAnchor::MiddleLeft);
-  GameObject* toggleObject = Node("MusicToggle", musicRow, {1, 0.5f}, {1, 0.5f}, {-80, 0},
-                                  {160, 72});
+  GameObject* toggleObject =
+      Node("MusicToggle", musicRow, {1, 0.5f}, {1, 0.5f}, {-80, 0}, {160, 72});
   ui::Toggle* toggle = AddSwitch(toggleObject);
 
   GameObject* volumeLabelObject = Node("VolumeValue", card, centre, centre, {0, -20}, {680, 80});
-  ui::Text* volumeLabel = AddLabel(volumeLabelObject, "音量：6", 46, Color::Hex(0x2D3436),
-                                   false, ui::TextAnchor::MiddleLeft);
+  ui::Text* volumeLabel = AddLabel(volumeLabelObject, "音量：6", 46, Color::Hex(0x2D3436), false,
+                                   ui::TextAnchor::MiddleLeft);
   GameObject* sliderObject = Node("VolumeSlider", card, centre, centre, {0, -120}, {680, 44});
   ui::Slider* slider = AddSlider(sliderObject, Color::Hex(0xFDCB6E));
   slider->SetWholeNumbers(true);
 
-  GameObject* close = Node("CloseSettingsButton", card, {0.5f, 0}, {0.5f, 0}, {0, 110},
-                           {420, 120});
+  GameObject* close = Node("CloseSettingsButton", card, {0.5f, 0}, {0.5f, 0}, {0, 110}, {420, 120});
   OpensPanel(AddPillButton(close, Color::Hex(0xFF7F50), "关闭", 52), panel, false);
 
   panel->AddComponent<adkit::QX_MusicSetting>([&](adkit::QX_MusicSetting& m) {

@@ -42,8 +42,8 @@ GameObject* ServiceEntry(const char* name, GameObject* parent, float x) {
 
 void BuildHomePanel(GameObject* home, adkit::QX_CanvasController& canvas) {
   AddImage(Fill("Backdrop", home), Color{1, 1, 1, 1}, KitBackdrop(), true);
-  GameObject* picture = Node("TitlePicture", home, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120},
-                             {620, 775});
+  GameObject* picture =
+      Node("TitlePicture", home, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {620, 775});
   AddImage(picture, Color{1, 1, 1, 1}, KitTowerPicture());
   AddLabel(Node("Title", home, {0.5f, 1}, {0.5f, 1}, {0, -300}, {1000, 180}), "圆环坠落", 150);
   AddLabel(Node("Subtitle", home, {0.5f, 1}, {0.5f, 1}, {0, -430}, {1000, 80}),
@@ -87,8 +87,7 @@ void BuildLoadingPanel(GameObject* loading, adkit::QX_CanvasController& canvas) 
   AddImage(Fill("Backdrop", loading), Color{1, 1, 1, 1}, KitBackdrop(), true);
   AddImage(Node("LoadingPicture", loading, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 220}, {500, 625}),
            Color{1, 1, 1, 1}, KitTowerPicture());
-  AddLabel(Node("LoadingText", loading, {0.5f, 0}, {0.5f, 0}, {0, 560}, {900, 100}), "加载中…",
-           64);
+  AddLabel(Node("LoadingText", loading, {0.5f, 0}, {0.5f, 0}, {0, 560}, {900, 100}), "加载中…", 64);
   GameObject* bar = Node("LoadingSlider", loading, {0.5f, 0}, {0.5f, 0}, {0, 440}, {820, 44});
   canvas.LoadingSlider = AddSlider(bar, kCoral, false);
   AddLabel(Node("LoadingTip", loading, {0.5f, 0}, {0.5f, 0}, {0, 330}, {1000, 80}),
@@ -101,15 +100,13 @@ void BuildPausePanel(GameObject* pause, adkit::QX_CanvasController& canvas) {
   GameObject* card = Node("Card", pause, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {820, 620});
   AddImage(card, kCream, KitRounded(), true);
   AddImage(Node("Ball", card, {0.5f, 1}, {0.5f, 1}, {0, -110}, {110, 110}), kCoral, KitDisc());
-  canvas._infoText = AddLabel(Node("InfoText", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40},
-                                   {760, 140}),
-                              "进入游戏", 96, Color::Hex(0xE17055), false);
+  canvas._infoText =
+      AddLabel(Node("InfoText", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {760, 140}), "进入游戏",
+               96, Color::Hex(0xE17055), false);
   AddLabel(Node("InfoHint", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {760, 70}),
            "左右拖动旋转高塔，让小球穿环而下", 36, kInk, false);
-  GameObject* close =
-      Node("ClosePauseButton", card, {0.5f, 0}, {0.5f, 0}, {0, 120}, {460, 140});
-  AddPillButton(close, kCoral, "确定", 64)->onClick.AddPersistentListener(&canvas,
-                                                                             "closeallPanel");
+  GameObject* close = Node("ClosePauseButton", card, {0.5f, 0}, {0.5f, 0}, {0, 120}, {460, 140});
+  AddPillButton(close, kCoral, "确定", 64)->onClick.AddPersistentListener(&canvas, "closeallPanel");
 }
 
 }  // namespace

@@ -26,9 +26,11 @@ struct MusicScene {
 
   static void BuildManager() {
     GameObject* music = GameObject::Create("Music");
-    music->AddComponent<QX_BgmManager>([](QX_BgmManager& m) {
-      m._backGroundMusic = MakeTone("tune", Tone{Waveform::Sine, 440.f, 0.f, 1.f, 0.3f, {}});
-    })->Reset();
+    music
+        ->AddComponent<QX_BgmManager>([](QX_BgmManager& m) {
+          m._backGroundMusic = MakeTone("tune", Tone{Waveform::Sine, 440.f, 0.f, 1.f, 0.3f, {}});
+        })
+        ->Reset();
     music->GetComponent<AudioSource>()->playOnAwake = false;
   }
   void Build(bool wholeNumbers, bool withManager = true) {
@@ -54,9 +56,8 @@ class MusicTest : public ::testing::Test {
   MusicTest() {
     overlaytest::ResetKitState();
     dir_ = std::filesystem::temp_directory_path() /
-           ("ringfall_music_" + std::string(::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name()));
+           ("ringfall_music_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
   }
   ~MusicTest() override {
@@ -168,9 +169,9 @@ TEST_F(MusicTest, APanelThatStartsBeforeAnyManagerStaysUnconnected) {
   auto e = std::make_unique<Engine>(EngineConfig{dir_, false, {}});
   MusicScene scene;
   e->scenes().SetBuildList({{"scene", [&scene] {
-    scene.Build(false, false);
-    scene.panel->SetActive(true);
-  }}});
+                               scene.Build(false, false);
+                               scene.panel->SetActive(true);
+                             }}});
   e->scenes().LoadNow(0);
   e->Frame(1.f / 60.f);
   // A manager that arrives later does not connect the panel.

@@ -17,9 +17,8 @@ class OverlayCanvasTest : public ::testing::Test {
  protected:
   OverlayCanvasTest() {
     overlaytest::ResetKitState();
-    engine_.scenes().SetBuildList(
-        {{"launcher", [this] { overlaytest::BuildBareLauncher(mini_); }},
-         {"game", [] { GameObject::Create("GameMarker"); }}});
+    engine_.scenes().SetBuildList({{"launcher", [this] { overlaytest::BuildBareLauncher(mini_); }},
+                                   {"game", [] { GameObject::Create("GameMarker"); }}});
   }
   ~OverlayCanvasTest() override {
     SetBridge(nullptr);
@@ -51,7 +50,8 @@ class OverlayCanvasTest : public ::testing::Test {
       engine_.Frame(kDt);
       ++run.frames;
       run.froze |= Time::timeScale() == 0.f;
-      if (Shown(canvas().LoadingPanel)) run.loadingSeconds = Time::realtimeSinceStartup() - realStart;
+      if (Shown(canvas().LoadingPanel))
+        run.loadingSeconds = Time::realtimeSinceStartup() - realStart;
     }
     run.gameSeconds = Time::time() - gameStart;
     return run;
@@ -175,7 +175,8 @@ TEST_F(OverlayCanvasTest, RaisingThePauseEventAgainReplacesTheTextAndAsksBothAds
   QX_CanvasController::ShowPausePanel.Raise("继续游戏");
   EXPECT_TRUE(Shown(canvas().PausePanel));
   EXPECT_EQ(canvas()._infoText->text, "继续游戏");
-  EXPECT_THAT(overlaytest::Methods(host), ElementsAre("ShowOPPO", "ShowVIVO", "ShowOPPO", "ShowVIVO"));
+  EXPECT_THAT(overlaytest::Methods(host),
+              ElementsAre("ShowOPPO", "ShowVIVO", "ShowOPPO", "ShowVIVO"));
   QX_CanvasController::ALL_QX_Panel_Close.Raise();
   EXPECT_FALSE(Shown(canvas().PausePanel));
 }

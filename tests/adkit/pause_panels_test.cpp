@@ -22,7 +22,8 @@ class CallBackProbe : public Component {
   std::vector<std::string> values;
   void OnTip(const std::string& v) { values.push_back(v); }
   const ReceiverTable& receivers() const override {
-    static const ReceiverTable t = ReceiverTable::Of<CallBackProbe>({{"OnTip", &CallBackProbe::OnTip}});
+    static const ReceiverTable t =
+        ReceiverTable::Of<CallBackProbe>({{"OnTip", &CallBackProbe::OnTip}});
     return t;
   }
 };
@@ -42,9 +43,9 @@ class PausePanelsTest : public ::testing::Test {
     o->AddComponent<ui::Canvas>();
     o->AddComponent<ui::CanvasScaler>();
     o->AddComponent<QX_PausePanelManager>([this](QX_PausePanelManager& m) {
-      m.定时提示 = timed_;
-      m.宣传图 = {ui::MakeSprite("promo")};
-    })->Reset();
+       m.定时提示 = timed_;
+       m.宣传图 = {ui::MakeSprite("promo")};
+     })->Reset();
   }
   void Load(bool timed = false) {
     timed_ = timed;
@@ -83,7 +84,8 @@ TEST_F(PausePanelsTest, TheEditorStepBuildsBothPanels) {
   EXPECT_EQ(tipButton().GetComponent<ui::RectTransform>()->rect().size(), Vec2(225, 75));
   EXPECT_EQ(pause().name(), "QX_PausePanel");
   EXPECT_NE(pause().GetComponent<adkit::QX_PausePanelController>(), nullptr);
-  EXPECT_EQ(ui::EnsureRect(&pause())->rect().size(), m.GetComponent<ui::RectTransform>()->rect().size());
+  EXPECT_EQ(ui::EnsureRect(&pause())->rect().size(),
+            m.GetComponent<ui::RectTransform>()->rect().size());
   EXPECT_EQ(ui::FirstText(&pauseButton().gameObject())->text, "继续游戏");
   EXPECT_EQ(pauseButton().GetComponent<ui::RectTransform>()->anchoredPosition(), Vec2(0, 350));
   EXPECT_FALSE(tip().activeSelf());
@@ -149,7 +151,8 @@ TEST_F(PausePanelsTest, ACallBackTipTagsTheObjectAndCallsItBackAfterBothPanels) 
   LogCapture log;
   manager().ShowTip(target, "OnTip", "42", "买下它？");
   EXPECT_EQ(target->name(), "Shop_ZRQX");
-  EXPECT_TRUE(log.Has("I Shop(Shop_ZRQX)的 OnTip 方法调用了弹窗.\n值为：42 ,提示信息为： 买下它？"));
+  EXPECT_TRUE(
+      log.Has("I Shop(Shop_ZRQX)的 OnTip 方法调用了弹窗.\n值为：42 ,提示信息为： 买下它？"));
   // While the call-back is pending, other tips stay silent.
   manager().ShowTip("别的提示");
   EXPECT_EQ(manager().TipPanelText->text, "买下它？");
@@ -189,15 +192,17 @@ class TipTimerTest : public ::testing::Test {
  protected:
   TipTimerTest() {
     overlaytest::ResetKitState();
-    engine_.scenes().SetBuildList({{"scene", [this] {
-      GameObject* o = overlaytest::UiObject("TipTimer", nullptr);
-      o->AddComponent<ui::Canvas>();
-      GameObject* panel = overlaytest::UiObject("Panel", o);
-      GameObject* button = overlaytest::UiObject("Confirm", panel);
-      overlaytest::UiObject("Label", button)->AddComponent<ui::Text>();
-      auto* b = button->AddComponent<ui::Button>();
-      timer_ = o->AddComponent<adkit::TipTimer>([&](adkit::TipTimer& t) { t.Confirm_btn = b; });
-    }}});
+    engine_.scenes().SetBuildList(
+        {{"scene", [this] {
+            GameObject* o = overlaytest::UiObject("TipTimer", nullptr);
+            o->AddComponent<ui::Canvas>();
+            GameObject* panel = overlaytest::UiObject("Panel", o);
+            GameObject* button = overlaytest::UiObject("Confirm", panel);
+            overlaytest::UiObject("Label", button)->AddComponent<ui::Text>();
+            auto* b = button->AddComponent<ui::Button>();
+            timer_ =
+                o->AddComponent<adkit::TipTimer>([&](adkit::TipTimer& t) { t.Confirm_btn = b; });
+          }}});
     adkit::QX_CanvasController::ShowPausePanel.Add(&Opened);
     engine_.scenes().LoadNow(0);
   }

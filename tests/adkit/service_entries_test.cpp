@@ -35,8 +35,9 @@ class ServiceEntriesTest : public ::testing::Test {
     o->AddComponent<ui::Image>();
     o->AddComponent<ui::Button>();
     o->AddComponent<Entry>([this](Entry& e) {
-      if constexpr (std::is_same_v<Entry, adkit::EmailManager>) e.SupportMailDomain = "@example.test";
-    })->Reset();
+       if constexpr (std::is_same_v<Entry, adkit::EmailManager>)
+         e.SupportMailDomain = "@example.test";
+     })->Reset();
     if (rename) o->SetName(rename);
     return o;
   }

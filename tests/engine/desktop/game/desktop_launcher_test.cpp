@@ -12,11 +12,11 @@
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/desktop/platform_sdl.h"
-#include "engine/render/png_io.h"
-#include "engine/desktop/render_gl.h"
-#include "engine/ui/lookup.h"
 #include "engine/core/screen.h"
+#include "engine/desktop/platform_sdl.h"
+#include "engine/desktop/render_gl.h"
+#include "engine/render/png_io.h"
+#include "engine/ui/lookup.h"
 #include "engine/ui/selectable.h"
 
 namespace {
@@ -128,9 +128,13 @@ TEST_F(DisplayLauncher, AfterTheStartThePausePanelDimsTheGameBehindIt) {
   Frames(10, "launcher_loading.png");
   EXPECT_GT(CountIn("LoadingText", White), 300) << "加载中… is not drawn";
   Frames(140, "launcher_pause.png");
-  EXPECT_GT(CountIn("InfoText", [](int r, int g, int b) {
-    return std::abs(r - 0xE1) < 30 && std::abs(g - 0x70) < 30 && std::abs(b - 0x55) < 30;
-  }), 800) << "进入游戏 is not drawn";
+  EXPECT_GT(CountIn("InfoText",
+                    [](int r, int g, int b) {
+                      return std::abs(r - 0xE1) < 30 && std::abs(g - 0x70) < 30 &&
+                             std::abs(b - 0x55) < 30;
+                    }),
+            800)
+      << "进入游戏 is not drawn";
 }
 
 }  // namespace
