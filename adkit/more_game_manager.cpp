@@ -6,14 +6,8 @@
 namespace adkit {
 
 const ServiceButton::Names& MoreGameManager::names() const {
-  static const Names n{"QX_MoreGameManager",
-                       "更多精彩检测器已就绪",
-                       "更多精彩管理器名字已重置",
-                       "更多精彩",
-                       "更多精彩按钮文案已重置为“更多精彩”",
-                       "SetMoreGame",
-                       "setMoreGame",
-                       "MoreGame"};
+  static const Names n{"QX_MoreGameManager", "更多精彩检测器已就绪", "更多精彩管理器名字已重置",
+                       "更多精彩", "更多精彩按钮文案已重置为“更多精彩”"};
   return n;
 }
 

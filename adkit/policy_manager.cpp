@@ -6,14 +6,8 @@
 namespace adkit {
 
 const ServiceButton::Names& PolicyManager::names() const {
-  static const Names n{"QX_PolicyManager",
-                       "隐私政策检测器已就绪",
-                       "隐私政策管理器名字已重置",
-                       "隐私政策",
-                       "隐私政策按钮文案已重置为“隐私政策”",
-                       "SetPolicy",
-                       "setPolicy",
-                       "Policy"};
+  static const Names n{"QX_PolicyManager", "隐私政策检测器已就绪", "隐私政策管理器名字已重置",
+                       "隐私政策", "隐私政策按钮文案已重置为“隐私政策”"};
   return n;
 }
 

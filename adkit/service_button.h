@@ -26,9 +26,6 @@ class ServiceButton : public engine::Component {
     const char* renamedLine;  // logged when the editor step renames the object
     const char* labelText;    // the button's label
     const char* labelLine;    // logged when the label is set
-    const char* setMethod;    // host method asked when shown ("SetMoreGame")
-    const char* replyName;    // the host's answer ("setMoreGame")
-    const char* pressMethod;  // host method asked on a press ("MoreGame")
   };
   ServiceButton() = default;
   ServiceButton(const ServiceButton&) = default;

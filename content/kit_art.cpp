@@ -28,21 +28,27 @@ class Painter {
       for (int x = 0; x < w_; ++x) Set(x, y, c);
     }
   }
-  // Blends `c` with coverage computed from a signed distance (negative inside) per pixel.
+  // Blends `c` with coverage computed from a signed distance (negative inside) per pixel, over
+  // the pixels of the box (x0, y0)-(x1, y1) that holds the shape.
   template <class Dist>
-  void Shape(Color c, Dist dist) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
+  void Shape(Color c, float x0, float y0, float x1, float y1, Dist dist) {
+    const int ya = std::max(0, static_cast<int>(y0) - 1),
+              yb = std::min(h_, static_cast<int>(y1) + 2);
+    const int xa = std::max(0, static_cast<int>(x0) - 1),
+              xb = std::min(w_, static_cast<int>(x1) + 2);
+    for (int y = ya; y < yb; ++y)
+      for (int x = xa; x < xb; ++x) {
         const float d = dist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
         const float cover = std::clamp(0.5f - d, 0.f, 1.f);
         if (cover > 0.f) Blend(x, y, c, cover);
       }
   }
   void Disc(float cx, float cy, float r, Color c) {
-    Shape(c, [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; });
+    Shape(c, cx - r, cy - r, cx + r, cy + r,
+          [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; });
   }
   void RoundRect(float x0, float y0, float x1, float y1, float radius, Color c) {
-    Shape(c, [=](float x, float y) {
+    Shape(c, x0, y0, x1, y1, [=](float x, float y) {
       const float hx = (x1 - x0) * 0.5f - radius, hy = (y1 - y0) * 0.5f - radius;
       const float qx = std::fabs(x - (x0 + x1) * 0.5f) - hx;
       const float qy = std::fabs(y - (y0 + y1) * 0.5f) - hy;
@@ -55,16 +61,18 @@ class Painter {
   // arc when `arcOnly`.
   void RingBand(float cx, float cy, float rx, float ry, float thick, Color c, float from, float to,
                 bool arcOnly = false) {
-    Shape(c, [=](float x, float y) {
-      const float dx = (x - cx) / rx, dy = (y - cy) / ry;
-      const float r = std::hypot(dx, dy);
-      float band = std::fabs(r - 0.78f) * rx - thick * 0.5f;
-      float a = std::atan2(dx, -dy) * 57.2958f;
-      if (a < 0.f) a += 360.f;
-      const bool inArc = a >= from && a <= to;
-      if (inArc != arcOnly) band = std::max(band, 1.f);
-      return band;
-    });
+    const float reach = 0.78f * rx + thick;
+    Shape(c, cx - reach, cy - reach * ry / rx - thick, cx + reach, cy + reach * ry / rx + thick,
+          [=](float x, float y) {
+            const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+            const float r = std::hypot(dx, dy);
+            float band = std::fabs(r - 0.78f) * rx - thick * 0.5f;
+            float a = std::atan2(dx, -dy) * 57.2958f;
+            if (a < 0.f) a += 360.f;
+            const bool inArc = a >= from && a <= to;
+            if (inArc != arcOnly) band = std::max(band, 1.f);
+            return band;
+          });
   }
   ui::SpriteRef Build(const char* name) const {
     auto s = std::make_shared<ui::Sprite>();
@@ -190,8 +198,7 @@ const std::vector<ui::SpriteRef>& KitPromoPictures() {
         p.Disc(static_cast<float>((i * 53) % 180), 200.f + static_cast<float>((i * 37) % 120), 1.5f,
                Color{1, 1, 1, 0.8f});
       const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0xFDCB6E), Color::Hex(0x00B894)};
-      PaintTower(p, 90.f, 230.f, 0.8f, colours, 5, Color::Hex(0x2D3436));
-      p.RoundRect(20.f, 14.f, 160.f, 44.f, 15.f, Color{1, 1, 1, 0.9f});
+      PaintTower(p, 90.f, 245.f, 0.7f, colours, 5, Color::Hex(0x2D3436));
       out.push_back(p.Build("kit_promo_0"));
     }
     {
@@ -199,13 +206,12 @@ const std::vector<ui::SpriteRef>& KitPromoPictures() {
       Painter p(180, 320);
       p.Gradient(Color::Hex(0xFCE38A), Color::Hex(0xF38181));
       const Color colours[3] = {Color::Hex(0xE17055), Color::Hex(0x0984E3), Color::Hex(0xFDCB6E)};
-      PaintTower(p, 90.f, 220.f, 0.85f, colours, 4, Color::Hex(0xD63031));
+      PaintTower(p, 90.f, 235.f, 0.72f, colours, 4, Color::Hex(0xD63031));
       for (int i = 0; i < 10; ++i) {
         const float a = static_cast<float>(i) * 0.628f;
-        p.Disc(90.f + std::cos(a) * 34.f, 282.f + std::sin(a) * 16.f, 3.f,
+        p.Disc(90.f + std::cos(a) * 30.f, 286.f + std::sin(a) * 14.f, 3.f,
                Color::Hex(i % 2 ? 0xFFD23F : 0xFF7F00));
       }
-      p.RoundRect(20.f, 14.f, 160.f, 44.f, 15.f, Color{1, 1, 1, 0.9f});
       out.push_back(p.Build("kit_promo_1"));
     }
     return out;

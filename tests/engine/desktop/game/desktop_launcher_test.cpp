@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "adkit/qx_pause_panel_manager.h"
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -135,6 +136,30 @@ TEST_F(DisplayLauncher, AfterTheStartThePausePanelDimsTheGameBehindIt) {
                     }),
             800)
       << "进入游戏 is not drawn";
+}
+
+TEST_F(DisplayLauncher, OverTheGameTheNoticeOverlayDrawsItsTipAndThenAPromotionalPicture) {
+  Frames(2, "notice_home.png");
+  engine::ui::FirstButton(engine::ui::FindUIObject("StartButton"))->Click();
+  Frames(150, "notice_greeting.png");
+  engine::ui::FirstButton(engine::ui::FindUIObject("ClosePauseButton"))->Click();
+  adkit::QX_PausePanelManager* notices = adkit::QX_PausePanelManager::instance.get();
+  ASSERT_NE(notices, nullptr);
+  notices->ShowTip("健康游戏提醒：请合理安排游戏时间。");
+  Frames(2, "notice_tip.png");
+  const int cream = CountIn("TipPanel", [](int r, int g, int b) {
+    return std::abs(r - 0xFF) < 12 && std::abs(g - 0xF6) < 12 && std::abs(b - 0xE5) < 12;
+  });
+  const int ink = CountIn("Text", [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; });
+  EXPECT_GT(cream, 20000) << "the tip card is not drawn";
+  EXPECT_GT(ink, 400) << "the notice text is not drawn";
+  ASSERT_TRUE(engine::ui::FirstButton(notices->TipPanel.get())->Click());
+  Frames(2, "notice_pause.png");
+  std::set<int> colours;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 4 * 29)
+    colours.insert((pixels[i] / 16) << 8 | (pixels[i + 1] / 16) << 4 | (pixels[i + 2] / 16));
+  EXPECT_GT(colours.size(), 40u) << "the promotional picture is not drawn";
+  EXPECT_GT(CountIn("QX_PausePanel", White), 100) << "继续游戏 is not drawn";
 }
 
 }  // namespace
