@@ -2,12 +2,14 @@
 // of generated ring-sector pieces, the column, the ball and the camera, then the run's content.
 // Colours follow the stored level index; the physics numbers make a bounce rise about 10 units.
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "content/content.h"
 #include "content/kit_objects.h"
 #include "content/meshes.h"
+#include "content/scheme_blend.h"
 #include "content/test_panels.h"
 #include "engine/core/game_object.h"
 #include "engine/core/resources.h"
@@ -19,6 +21,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/ball.h"
+#include "game/color_scheme.h"
 #include "game/column.h"
 #include "game/main_camera.h"
 #include "game/screen_shot_maker.h"
@@ -139,6 +142,22 @@ struct Palette {
     background->SetColor("_SpecColor", Color::Hex(kBackgrounds[i][1]));
   }
 };
+
+// Eight soft vertical stripes around the column (white and a very light grey).
+engine::TexturePtr ColumnStripes() {
+  static const engine::TexturePtr texture = [] {
+    auto t = std::make_shared<engine::Texture2D>(64, 4);
+    t->name = "ColumnStripes";
+    for (int x = 0; x < 64; ++x) {
+      const float band = 0.5f + 0.5f * std::cos(static_cast<float>(x) / 64.f * 16.f * 3.14159265f);
+      const float v = 0.93f + 0.07f * band;
+      for (int y = 0; y < 4; ++y) t->SetPixel(x, y, Color{v, v, v, 1.f});
+    }
+    t->Apply();
+    return t;
+  }();
+  return texture;
+}
 
 Palette& Colours() {
   static Palette palette;
@@ -347,6 +366,30 @@ void BuildGameScene() {
     base->platforms.emplace_back(start);
     base->currentYOffset = -15.f;
   }
+
+  // Decoration: the column's colours blend towards the level's colour as the ball goes down
+  // (the colour schemes), and the column wears soft vertical stripes (a texture put into its
+  // material when the scene starts).
+  GameObject* schemes = GameObject::Create("ColorSchemes");
+  auto* scheme = schemes->AddComponent<game::colorSchemen>([&](game::colorSchemen& c) {
+    c.baseCylinderRef = colours.column;
+    const Color tint = colours.safe->GetColor("_Color");
+    MaterialPtr top = engine::MakeMaterial("ColumnTop"),
+                bottom = engine::MakeMaterial("ColumnBottom");
+    top->SetColor("_ColorMain", Color{1, 1, 1, 1});
+    top->SetColor("_MidColor", Color::Hex(0xD8D8DE));
+    top->SetColor("_SpecColor", Color{1, 1, 1, 0.35f});
+    bottom->SetColor("_ColorMain", Color{0.82f + 0.18f * tint.r, 0.82f + 0.18f * tint.g,
+                                         0.82f + 0.18f * tint.b, 1.f});
+    bottom->SetColor("_MidColor", Scaled(tint, 0.7f));
+    bottom->SetColor("_SpecColor", Color{1, 1, 1, 0.5f});
+    c.baseCylinder = {top, bottom};
+  });
+  schemes->AddComponent<SchemeBlend>([&](SchemeBlend& b) { b.scheme = scheme; });
+  schemes->AddComponent<game::TextureChanger>([&](game::TextureChanger& t) {
+    t.mat = colours.column;
+    t.texturte = ColumnStripes();
+  });
 
   BuildRunContent(ball, column);
   BuildGameKitContent(ball->GetComponent<game::mc>()->canvas.get());

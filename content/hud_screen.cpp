@@ -3,19 +3,24 @@
 #include "content/run_parts.h"
 #include "content/run_screens.h"
 #include "engine/anim/animator.h"
+#include "engine/core/store.h"
 #include "engine/ui/canvas.h"
 #include "game/ball.h"
+#include "game/column.h"
 #include "game/menu.h"
+#include "game/stored_keys.h"
 
 namespace content::run {
 
 void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   const Vec2 top{0.5f, 1.f}, centre{0.5f, 0.5f};
-  // Labels: score large at the top centre, the best score under it, coins at the top right.
-  GameObject* scoreObject = Panel("ScoreText", canvasObject, top, top, {0, -330}, {600, 160});
-  m->scoreText = AddText(scoreObject, "0", 130);
-  GameObject* bestUI = Panel("BestUI", canvasObject, top, top, {0, -440}, {600, 70});
-  m->best = AddText(bestUI, "最佳: 0", 46, Color{1, 1, 1, 0.85f});
+  // Labels: the score large at the top centre above the progress bar, the best score at the
+  // right under the coins. The ball bounces up to about a tenth of the height below the top,
+  // so everything under the bar keeps to the sides, off the ball's path.
+  GameObject* scoreObject = Panel("ScoreText", canvasObject, top, top, {0, -62}, {600, 110});
+  m->scoreText = AddText(scoreObject, "0", 96);
+  GameObject* bestUI = Panel("BestUI", canvasObject, {1, 1}, {1, 1}, {-210, -250}, {360, 60});
+  m->best = AddText(bestUI, "最佳: 0", 40, Color{1, 1, 1, 0.95f});
   m->bestUI = bestUI;
   GameObject* scoreNow = Panel("ScoreNowText", canvasObject, {0, 1}, {0, 1}, {70, -70}, {100, 60});
   m->scoreNowText = AddText(scoreNow, "3", 34, Color{1, 1, 1, 0.6f});
@@ -26,19 +31,25 @@ void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   m->currencyText = AddText(coinText, "0", 50, kWhite, ui::TextAnchor::MiddleLeft);
 
   // Progress bar with the current and the next level in circles at its ends.
-  GameObject* bar = Panel("ProgressBar", canvasObject, top, top, {0, -170}, {640, 34});
+  GameObject* bar = Panel("ProgressBar", canvasObject, top, top, {0, -150}, {560, 30});
   AddImage(bar, Color{1, 1, 1, 0.35f}, nullptr, false);
   GameObject* fill = Panel("Progress", bar, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   m->progression = AddImage(fill, kTeal, nullptr, false);
   m->progression->type = ui::Image::Type::Filled;
   m->progression->fillMethod = ui::Image::FillMethod::Horizontal;
   m->progression->SetFillAmount(0.f);
-  GameObject* from = Panel("LevelFrom", bar, {0, 0.5f}, {0, 0.5f}, {0, 0}, {100, 100});
+  GameObject* from = Panel("LevelFrom", bar, {0, 0.5f}, {0, 0.5f}, {0, 0}, {84, 84});
   AddImage(from, kTeal, Disc(), false);
-  m->levelFrom = Label(from, "1", 50);
-  GameObject* to = Panel("LevelTo", bar, {1, 0.5f}, {1, 0.5f}, {0, 0}, {100, 100});
+  m->levelFrom = Label(from, "1", 44);
+  GameObject* to = Panel("LevelTo", bar, {1, 0.5f}, {1, 0.5f}, {0, 0}, {84, 84});
   AddImage(to, Color{1, 1, 1, 0.9f}, Disc(), false);
-  m->levelTo = Label(to, "2", 50, kDark);
+  m->levelTo = Label(to, "2", 44, kDark);
+  // The endless level cannot be finished: its goal circle shows an infinity sign, and the ball's
+  // "next level" number goes to a label that is never shown.
+  if (engine::Prefs::GetInt(game::StoredKeys::kCurrentLevel) == game::Base::kEndlessLevel) {
+    m->levelTo->gameObject().SetActive(false);
+    Label(to, "∞", 56, kDark)->gameObject().SetName("LevelToEndless");
+  }
   GameObject* pin = Panel("LevelPassedPin", to, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   m->LevelPassedPin = AddImage(pin, kGold, Disc(), false);
   pin->SetActive(false);

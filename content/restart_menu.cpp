@@ -4,6 +4,7 @@
 #include "engine/anim/animator.h"
 #include "engine/ui/canvas.h"
 #include "game/ball.h"
+#include "game/countdown_label.h"
 #include "game/menu.h"
 
 namespace content::run {
@@ -17,7 +18,7 @@ void BuildRestartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   GameObject* record = Panel("NewRecord", restart, centre, centre, {0, 220}, {900, 220});
   m->newRecord = AddText(record, "NEW RECORD!\n0", 76, kGold);
   record->SetActive(false);
-  WideButton("RestartButton", restart, centre, {0, -420}, {520, 140}, kTeal, "RESTART", 64, m,
+  WideButton("RestartButton", restart, centre, {0, -420}, {520, 140}, kTeal, "重新开始", 64, m,
              "Restart");
   m->restartMenu = restart;
   restart->SetActive(false);
@@ -29,7 +30,15 @@ void BuildRestartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   menu->filledImage = AddImage(ringFill, kGold, CircleSprite("run_ring", 0.78f), false);
   menu->filledImage->type = ui::Image::Type::Filled;
   menu->filledImage->fillMethod = ui::Image::FillMethod::Radial360;
-  WideButton("ReviveButton", revive, centre, {0, -190}, {460, 130}, kPink, "REVIVE ▶", 60, menu,
+  // The seconds left, in the middle of the ring.
+  GameObject* seconds = Panel("ReviveSeconds", ring, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  ui::Text* secondsText = AddText(seconds, "4", 120, kWhite);
+  seconds->AddComponent<game::CountdownLabel>([&](game::CountdownLabel& c) {
+    c.fill = menu->filledImage;
+    c.text = secondsText;
+    c.fullSeconds = 4.f;
+  });
+  WideButton("ReviveButton", revive, centre, {0, -190}, {460, 130}, kPink, "复活 ▶", 60, menu,
              "Revive");
   menu->reviveBlock = revive;
   revive->SetActive(false);

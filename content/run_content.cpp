@@ -14,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "game/ball.h"
 #include "game/menu.h"
+#include "game/self_rotation.h"
 
 namespace content {
 
@@ -86,6 +87,9 @@ void BuildRunContent(engine::GameObject* ball, engine::GameObject* column) {
                              {{0.1f, 0.1f, 0.1f}, {1.3f, 1.3f, 1.3f}, {1, 1, 1}});
     o->AddComponent<engine::Animator>(
         [&](engine::Animator& an) { an.AddState("Base Layer.appear", appear); });
+    // Each ornament spins slowly on its own axis, every other one the other way.
+    o->AddComponent<game::SelfRotation>(
+        [&](game::SelfRotation& r) { r.Speed = (k % 2 == 0 ? 1.f : -1.f) * (40.f + 10.f * k); });
     o->SetActive(false);
     m->objects.emplace_back(o);
   }
@@ -100,6 +104,8 @@ void BuildRunContent(engine::GameObject* ball, engine::GameObject* column) {
     s.SetUiScaleMode(ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     s.SetReferenceResolution({1080, 1920});
     s.SetMatchWidthOrHeight(0.5f);
+    // Landscape and very wide windows show the whole portrait layout, nothing clipped.
+    s.SetScreenMatch(ui::CanvasScaler::ScreenMatch::Expand);
   });
   m->canvas = canvasObject;
   game::UI* menu = canvasObject->AddComponent<game::UI>();

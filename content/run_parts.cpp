@@ -228,7 +228,12 @@ ui::Text* AddText(GameObject* o, const std::string& text, int size, Color c, ui:
     t.verticalOverflow = ui::VerticalWrapMode::Overflow;
     t.raycastTarget = false;
   });
-  o->AddComponent<ui::Outline>();
+  // A dark outline a few units wide: every label reads over the white column, the rings and
+  // each level's background.
+  o->AddComponent<ui::Outline>([](ui::Outline& outline) {
+    outline.effectColor = Color{0.08f, 0.09f, 0.12f, 0.85f};
+    outline.effectDistance = {3.f, -3.f};
+  });
   return t;
 }
 

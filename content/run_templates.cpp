@@ -79,7 +79,7 @@ void RegisterRunTemplates(engine::Engine& engine) {
     return PlusTemplate("PlusPopup", "+1", 90, kWhite, {0, -420});
   });
   res.RegisterTemplate("PlusAwesome", [] {
-    return PlusTemplate("PlusAwesome", "AWESOME!", 80, kGold, {0, -280});
+    return PlusTemplate("PlusAwesome", "太棒了!", 80, kGold, {0, -280});
   });
   for (int k = 0; k < 3; ++k)
     res.RegisterTemplate("Decal" + std::to_string(k), [k] { return DecalTemplate(k); });

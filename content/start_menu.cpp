@@ -18,12 +18,14 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   AddImage(play, Color{0, 0, 0, 0});
   AddButton(play, menu, "Play", nullptr);
   GameObject* hint = Panel("TapToPlay", mainMenu, {0.5f, 0.f}, {0.5f, 0.f}, {0, 520}, {900, 120});
-  AddText(hint, "TAP TO PLAY", 72);
+  AddText(hint, "点击开始", 72);
 
-  GameObject* settings = RoundButton("SettingsButton", mainMenu, {0, 1}, {110, -200}, 120,
+  // The left column of round buttons starts below the level disc at the progress bar's end; the
+  // leaderboard (a star) and the prize wheel (a wheel) have icons of their own.
+  GameObject* settings = RoundButton("SettingsButton", mainMenu, {0, 1}, {100, -310}, 120,
                                      Color{1, 1, 1, 0.85f}, "≡", 60, menu, "SettingsClicked");
   (void)settings;
-  menu->soundButton = RoundButton("SoundButton", mainMenu, {0, 1}, {110, -340}, 110, kTeal, "", 0,
+  menu->soundButton = RoundButton("SoundButton", mainMenu, {0, 1}, {100, -450}, 110, kTeal, "", 0,
                                   menu, "SoundsClicked");
   // The switch's two looks: a note on the teal disc while sound is on; a grey disc with a dimmed
   // note struck through by a red bar while it is off.
@@ -40,27 +42,27 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   AddImage(strike, Color::Hex(0xD63031), nullptr, false);
   menu->soundOffIcon = soundOff;
   soundOff->SetActive(false);
-  menu->restoreButton = RoundButton("RestoreButton", mainMenu, {0, 1}, {110, -470}, 110, kTeal, "↺",
+  menu->restoreButton = RoundButton("RestoreButton", mainMenu, {0, 1}, {100, -580}, 110, kTeal, "↺",
                                     56, menu, "RestorePurchases");
-  menu->gcButton = RoundButton("LeaderboardButton", mainMenu, {0, 1}, {110, -600}, 110, kTeal, "★",
+  menu->gcButton = RoundButton("LeaderboardButton", mainMenu, {0, 1}, {100, -710}, 110, kTeal, "★",
                                56, menu, "ShowGC");
-  menu->noadsButton = RoundButton("NoAdsButton", mainMenu, {1, 1}, {-110, -200}, 110, kPink, "AD",
-                                  44, menu, "BuyNoAds");
-  menu->shopButton = RoundButton("ShopButton", mainMenu, {0, 1}, {110, -340}, 110, kGold, "商店",
+  menu->noadsButton = RoundButton("NoAdsButton", mainMenu, {1, 1}, {-100, -510}, 110, kPink,
+                                  "免广告", 30, menu, "BuyNoAds");
+  menu->shopButton = RoundButton("ShopButton", mainMenu, {0, 1}, {100, -450}, 110, kGold, "商店",
                                  36, menu, "ShopClicked");
   // The group starts hidden, the shop button shown.
   menu->soundButton->SetActive(false);
   menu->restoreButton->SetActive(false);
   menu->gcButton->SetActive(false);
   GameObject* comingSoon = Panel("ComingSoon", mainMenu, centre, centre, {0, 200}, {800, 120});
-  AddText(comingSoon, "SKINS COMING SOON", 64, kGold);
+  AddText(comingSoon, "皮肤即将上线", 64, kGold);
   comingSoon->transform().SetLocalScale({0, 0, 1});
   auto soon = ScalePulse("comingSoon", 1.6f, {0.f, 0.2f, 1.3f, 1.6f},
                          {{0, 0, 1}, {1.1f, 1.1f, 1}, {1, 1, 1}, {0, 0, 1}});
   menu->skinsComingSoon = comingSoon->AddComponent<engine::Animator>(
       [&](engine::Animator& a) { a.AddState("Base Layer.comingSoon", soon); });
-  GameObject* wheelButton = RoundButton("WheelButton", mainMenu, {1, 1}, {-110, -340}, 110, kGold,
-                                        "★", 56, menu, "WheelofFortune");
+  GameObject* wheelButton = RoundButton("WheelButton", mainMenu, {1, 1}, {-100, -380}, 110, kGold,
+                                        "☸", 64, menu, "WheelofFortune");
   (void)wheelButton;
   GameObject* levelUp = WideButton("LevelUpButton", mainMenu, {0.5f, 0.f}, {0, 320}, {420, 110},
                                    kGold, "", 48, m, "LevelUp");

@@ -40,10 +40,10 @@ void BuildWheelScreen(GameObject* canvasObject, game::mc* /*m*/, game::UI* menu)
   AddImage(pointer, kGold, nullptr, false);
   menu->spinWheelRounded = wheel;
   menu->fortuneSpinButtonRounded = WideButton("SpinButton", wheelPanel, centre, {0, -420},
-                                              {420, 130}, kGold, "SPIN", 64, menu, "Spin");
+                                              {420, 130}, kGold, "转动", 64, menu, "Spin");
   GameObject* prizeBG = Panel("PrizeBG", wheelPanel, centre, centre, {0, 120}, {800, 420});
   AddImage(prizeBG, Color{0.1f, 0.1f, 0.15f, 0.9f}, nullptr, false);
-  Label(prizeBG, "YOU WIN", 70, kGold)->gameObject().transform().SetLocalPosition({0, 110, 0});
+  Label(prizeBG, "恭喜获得", 70, kGold)->gameObject().transform().SetLocalPosition({0, 110, 0});
   GameObject* prizeText = Panel("PrizeMoneyText", prizeBG, centre, centre, {0, -40}, {700, 160});
   menu->prizeMoneyTextRounded = AddText(prizeText, "+0", 110, kWhite);
   prizeText->SetActive(false);

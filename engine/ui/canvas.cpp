@@ -79,6 +79,10 @@ void CanvasScaler::SetReferenceResolution(Vec2 resolution) {
   reference_ = resolution;
   RectTransform::InvalidateAll();
 }
+void CanvasScaler::SetScreenMatch(ScreenMatch match) {
+  screenMatch_ = match;
+  RectTransform::InvalidateAll();
+}
 void CanvasScaler::SetMatchWidthOrHeight(float match) {
   match_ = std::isfinite(match) ? std::clamp(match, 0.f, 1.f) : 0.f;
   RectTransform::InvalidateAll();
@@ -90,6 +94,7 @@ float CanvasScaler::ComputeScale(float screenWidth, float screenHeight) const {
   if (!(reference_.x > 0.f) || !(reference_.y > 0.f)) return 1.f;
   float logWidth = std::log2(screenWidth / reference_.x);
   float logHeight = std::log2(screenHeight / reference_.y);
+  if (screenMatch_ == ScreenMatch::Expand) return std::exp2(std::min(logWidth, logHeight));
   return std::exp2(Lerp(logWidth, logHeight, match_));
 }
 

@@ -55,6 +55,16 @@ class CanvasScaler : public Component {
   void SetScaleFactor(float factor);
   Vec2 referenceResolution() const { return reference_; }
   void SetReferenceResolution(Vec2 resolution);
+  /// How ScaleWithScreenSize fits the reference resolution to the screen.
+  enum class ScreenMatch {
+    /// Blend the width and height factors by `matchWidthOrHeight`.
+    MatchWidthOrHeight,
+    /// The smaller factor: the whole reference rectangle is on screen whatever the window's
+    /// shape (a wide window gets room at the sides, a tall one above and below).
+    Expand,
+  };
+  ScreenMatch screenMatch() const { return screenMatch_; }
+  void SetScreenMatch(ScreenMatch match);
   /// 0 matches the width, 1 the height, between blends them (in log space).
   float matchWidthOrHeight() const { return match_; }
   void SetMatchWidthOrHeight(float match);
@@ -67,6 +77,7 @@ class CanvasScaler : public Component {
   float constantFactor_ = 1.f;
   Vec2 reference_{800.f, 600.f};
   float match_ = 0.f;
+  ScreenMatch screenMatch_ = ScreenMatch::MatchWidthOrHeight;
 };
 
 }  // namespace engine::ui
