@@ -231,8 +231,8 @@ ui::Text* AddText(GameObject* o, const std::string& text, int size, Color c, ui:
   // A dark outline a few units wide: every label reads over the white column, the rings and
   // each level's background.
   o->AddComponent<ui::Outline>([](ui::Outline& outline) {
-    outline.effectColor = Color{0.08f, 0.09f, 0.12f, 0.85f};
-    outline.effectDistance = {3.f, -3.f};
+    outline.effectColor = Color{0.06f, 0.07f, 0.1f, 0.95f};
+    outline.effectDistance = {4.f, -4.f};
   });
   return t;
 }

@@ -1,6 +1,8 @@
 // The run's templates: the score pop-ups, the splash marks, the pickup effect and the finish
 // marker.
 #include "content/content.h"
+#include "content/lie_flat.h"
+#include "content/popup_placer.h"
 #include "content/run_parts.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
@@ -11,11 +13,16 @@ namespace content {
 namespace run {
 namespace {
 
-GameObject* PlusTemplate(const char* name, const std::string& text, int fontSize, Color c,
-                         Vec2 pos) {
+GameObject* PlusTemplate(const char* name, const std::string& text, int fontSize, Color c, Vec2 pos,
+                         int stack, Vec2 besideBall) {
   GameObject* root = GameObject::CreateTemplate(name);
   root->SetLayer(engine::kUILayer);
   Rect(root, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {400, 140});
+  // Shown beside the ball, stacked on streaks, hidden under menus.
+  root->AddComponent<PopUpPlacer>([&](PopUpPlacer& p) {
+    p.stack = stack;
+    p.offset = besideBall;
+  });
   GameObject* label = Panel("Text", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   AddText(label, text, fontSize, c);
   // Floats up and fades over 0.9 s.
@@ -39,6 +46,7 @@ GameObject* DecalTemplate(int k) {
       MeshObject("Mark", &root->transform(), DiscMesh(), Mat("decal", tints[k], "Unlit"));
   mark->transform().SetLocalScale(Vec3(1300.f + 250.f * static_cast<float>(k)));
   mark->transform().SetLocalPosition({0, 20.f, 0});
+  mark->AddComponent<LieFlat>();
   return root;
 }
 
@@ -76,10 +84,10 @@ void RegisterRunTemplates(engine::Engine& engine) {
   using namespace run;
   auto& res = engine.resources();
   res.RegisterTemplate("PlusPopup", [] {
-    return PlusTemplate("PlusPopup", "+1", 90, kWhite, {0, -420});
+    return PlusTemplate("PlusPopup", "+1", 90, kWhite, {0, -420}, 0, {170.f, 30.f});
   });
   res.RegisterTemplate("PlusAwesome", [] {
-    return PlusTemplate("PlusAwesome", "太棒了!", 80, kGold, {0, -280});
+    return PlusTemplate("PlusAwesome", "太棒了!", 80, kGold, {0, -280}, 1, {0.f, 190.f});
   });
   for (int k = 0; k < 3; ++k)
     res.RegisterTemplate("Decal" + std::to_string(k), [k] { return DecalTemplate(k); });

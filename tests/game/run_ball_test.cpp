@@ -5,7 +5,10 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/screen.h"
 #include "engine/core/store.h"
+#include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
 #include "run_test_support.h"
 
 using namespace runtest;
@@ -90,6 +93,39 @@ TEST_F(RunTest, TheThirdAndFifthCleanPassesShowTheExtraPopUp) {
   Frames(60);
   engine_.Frame(1.f / 60.f);
   EXPECT_EQ(ActiveChildrenNamed(canvas, "PlusPopup"), 0) << "pop-ups go after 0.95 s";
+}
+
+TEST_F(RunTest, PopUpsShowBesideTheBallStackOnStreaksAndHideUnderMenus) {
+  Load(0);
+  GameObject& canvas = *ball().canvas;
+  BounceThenDrop(0);
+  DropPast(1);
+  DropPast(2);
+  std::vector<engine::ui::RectTransform*> popups;
+  for (auto& c : canvas.children())
+    if (c->name() == "PlusPopup") popups.push_back(c->GetComponent<engine::ui::RectTransform>());
+  ASSERT_EQ(popups.size(), 3u);
+  engine::Camera* camera = engine::Camera::main();
+  for (size_t i = 0; i < popups.size(); ++i) {
+    // Each was placed where the ball was shown when it was made; the ball has not moved on the
+    // screen by much since (the camera follows it down).
+    const engine::Vec3 at = camera->WorldToScreenPoint(ball().transform().position());
+    const engine::Vec2 p = popups[i]->screenPivot();
+    EXPECT_LT(std::abs(p.x - at.x), engine::Screen::width() * 0.25f) << i;
+    EXPECT_LT(std::abs(p.y - at.y), engine::Screen::height() * 0.2f) << i;
+  }
+  // A streak piles them up rather than on top of each other.
+  EXPECT_GT(popups[1]->screenPivot().y, popups[0]->screenPivot().y + 10.f);
+  EXPECT_GT(popups[2]->screenPivot().y, popups[1]->screenPivot().y + 10.f);
+  // The fail screen covers the run: no pop-up shows over it.
+  Above(3);
+  ball().scoreInRow = 1;
+  Touch(piece(3, "Hazard"));
+  Frames(1);
+  ASSERT_TRUE(ball().restartMenu->activeSelf());
+  for (auto* popup : popups)
+    for (auto& child : popup->gameObject().children())
+      EXPECT_FALSE(child->activeSelf()) << "a pop-up over the fail screen";
 }
 
 TEST_F(RunTest, PopUpTextShowsThePointsEarned) {

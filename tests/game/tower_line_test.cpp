@@ -6,6 +6,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "content/content.h"
 #include "engine/core/input.h"
@@ -234,6 +235,42 @@ TEST_F(BallFloor, ABounceOnTheSeamOfTwoPiecesIsOneBounce) {
             bounces)
       << "one impact per bounce";
   EXPECT_EQ(ball->currentPlayformId, 0);
+}
+
+TEST_F(BallFloor, SplashMarksLieFlatOnTheTopFaceAndTurnWithTheRing) {
+  Load(0);
+  game::Base* base = game::Base::Instance();
+  engine_.Run(120, kDt);  // a few bounces on the top platform
+  engine::GameObject& top = *base->platforms[0];
+  std::vector<engine::Transform*> marks;
+  for (int i = 0; i < top.transform().childCount(); ++i) {
+    engine::Transform* piece = top.transform().GetChild(i);
+    for (int j = 0; j < piece->childCount(); ++j)
+      if (engine::Transform* mark = piece->GetChild(j)->Find("Mark")) marks.push_back(mark);
+  }
+  ASSERT_GE(marks.size(), 2u);
+  const float face = top.transform().position().y + 1.5f;
+  auto check = [&](const char* when) {
+    for (engine::Transform* mark : marks) {
+      const engine::Vec3 up = mark->rotation() * engine::Vec3(0.f, 1.f, 0.f);
+      EXPECT_GT(up.y, 0.999f) << when << ": the disc faces up";
+      const engine::Vec3 p = mark->position();
+      EXPECT_NEAR(p.y, face, 0.1f) << when << ": on the top face";
+      // The disc (at most 1.8 across its radius) stays inside the ring's band.
+      const float r = std::hypot(p.x, p.z);
+      EXPECT_GT(r - 1.8f, 5.2f) << when;
+      EXPECT_LT(r + 1.8f, 12.f) << when;
+    }
+  };
+  check("after the bounces");
+  // Turn the column: the marks go round with their piece and stay flat on it.
+  const engine::Vec3 before = marks[0]->position();
+  base->currentAngle += 90.f;
+  engine_.Frame(kDt);
+  check("after a turn");
+  const engine::Vec3 after = marks[0]->position();
+  EXPECT_GT(glm::length(engine::Vec2(after.x - before.x, after.z - before.z)), 5.f)
+      << "it moved with the ring";
 }
 
 INSTANTIATE_TEST_SUITE_P(

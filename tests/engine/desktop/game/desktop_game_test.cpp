@@ -260,6 +260,42 @@ TEST_F(DisplayGame, TheSoundSwitchShowsItsOnAndOffLooks) {
   EXPECT_LT(at({-35, 0}).Distance(teal), 40) << "on again";
 }
 
+TEST_F(DisplayGame, LabelsOverTheColumnReadAtEveryLevelsColours) {
+  auto luma = [](const Rgb& p) { return (p.r * 299 + p.g * 587 + p.b * 114) / 1000; };
+  for (int level = 0; level <= 5; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    e->prefs().SetInt("currentLevel", level);
+    e->scenes().LoadNow(1);
+    game::mc* ball = game::mc::Instance();
+    ASSERT_NE(ball, nullptr);
+    ball->scoreText->SetText("88");
+    Frames(3);
+    // The white strokes of the score against what is right beside them: at the stroke's edge,
+    // the darkest pixel within 6 pixels must be clearly darker.
+    const engine::ui::Rect r = ball->scoreText->rectTransform()->screenRect();
+    int strokes = 0, edges = 0;
+    long difference = 0;
+    for (int y = int(r.y); y < int(r.y + r.height); ++y)
+      for (int x = int(r.x); x < int(r.x + r.width); ++x) {
+        const Rgb p = At(x, y);
+        if (luma(p) < 235) continue;
+        ++strokes;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          if (luma(At(x + dx, y + dy)) >= 235) continue;  // not at an edge this way
+          int darkest = 255;
+          for (int k = 1; k <= 6; ++k)
+            darkest = std::min(darkest, luma(At(x + dx * k, y + dy * k)));
+          ++edges;
+          difference += luma(p) - darkest;
+        }
+      }
+    ASSERT_GT(strokes, 50) << "the label is drawn";
+    ASSERT_GT(edges, 50);
+    // Plain white text over the column measures about 12 here; outlined text about 80.
+    EXPECT_GT(difference / edges, 50) << "mean contrast at the strokes' edges";
+  }
+}
+
 TEST_F(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
   Frames(5);
   e->QueueInput({engine::InputEvent::Kind::KeyDown, {0, 0}, engine::Key::C});
