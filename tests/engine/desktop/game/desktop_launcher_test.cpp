@@ -10,6 +10,7 @@
 #include <string>
 
 #include "adkit/qx_pause_panel_manager.h"
+#include "adkit/tip_timer.h"
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -160,6 +161,23 @@ TEST_F(DisplayLauncher, OverTheGameTheNoticeOverlayDrawsItsTipAndThenAPromotiona
     colours.insert((pixels[i] / 16) << 8 | (pixels[i + 1] / 16) << 4 | (pixels[i + 2] / 16));
   EXPECT_GT(colours.size(), 40u) << "the promotional picture is not drawn";
   EXPECT_GT(CountIn("QX_PausePanel", White), 100) << "继续游戏 is not drawn";
+}
+
+TEST_F(DisplayLauncher, TheGamesTimedTipDrawsItsCardWithTheCountdown) {
+  e->scenes().LoadNow(1);
+  Frames(2, "tiptimer_none.png");
+  auto* timer = engine::FindObjectOfType<adkit::TipTimer>();
+  ASSERT_NE(timer, nullptr);
+  timer->ShowTip();
+  Frames(2, "tiptimer.png");
+  const int cream = CountIn("TipTimerPanel", [](int r, int g, int b) {
+    return std::abs(r - 0xFF) < 12 && std::abs(g - 0xF6) < 12 && std::abs(b - 0xE5) < 12;
+  });
+  EXPECT_GT(cream, 20000) << "the tip card is not drawn";
+  EXPECT_GT(CountIn("TipTimerText", [](int r, int g, int b) { return r < 90 && g < 90 && b < 90; }),
+            300)
+      << "the tip's text is not drawn";
+  EXPECT_GT(CountIn("TipTimerConfirm", White), 60) << "the countdown 3 is not drawn";
 }
 
 }  // namespace
