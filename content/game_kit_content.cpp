@@ -45,7 +45,7 @@ void BuildGameKitContent(GameObject* menuCanvas) {
   if (menuCanvas)
     if (engine::Transform* t = menuCanvas->transform().Find("MainMenu")) menu = &t->gameObject();
   GameObject* musicButton =
-      Node("MusicButton", menu ? menu : canvasObject, {1, 1}, {1, 1}, {-110, -480}, {110, 110});
+      Node("MusicButton", menu ? menu : canvasObject, {1, 1}, {1, 1}, {-110, -520}, {110, 110});
   AddImage(musicButton, Color::Hex(0x6C5CE7), KitDisc(), true);
   ui::Button* open = musicButton->AddComponent<ui::Button>();
   AddLabel(Fill("MusicButtonText", musicButton), "♫", 56);
