@@ -26,8 +26,8 @@ namespace ui = engine::ui;
 // The native card: 1000 x 380 reference units at the bottom centre of a 1080 x 1920 screen.
 constexpr float kCardWidth = 1000.f;
 constexpr float kCardHeight = 380.f;
-// The drawer: 300 units wide, 520 high, its tab 64 x 150, at 62% of the screen's height (clear
-// of the coin counter above and of where the column is dragged below).
+// The drawer: 300 units wide, 520 high, its tab 64 x 150, halfway up the screen (clear
+// of the round menu buttons above and of where the column is dragged below).
 constexpr float kDrawerWidth = 300.f;
 constexpr float kDrawerHeight = 520.f;
 
@@ -154,7 +154,7 @@ GameObject* BuildPopOutDrawer() {
 
   // Closed, the panel has no width and only its tab shows at the right edge; the drawer hangs
   // from the panel's left edge and slides in from beyond the screen's right edge.
-  GameObject* panel = Node("PopOutPanel", canvasObject, {1.f, 0.62f}, {1.f, 0.62f}, {1.f, 0.5f},
+  GameObject* panel = Node("PopOutPanel", canvasObject, {1.f, 0.5f}, {1.f, 0.5f}, {1.f, 0.5f},
                            {0, 0}, {0.f, kDrawerHeight});
   GameObject* drawer =
       Node("Drawer", panel, {0, 0}, {0, 1}, {0.f, 0.5f}, {0, 0}, {kDrawerWidth, 0.f});
