@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
   cli.add_option("--width", window.width, "Window width in pixels")->capture_default_str();
   cli.add_option("--height", window.height, "Window height in pixels")->capture_default_str();
   cli.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
+  bool noMsaa = false;
+  cli.add_flag("--no-msaa", noMsaa, "Draw without multisampling (4x by default where offered)");
   cli.add_option("--fps", targetFps, "Target frame rate (the game may set its own)");
   cli.add_option("--screenshot", screenshot,
                  "After --frames frames, save what the window shows to this PNG file and quit");
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
     if (!owned->Init(programs)) return 1;
   }
   engine::GlRenderer& renderer = *owned;
+  renderer.SetMultisampling(noMsaa ? 0 : 4);
   auto& draw = engine.system<engine::GlDrawSystem>();
   draw.renderer = &renderer;
   engine::OpenAlMixer mixer;

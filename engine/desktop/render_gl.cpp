@@ -305,6 +305,10 @@ Color Scale(const Color& a, float s) {
 }  // namespace
 
 struct GlRenderer::Impl {
+  // The screen's multisampled picture: drawn into these, then resolved into the window.
+  int msaaWanted = 0, msaa = 0;
+  GLuint msFbo = 0, msColor = 0, msDepth = 0;
+  int msWidth = 0, msHeight = 0;
   MeshProgram mesh;
   GLuint quad = 0, quadVao = 0, quadVbo = 0;
   GLint quadViewProj = -1, quadTex = -1, quadSoft = -1;
@@ -777,6 +781,37 @@ struct GlRenderer::Impl {
     glEnable(GL_DEPTH_TEST);
   }
 
+  // The framebuffer the screen's cameras and canvases draw into: the multisampled one (made or
+  // resized for the screen) while multisampling is on, else the window's.
+  GLuint ScreenFramebuffer(int width, int height) {
+    if (msaaWanted <= 0) return 0;
+    if (msFbo && msWidth == width && msHeight == height) return msFbo;
+    if (!msFbo) {
+      glGenFramebuffers(1, &msFbo);
+      glGenRenderbuffers(1, &msColor);
+      glGenRenderbuffers(1, &msDepth);
+    }
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    msaa = std::min(msaaWanted, static_cast<int>(most));
+    glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaa, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaa, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              msDepth);
+    msWidth = width, msHeight = height;
+    if (msaa <= 0 || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::Info("Renderer: no multisampling (the driver offers none)");
+      msaaWanted = msaa = 0;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return 0;
+    }
+    return msFbo;
+  }
+
   // Renders a camera into its target and copies the pixels back into the target's buffer.
   void RenderIntoTarget(Camera& camera) {
     RenderTexturePtr rt = camera.targetTexture;
@@ -872,7 +907,8 @@ void GlRenderer::DrawFrame(int screenWidth, int screenHeight) {
   Camera::GetAllCameras(cameras);
   for (Camera* camera : cameras)
     if (camera->targetTexture) d.RenderIntoTarget(*camera);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  const GLuint screen = d.ScreenFramebuffer(screenWidth, screenHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, screen);
   for (Camera* camera : cameras) {
     if (camera->targetTexture) continue;
     d.DrawCamera(*camera, screenWidth, screenHeight);
@@ -885,10 +921,25 @@ void GlRenderer::DrawFrame(int screenWidth, int screenHeight) {
   }
   glViewport(0, 0, screenWidth, screenHeight);
   d.DrawUi(screenWidth, screenHeight);
+  if (screen) {
+    // Resolve the samples into the window's picture.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, screenWidth, screenHeight, 0, 0, screenWidth, screenHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
   if (++d.frames % 120 == 0) d.CollectGarbage();
   stats_.cpuSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+void GlRenderer::SetMultisampling(int samples) {
+  impl_->msaaWanted = std::max(0, samples);
+  impl_->msWidth = impl_->msHeight = 0;  // made again at the next frame
+  impl_->msaa = 0;
+}
+int GlRenderer::multisampling() const { return impl_->msaa; }
 
 int GlRenderer::programsFromStore() const { return impl_->programsFromStore; }
 int GlRenderer::programsStored() const { return impl_->programsStored; }

@@ -64,6 +64,12 @@ class GlRenderer {
   /// Draws one frame into the screen of the given drawable size: every camera (those with a
   /// target into their targets), then the canvases.
   void DrawFrame(int screenWidth, int screenHeight);
+  /// Smooth edges: the screen's cameras and canvases draw into a picture of `samples` samples
+  /// per pixel (at most what the driver offers), resolved into the window at the end of each
+  /// frame; 0 (the default) draws straight into the window. Render targets are not multisampled.
+  void SetMultisampling(int samples);
+  /// The samples per pixel of the last frame's screen picture (0: none).
+  int multisampling() const;
   /// The screen's pixels as RGBA, bottom row first; false when there is nothing to read.
   bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height);
   const RenderStats& stats() const { return stats_; }

@@ -343,6 +343,43 @@ TEST(DisplayExecutable, ScreenshotFlagSavesWhatTheWindowShows) {
   fs::remove_all(dir);
 }
 
+// Multisampling smooths the edges of the rings, the column and the ball: the same frame (a fixed
+// seed and frame count) has far fewer hard brightness steps with it than with --no-msaa.
+TEST(DisplayExecutable, MultisamplingSmoothsEdgesAndTheFlagTurnsItOff) {
+  if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
+  fs::path dir = Folder("msaa");
+  auto shoot = [&](const char* name, const char* flags) {
+    std::string cmd = "XDG_CACHE_HOME=" + (dir / "cache").string() + " " +
+                      std::string(RINGFALL_EXE) + " --scene game --seed 4 --data-dir " +
+                      (dir / name).string() + " --screenshot " + (dir / name).string() +
+                      ".png --frames 10 " + flags + " > " + (dir / name).string() + ".txt";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream log(dir / (std::string(name) + ".txt"));
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    engine::PngImage img = engine::ReadPngFile(dir / (std::string(name) + ".png"));
+    // Hard steps: neighbours along a row that differ by a large jump in brightness, as the
+    // stair-stepped edge of an aliased shape does; a smoothed edge goes through in-between shades.
+    auto luma = [&](size_t i) {
+      return (img.pixels[i] * 299 + img.pixels[i + 1] * 587 + img.pixels[i + 2] * 114) / 1000;
+    };
+    // The bottom fifth of the picture holds rings and the column but no text (glyphs are
+    // smoothed by their own pictures, not by the samples).
+    size_t steps = 0;
+    for (int y = img.height * 4 / 5; y < img.height; ++y)
+      for (int x = 0; x + 1 < img.width; ++x) {
+        const size_t i = (size_t(y) * size_t(img.width) + size_t(x)) * 3;
+        steps += std::abs(luma(i) - luma(i + 3)) > 60;
+      }
+    return std::make_pair(text, steps);
+  };
+  auto [onLog, on] = shoot("on", "");
+  auto [offLog, off] = shoot("off", "--no-msaa");
+  if (onLog.find("I Renderer: no multisampling") != std::string::npos)
+    GTEST_SKIP() << "this display's driver offers no multisampling";
+  EXPECT_LT(on * 10, off * 7) << "hard steps with and without multisampling";
+  fs::remove_all(dir);
+}
+
 // A request to close (the window manager's close, or a terminate signal, which the window
 // library turns into the same quit event) ends the loop cleanly: exit status 0, store on disk.
 TEST(DisplayExecutable, QuittingEndsCleanlyAndFlushesTheStore) {
