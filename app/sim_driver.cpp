@@ -93,7 +93,7 @@ int ResolveScene(const std::string& scene, const std::vector<std::string>& names
 namespace {
 nlohmann::json PrefsJson(const engine::PrefStore& store) {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [key, v] : store.values()) std::visit([&](auto& x) { j[key] = x; }, v);
+  for (auto& [key, v] : store.values()) std::visit([&j, &key = key](auto& x) { j[key] = x; }, v);
   return j;
 }
 

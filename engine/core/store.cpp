@@ -102,7 +102,7 @@ bool PrefStore::Flush() {
   }
   nlohmann::json json = nlohmann::json::object();
   for (auto& [key, v] : values_) {
-    std::visit([&](auto& x) { json[key] = x; }, v);
+    std::visit([&json, &key = key](auto& x) { json[key] = x; }, v);
   }
   std::string text = json.dump(1);
   text += '\n';

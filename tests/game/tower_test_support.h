@@ -61,7 +61,7 @@ class TowerTest : public ::testing::Test {
   void Load(int level, std::function<void(game::Base&)> setUp = {}, bool withBall = false,
             int perPool = 3) {
     engine_.prefs().SetInt("currentLevel", level);
-    engine_.scenes().SetBuildList({{"tower", [this, setUp, withBall, perPool] {
+    engine_.scenes().SetBuildList({{"tower", [setUp, withBall, perPool] {
                                       engine::Physics::SetGravity({0.f, 0.f, 0.f});
                                       engine::GameObject* column =
                                           engine::GameObject::Create("Column");
