@@ -32,6 +32,18 @@ constexpr const char* kPoolNames[4] = {"begin", "easy", "mid", "hard"};
 // +1 or -1 with equal chances, from one draw in [-5, 5).
 float RandomSign() { return Random::Range(-5, 5) >= 0 ? 1.f : -1.f; }
 
+// A random sign times a random turn in [lo, hi), drawn in that order. The two draws are made in
+// separate statements: the operands of one `*` may be evaluated in either order, and compilers
+// differ, so the same seed would build another column.
+float SignedTurn(int lo, int hi) {
+  const float sign = RandomSign();
+  return sign * static_cast<float>(Random::Range(lo, hi));
+}
+float SignedTurn(float lo, float hi) {
+  const float sign = RandomSign();
+  return sign * Random::Range(lo, hi);
+}
+
 engine::Quat TurnY(float degrees) { return engine::EulerToQuat({0.f, degrees, 0.f}); }
 
 }  // namespace
@@ -127,22 +139,22 @@ void Base::CreateLevel() {
   for (int i = 0; i <= N; ++i) {
     if (i < B) {
       Place(PickFrom(begin, 0));
-      constructAngle += RandomSign() * static_cast<float>(Random::Range(20, 60));
+      constructAngle += SignedTurn(20, 60);
       currentYOffset -= 15.f;
     } else if (i < B + E) {
       Place(PickFrom(easy, 1));
-      constructAngle += RandomSign() * static_cast<float>(Random::Range(60, 80));
+      constructAngle += SignedTurn(60, 80);
       currentYOffset -= 15.f;
     } else if (i < B + E + M) {
-      constructAngle += RandomSign() * static_cast<float>(Random::Range(80, 120));
+      constructAngle += SignedTurn(80, 120);
       Place(PickFrom(mid, 2));
       currentYOffset -= 17.5f;
     } else if (i < N) {
-      constructAngle += RandomSign() * static_cast<float>(Random::Range(90, 180));
+      constructAngle += SignedTurn(90, 180);
       Place(PickFrom(hard, 3));
       currentYOffset -= 18.f;
     } else {
-      constructAngle += RandomSign() * static_cast<float>(Random::Range(90, 180));
+      constructAngle += SignedTurn(90, 180);
       Place(finish.get());
     }
   }
@@ -179,7 +191,7 @@ void Base::GenerateStep() {
   const PoolStep& step = steps[draw];
   GameObject* tpl = PickFrom(*step.pool, draw);
   if (!tpl) return;  // an empty pool places nothing; the next step draws again
-  constructAngle += RandomSign() * Random::Range(step.largestTurn * 0.5f, step.largestTurn);
+  constructAngle += SignedTurn(step.largestTurn * 0.5f, step.largestTurn);
   Place(tpl);
   currentYOffset -= step.heightStep;
 
