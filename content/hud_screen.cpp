@@ -13,7 +13,7 @@
 namespace content::run {
 
 void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
-  const Vec2 top{0.5f, 1.f}, centre{0.5f, 0.5f};
+  const Vec2 top{0.5f, 1.f};
   // Labels: the score large at the top centre above the progress bar, the best score at the
   // right under the coins. The ball bounces up to about a tenth of the height below the top,
   // so everything under the bar keeps to the sides, off the ball's path.

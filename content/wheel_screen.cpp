@@ -19,7 +19,7 @@ const std::array<engine::Color, 8> kWheelSectorColours = {
 namespace content::run {
 
 void BuildWheelScreen(GameObject* canvasObject, game::mc* /*m*/, game::UI* menu) {
-  const Vec2 top{0.5f, 1.f}, centre{0.5f, 0.5f};
+  const Vec2 centre{0.5f, 0.5f};
   GameObject* wheelPanel = Panel("SpinWheel", canvasObject, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   AddImage(wheelPanel, Color{0, 0, 0, 0.7f});
   GameObject* wheel = Panel("SpinWheelRounded", wheelPanel, centre, centre, {0, 120}, {760, 760});

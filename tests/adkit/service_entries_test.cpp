@@ -34,7 +34,7 @@ class ServiceEntriesTest : public ::testing::Test {
     overlaytest::UiObject("Label", o)->AddComponent<ui::Text>();
     o->AddComponent<ui::Image>();
     o->AddComponent<ui::Button>();
-    o->AddComponent<Entry>([this](Entry& e) {
+    o->AddComponent<Entry>([](Entry& e) {
        if constexpr (std::is_same_v<Entry, adkit::EmailManager>)
          e.SupportMailDomain = "@example.test";
      })->Reset();
@@ -83,10 +83,10 @@ TEST_F(ServiceEntriesTest, EditorStepsNameLabelAndStyleTheEntries) {
   EXPECT_EQ(label.fontSize, 20);
   EXPECT_EQ(label.alignment, ui::TextAnchor::UpperLeft);
   EXPECT_TRUE(label.bold());
-  EXPECT_EQ(label.color, Color(0.5f, 0.5f, 0.5f, 1.f));
+  EXPECT_EQ(label.color, (Color{0.5f, 0.5f, 0.5f, 1.f}));
   auto* outline = label.gameObject().GetComponent<ui::Outline>();
   ASSERT_NE(outline, nullptr);
-  EXPECT_EQ(outline->effectColor, Color(1, 1, 1, 1));
+  EXPECT_EQ(outline->effectColor, (Color{1, 1, 1, 1}));
   EXPECT_EQ(outline->effectDistance, Vec2(2, 2));
   ui::RectTransform& r = *mail->GetComponent<ui::RectTransform>();
   EXPECT_EQ(r.anchorMin(), Vec2(0, 1));
