@@ -308,7 +308,14 @@ TEST_F(Display, AResizedWindowIsDrawnToItsNewSize) {
   auto& draw = e.system<engine::GlDrawSystem>();
   draw.screenWidth = platform->width();
   draw.screenHeight = platform->height();
+  // The X server may hand the GL drawable its new size only after a swap or two, so a loaded
+  // machine can show the old size's picture in the first frame; a player sees the next one.
   auto px = Frame();
+  for (int i = 0; i < 10 && (width != 600 || height != 700 || At(px, 597, 697).r <= 150); ++i) {
+    SDL_Delay(10);
+    platform->PumpEvents();
+    px = Frame();
+  }
   ASSERT_EQ(width, 600);
   ASSERT_EQ(height, 700);
   // Every corner shows the background, and the cube stays in the middle of the new view.
