@@ -36,7 +36,7 @@ void QXRewardManager::Reset() {
   engine::Log::Info("激励管理器已就绪");
 }
 
-const engine::ReceiverTable& QXRewardManager::receivers() const {
+const engine::ReceiverTable& QXRewardManager::hostReplies() const {
   static const engine::ReceiverTable table = engine::ReceiverTable::Of<QXRewardManager>(
       {{"RewardCallBack", &QXRewardManager::RewardCallBack}});
   return table;

@@ -24,7 +24,7 @@ class QXRewardManager : public engine::Component {
   /// announces itself.
   void Reset() override;
   void Awake() override;
-  const engine::ReceiverTable& receivers() const override;
+  const engine::ReceiverTable& hostReplies() const override;
 };
 
 }  // namespace adkit

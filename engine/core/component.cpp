@@ -38,6 +38,11 @@ const ReceiverTable& Component::receivers() const {
   return none;
 }
 
+const ReceiverTable& Component::hostReplies() const {
+  static const ReceiverTable none;
+  return none;
+}
+
 std::string SimpleTypeName(const std::type_info& type) {
   int status = 0;
   char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);

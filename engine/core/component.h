@@ -75,6 +75,10 @@ class Component : public Object {
   // ----- Operations by name -----
   /// The operations of this class that may be called by name. Override with a static table.
   virtual const ReceiverTable& receivers() const;
+  /// The operations of this class that the host may call with a reply message (a separate,
+  /// usually much smaller set than `receivers()`, which is for scene wiring). A host message
+  /// reaches nothing else. Override with a static table.
+  virtual const ReceiverTable& hostReplies() const;
   /// The simple class name (no namespace), e.g. "mc".
   std::string_view TypeName() const;
 

@@ -591,7 +591,7 @@ void Engine::DeliverHostMessages() {
                    " was dropped: no active object has that name");
       continue;
     }
-    target->SendMessage(m.operation, &m.value);
+    target->SendHostReply(m.operation, m.value);
   }
 }
 

@@ -324,25 +324,39 @@ void GameObject::Attach(std::unique_ptr<Component> component, Component::Cloner 
 
 bool GameObject::SendMessage(std::string_view name, const std::string* value) {
   static const std::string kEmpty;
+  return Dispatch(name, value ? *value : kEmpty, false);
+}
+
+bool GameObject::SendHostReply(std::string_view name, const std::string& value) {
+  return Dispatch(name, value, true);
+}
+
+bool GameObject::Dispatch(std::string_view name, const std::string& value, bool fromHost) {
   bool received = false;
   // Index loop: a receiver may add components.
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (c->destroyed_) continue;
-    const ReceiverTable::Entry* e = c->receivers().Find(name);
+    const ReceiverTable& table = fromHost ? c->hostReplies() : c->receivers();
+    const ReceiverTable::Entry* e = table.Find(name);
     if (!e) continue;
     received = true;
     Ref<Component> alive(c);
     try {
-      e->call(*c, value ? *value : kEmpty);
+      e->call(*c, value);
     } catch (const std::exception& ex) {
-      Log::Error(std::string("message ") + std::string(name) + " to " + name_ +
-                 " failed: " + ex.what());
+      Log::Error(std::string(fromHost ? "host message " : "message ") + std::string(name) +
+                 " to " + name_ + " failed: " + ex.what());
     }
     if (!alive) break;
   }
-  if (!received)
-    Log::Warning("no component of " + name_ + " receives the message " + std::string(name));
+  if (!received) {
+    if (fromHost)
+      Log::Warning("host message " + std::string(name) + " for " + name_ +
+                   " was dropped: no component of it takes that host reply");
+    else
+      Log::Warning("no component of " + name_ + " receives the message " + std::string(name));
+  }
   return received;
 }
 

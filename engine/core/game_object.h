@@ -204,6 +204,10 @@ class GameObject : public Object {
   bool SendMessage(std::string_view name, const std::string& value) {
     return SendMessage(name, &value);
   }
+  /// Delivers a host reply: calls `name` on each component of this object that declares it in
+  /// `hostReplies()`. Scene-wiring receivers are not reachable this way. Returns false (and
+  /// warns once) when no component declares it as a host reply.
+  bool SendHostReply(std::string_view name, const std::string& value);
 
   /// The first active object with this name in the loaded scenes, or nullptr.
   static GameObject* Find(std::string_view name);
@@ -234,6 +238,7 @@ class GameObject : public Object {
   explicit GameObject(std::string name);
   GameObject(const GameObject& other);  // clone path: copies this object only
   void Attach(std::unique_ptr<Component> component, Component::Cloner cloner, const char* name);
+  bool Dispatch(std::string_view name, const std::string& value, bool fromHost);
 
   std::string name_;
   std::string tag_ = "Untagged";

@@ -1,5 +1,6 @@
-// Operations callable by name. A component class lists the operations that messages, host replies
-// and delayed calls may reach; nothing else is callable by name.
+// Operations callable by name. A component class lists, in one table, the operations that scene
+// messages and delayed calls may reach and, in another, the host replies; nothing else is callable
+// by name.
 #pragma once
 
 #include <functional>

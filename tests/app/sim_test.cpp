@@ -90,6 +90,24 @@ TEST_F(SimTest, ScriptDrivesTimeScaleLoadsAndHostMessages) {
   EXPECT_NE(r.out.find("W host message Hello for Nobody was dropped"), std::string::npos) << r.out;
 }
 
+TEST_F(SimTest, HostMessagesToSceneWiringOperationsAreDropped) {
+  auto script = Write("host.txt",
+                      "10 host Canvas Spin\n10 host Canvas Spin\n10 host Canvas Spin\n"
+                      "10 host Ball Win\n");
+  SimRun r = Sim("--scene game --frames 200 --script " + script.string() + " --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  auto count = [&](const std::string& part) {
+    int n = 0;
+    for (size_t at = r.out.find(part); at != std::string::npos; at = r.out.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("W host message Spin for Canvas was dropped"), 3) << r.out;
+  EXPECT_EQ(count("W host message Win for Ball was dropped"), 1) << r.out;
+  auto prefs = State(r.out)["prefs"];
+  EXPECT_EQ(prefs.value("currentLevel", 0), 0) << "no level passed unplayed";
+  EXPECT_EQ(prefs.value("currency", 0), 0) << "no prize paid";
+}
+
 TEST_F(SimTest, BadInputIsAnErrorThatNamesItBeforeTheRun) {
   struct Case {
     std::string args, mentions;

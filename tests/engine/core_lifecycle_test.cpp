@@ -39,6 +39,16 @@ class Receiver : public Component {
     return table;
   }
 };
+
+// Takes "Reply" from the host; "Ping" and "Say" stay scene wiring only.
+class HostReceiver : public Receiver {
+ public:
+  void Reply(const std::string& v) { got.push_back("Reply:" + v); }
+  const ReceiverTable& hostReplies() const override {
+    static const auto table = ReceiverTable::Of<HostReceiver>({{"Reply", &HostReceiver::Reply}});
+    return table;
+  }
+};
 }  // namespace
 
 TEST_F(LifecycleTest, AddComponentRunsCreationInsideTheCallAndStartBeforeTheFirstFrame) {
@@ -202,13 +212,32 @@ TEST_F(LifecycleTest, MessagesReachDeclaredReceiversOnly) {
 TEST_F(LifecycleTest, HostMessagesArriveInALaterFrameAtTheNamedActiveObject) {
   LogCapture log;
   auto* o = GameObject::Create("QX_Target");
-  auto* r = o->AddComponent<Receiver>();
-  engine_.PostHostMessage("QX_Target", "Say", "v");
-  engine_.PostHostMessage("Nobody", "Say", "v");
+  auto* r = o->AddComponent<HostReceiver>();
+  engine_.PostHostMessage("QX_Target", "Reply", "v");
+  engine_.PostHostMessage("Nobody", "Reply", "v");
   EXPECT_TRUE(r->got.empty());
   Frames(1);
-  EXPECT_THAT(r->got, ElementsAre("Say:v"));
+  EXPECT_THAT(r->got, ElementsAre("Reply:v"));
   EXPECT_EQ(log.Count("Nobody"), 1);
+}
+
+TEST_F(LifecycleTest, HostMessagesReachOnlyDeclaredHostRepliesNeverSceneWiring) {
+  LogCapture log;
+  auto* o = GameObject::Create("QX_Target");
+  auto* r = o->AddComponent<HostReceiver>();
+  // "Say" and "Ping" are scene-wiring receivers: callable by SendMessage, not by the host.
+  for (int i = 0; i < 3; ++i) engine_.PostHostMessage("QX_Target", "Say", "prize");
+  engine_.PostHostMessage("QX_Target", "Ping", "");
+  engine_.PostHostMessage("QX_Target", "Explode", "");
+  Frames(1);
+  EXPECT_TRUE(r->got.empty());
+  EXPECT_EQ(log.Count("host message Say for QX_Target was dropped"), 3);
+  EXPECT_EQ(log.Count("host message Ping for QX_Target was dropped"), 1);
+  EXPECT_EQ(log.Count("host message Explode for QX_Target was dropped"), 1);
+  // Scene wiring still reaches them, and a host reply is not reachable as scene wiring.
+  o->SendMessage("Say", std::string("wired"));
+  EXPECT_FALSE(o->SendMessage("Reply", std::string("x")));
+  EXPECT_THAT(r->got, ElementsAre("Say:wired"));
 }
 
 TEST_F(LifecycleTest, DelayedCallByNameRunsAfterScaledTime) {
