@@ -21,7 +21,7 @@ void CleanPackageData::CleanAndroidPackageData() {
       "\"CleanPackageCallBack\",\"\")");
 }
 
-const engine::ReceiverTable& CleanPackageData::receivers() const {
+const engine::ReceiverTable& CleanPackageData::hostReplies() const {
   static const engine::ReceiverTable table = engine::ReceiverTable::Of<CleanPackageData>(
       {{"CleanPackageCallBack", &CleanPackageData::CleanPackageCallBack}});
   return table;

@@ -23,7 +23,7 @@ class CleanPackageData : public engine::Component {
   void OnPointerClick(const engine::PointerEventData&) override { CleanAndroidPackageData(); }
   bool TakesPointer() const override { return true; }
 
-  const engine::ReceiverTable& receivers() const override;
+  const engine::ReceiverTable& hostReplies() const override;
 };
 
 }  // namespace adkit

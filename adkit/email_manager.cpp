@@ -67,7 +67,7 @@ void EmailManager::ShowAD(const std::string& ADName, const std::string& SceneNod
     engine::Log::Info("接口：" + ADName + "()没有实现");
 }
 
-const engine::ReceiverTable& EmailManager::receivers() const {
+const engine::ReceiverTable& EmailManager::hostReplies() const {
   static const engine::ReceiverTable table =
       engine::ReceiverTable::Of<EmailManager>({{"setEmail", &EmailManager::setEmail}});
   return table;

@@ -35,7 +35,7 @@ class EmailManager : public engine::Component {
   /// Asks the host again and switches off a button on the object.
   void OnEnable() override;
 
-  const engine::ReceiverTable& receivers() const override;
+  const engine::ReceiverTable& hostReplies() const override;
 
  private:
   void ShowAD(const std::string& ADName, const std::string& SceneNodeName,

@@ -23,8 +23,14 @@ void MoreGameManager::setMoreGame(const std::string& value) { Answer(value); }
 void MoreGameManager::OnEnable() { SetMoreGame(gameObject().name(), "setMoreGame", TestValue); }
 
 const engine::ReceiverTable& MoreGameManager::receivers() const {
-  static const engine::ReceiverTable table = engine::ReceiverTable::Of<MoreGameManager>(
-      {{"setMoreGame", &MoreGameManager::setMoreGame}, {"MoreGame", &MoreGameManager::MoreGame}});
+  static const engine::ReceiverTable table =
+      engine::ReceiverTable::Of<MoreGameManager>({{"MoreGame", &MoreGameManager::MoreGame}});
+  return table;
+}
+
+const engine::ReceiverTable& MoreGameManager::hostReplies() const {
+  static const engine::ReceiverTable table =
+      engine::ReceiverTable::Of<MoreGameManager>({{"setMoreGame", &MoreGameManager::setMoreGame}});
   return table;
 }
 

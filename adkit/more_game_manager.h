@@ -30,6 +30,7 @@ class MoreGameManager : public ServiceButton {
   void OnPointerDown(const engine::PointerEventData&) override { MoreGame(); }
 
   const engine::ReceiverTable& receivers() const override;
+  const engine::ReceiverTable& hostReplies() const override;
 
  protected:
   const Names& names() const override;

@@ -23,8 +23,14 @@ void PolicyManager::setPolicy(const std::string& value) { Answer(value); }
 void PolicyManager::OnEnable() { SetPolicy(gameObject().name(), "setPolicy", TestValue); }
 
 const engine::ReceiverTable& PolicyManager::receivers() const {
-  static const engine::ReceiverTable table = engine::ReceiverTable::Of<PolicyManager>(
-      {{"setPolicy", &PolicyManager::setPolicy}, {"Policy", &PolicyManager::Policy}});
+  static const engine::ReceiverTable table =
+      engine::ReceiverTable::Of<PolicyManager>({{"Policy", &PolicyManager::Policy}});
+  return table;
+}
+
+const engine::ReceiverTable& PolicyManager::hostReplies() const {
+  static const engine::ReceiverTable table =
+      engine::ReceiverTable::Of<PolicyManager>({{"setPolicy", &PolicyManager::setPolicy}});
   return table;
 }
 

@@ -31,6 +31,7 @@ class PolicyManager : public ServiceButton {
   void OnPointerDown(const engine::PointerEventData&) override { Policy(); }
 
   const engine::ReceiverTable& receivers() const override;
+  const engine::ReceiverTable& hostReplies() const override;
 
  protected:
   const Names& names() const override;

@@ -345,8 +345,8 @@ bool GameObject::Dispatch(std::string_view name, const std::string& value, bool 
     try {
       e->call(*c, value);
     } catch (const std::exception& ex) {
-      Log::Error(std::string(fromHost ? "host message " : "message ") + std::string(name) +
-                 " to " + name_ + " failed: " + ex.what());
+      Log::Error(std::string(fromHost ? "host message " : "message ") + std::string(name) + " to " +
+                 name_ + " failed: " + ex.what());
     }
     if (!alive) break;
   }
