@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
   cli.add_option("--height", window.height, "Window height in pixels")->capture_default_str();
   cli.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
   bool noMsaa = false;
-  cli.add_flag("--no-msaa", noMsaa, "Draw without multisampling (4x by default where offered)");
+  int msaa = -1;
+  cli.add_flag("--no-msaa", noMsaa, "Draw without multisampling");
+  cli.add_option("--msaa", msaa,
+                 "Multisampling samples per pixel (default: 4, or 0 on a software rasterizer)");
   cli.add_option("--fps", targetFps, "Target frame rate (the game may set its own)");
   cli.add_option("--screenshot", screenshot,
                  "After --frames frames, save what the window shows to this PNG file and quit");
@@ -95,7 +98,9 @@ int main(int argc, char** argv) {
     if (!owned->Init(programs)) return 1;
   }
   engine::GlRenderer& renderer = *owned;
-  renderer.SetMultisampling(noMsaa ? 0 : 4);
+  // Smooth edges where they are cheap: a processor-rasterised display would lose half its frame
+  // rate to them, so there they are off unless asked for.
+  renderer.SetMultisampling(noMsaa ? 0 : msaa >= 0 ? msaa : renderer.softwareRasterizer() ? 0 : 4);
   auto& draw = engine.system<engine::GlDrawSystem>();
   draw.renderer = &renderer;
   engine::OpenAlMixer mixer;

@@ -3,7 +3,7 @@
 # floor (bench/floor): exec to first presented frame, peak resident memory, and frames per second
 # with our CPU time per frame on the endless level at 540 x 960; and exec to the first frame of the
 # launcher's home panel (the default start) next to that of the game scene (--scene game); and
-# the game's first frame and frame rate with multisampling (4x, the default) and without.
+# the game's first frame and frame rate with 4x multisampling and without.
 #
 #   bench/desktop_figures.sh [BUILD_DIR]     (default: build/release; needs ringfall and
 #                                             ringfall_floor built there)
@@ -48,18 +48,20 @@ for i in $(seq "$runs"); do
   g+=("$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync)")
   l+=("$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)")
 done
-# The same warm first frame without multisampling (the window asks for 4x by default).
-n=()
+# The same warm first frame with 4x multisampling and without (the default on a software
+# rasterizer is off).
+m=(); n=()
 for i in $(seq "$runs"); do
+  m+=("$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync --msaa 4)")
   n+=("$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync --no-msaa)")
 done
-n_med=$(printf '%s\n' "${n[@]}" | median)
+m_med=$(printf '%s\n' "${m[@]}" | median); n_med=$(printf '%s\n' "${n[@]}" | median)
 f_med=$(printf '%s\n' "${f[@]}" | median); g_med=$(printf '%s\n' "${g[@]}" | median)
 l_med=$(printf '%s\n' "${l[@]}" | median)
 echo "first frame, very first start (empty shader caches): floor ${f_first} ms, ringfall ${g_first} ms"
 echo "first frame, cold ($cold): floor ${f_cold} ms, ringfall ${g_cold} ms"
 echo "first frame, median of $runs warm runs: floor ${f_med} ms, ringfall ${g_med} ms (floor + $((g_med - f_med)) ms)"
-echo "first frame, multisampling side by side, median of $runs warm runs: 4x ${g_med} ms, off ${n_med} ms"
+echo "first frame, multisampling side by side, median of $runs warm runs: 4x ${m_med} ms, off ${n_med} ms"
 echo "first frame of the launcher's home panel (the default start), median of $runs warm runs: ${l_med} ms (game scene + $((l_med - g_med)) ms)"
 
 rss() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
@@ -75,7 +77,7 @@ echo "endless level at 540 x 960, the game's target frame rate honoured:"
 echo "endless level at 540 x 960, uncapped:"
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames'
 echo "multisampling side by side, endless level at 540 x 960, uncapped: 4x, then off"
-"$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames'
+"$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --msaa 4 --stats | grep '^frames'
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --no-msaa --stats | grep '^frames'
 echo "floor, uncapped:"
 "$floor" --frames 900 | grep '^fps'

@@ -941,6 +941,13 @@ void GlRenderer::SetMultisampling(int samples) {
 }
 int GlRenderer::multisampling() const { return impl_->msaa; }
 
+bool GlRenderer::softwareRasterizer() const {
+  const std::string name = GlString(GL_RENDERER);
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 int GlRenderer::programsFromStore() const { return impl_->programsFromStore; }
 int GlRenderer::programsStored() const { return impl_->programsStored; }
 

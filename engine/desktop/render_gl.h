@@ -70,6 +70,10 @@ class GlRenderer {
   void SetMultisampling(int samples);
   /// The samples per pixel of the last frame's screen picture (0: none).
   int multisampling() const;
+  /// Whether the driver rasterises on the CPU (Mesa's llvmpipe and the like), where every
+  /// sample costs processor time: 4x multisampling there takes the game from about 49 to about
+  /// 23 frames per second at 540 x 960.
+  bool softwareRasterizer() const;
   /// The screen's pixels as RGBA, bottom row first; false when there is nothing to read.
   bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height);
   const RenderStats& stats() const { return stats_; }

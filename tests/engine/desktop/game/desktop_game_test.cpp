@@ -372,7 +372,7 @@ TEST(DisplayExecutable, MultisamplingSmoothsEdgesAndTheFlagTurnsItOff) {
       }
     return std::make_pair(text, steps);
   };
-  auto [onLog, on] = shoot("on", "");
+  auto [onLog, on] = shoot("on", "--msaa 4");
   auto [offLog, off] = shoot("off", "--no-msaa");
   if (onLog.find("I Renderer: no multisampling") != std::string::npos)
     GTEST_SKIP() << "this display's driver offers no multisampling";
