@@ -15,80 +15,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/platform/android_bridge.h"
 #include "engine/ui/lookup.h"
 
 namespace app {
-
-void AddCommonOptions(CLI::App& cli, CommonOptions& o) {
-  cli.add_option("--scene", o.scene, "Scene to start: build-list name or index")
-      ->capture_default_str();
-  cli.add_option("--frames", o.frames, "Number of frames to run");
-  cli.add_option("--seed", o.seed, "Seed of the random source");
-  cli.add_option("--data-dir", o.dataDir, "Folder of the preference store");
-  cli.add_option("--pref", o.prefs, "Store an integer preference before the first frame (KEY=INT)");
-  cli.add_option("--pref-str", o.prefStrs,
-                 "Store a text preference before the first frame (KEY=TEXT)");
-  cli.add_option("--autoplay", o.autoplay, "Let a bot play: win (default) or lose")
-      ->expected(0, 1)
-      ->default_str("win");
-}
-
-std::optional<int> ParseCommandLine(CLI::App& cli, int argc, char** argv, CommonOptions& o) {
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::ParseError& e) {
-    cli.exit(e);
-    return 2;
-  }
-  o.autoplayOn = cli.count("--autoplay") > 0;
-  if (o.autoplayOn && o.autoplay.empty()) o.autoplay = "win";
-  return std::nullopt;
-}
-
-bool ParsePrefs(const CommonOptions& o, std::map<std::string, int>& ints,
-                std::map<std::string, std::string>& texts, std::string& error) {
-  for (auto& p : o.prefs) {
-    size_t eq = p.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      error = "--pref \"" + p + "\": expected KEY=INT";
-      return false;
-    }
-    std::string value = p.substr(eq + 1);
-    try {
-      size_t used = 0;
-      long long v = std::stoll(value, &used);
-      if (used != value.size() || v < INT32_MIN || v > INT32_MAX) throw std::out_of_range("");
-      ints[p.substr(0, eq)] = static_cast<int>(v);
-    } catch (...) {
-      error = "--pref \"" + p + "\": \"" + value + "\" is not a 32-bit integer";
-      return false;
-    }
-  }
-  for (auto& p : o.prefStrs) {
-    size_t eq = p.find('=');
-    if (eq == std::string::npos || eq == 0) {
-      error = "--pref-str \"" + p + "\": expected KEY=TEXT";
-      return false;
-    }
-    texts[p.substr(0, eq)] = p.substr(eq + 1);
-  }
-  return true;
-}
-
-int ResolveScene(const std::string& scene, const std::vector<std::string>& names) {
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == scene) return static_cast<int>(i);
-  try {
-    size_t used = 0;
-    int index = std::stoi(scene, &used);
-    if (used == scene.size() && index >= 0 && index < static_cast<int>(names.size())) return index;
-  } catch (...) {
-  }
-  return -1;
-}
 
 namespace {
 nlohmann::json PrefsJson(const engine::PrefStore& store) {
@@ -109,23 +38,13 @@ int RunSim(int argc, char** argv) {
   common.frames = 0;
   AddCommonOptions(cli, common);
   float dt = 1.f / 60.f;
-  std::string scriptFile, host = "none";
-  std::vector<std::string> hostMethods;
-  int replyAfter = -1;
+  std::string scriptFile;
   bool state = false;
   cli.add_option("--dt", dt, "Frame time in seconds")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
   cli.add_option("--script", scriptFile, "Script of \"<frame> <command>\" lines")
       ->check(CLI::ExistingFile);
-  cli.add_option("--host", host, "Android host: none or test")
-      ->check(CLI::IsMember({"none", "test"}))
-      ->capture_default_str();
-  cli.add_option("--host-method", hostMethods, "A method the test host implements (repeatable)");
-  cli.add_option("--host-reply-after", replyAfter,
-                 "The test host answers a ShowVideo request with the reply it was given, N frames "
-                 "later")
-      ->check(CLI::NonNegativeNumber);
   cli.add_flag("--state", state, "Print the final state as JSON after the last frame");
   cli.footer(
       "Script commands (one per line, \"<frame> <command>\"):\n"
@@ -133,14 +52,8 @@ int RunSim(int argc, char** argv) {
       "  host OBJECT METHOD [VALUE]   timescale S   load SCENE");
   if (auto stop = ParseCommandLine(cli, argc, argv, common)) return *stop;
   if (common.frames < 0) return UsageError("--frames must be >= 0");
-  if (host != "test" && (!hostMethods.empty() || replyAfter >= 0))
-    return UsageError("--host-method and --host-reply-after need --host test");
 
-  std::map<std::string, int> ints;
-  std::map<std::string, std::string> texts;
   std::string error;
-  if (!ParsePrefs(common, ints, texts, error)) return UsageError(error);
-
   std::vector<ScriptCommand> script;
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile, std::ios::binary);
@@ -151,42 +64,14 @@ int RunSim(int argc, char** argv) {
     script = std::move(*parsed);
   }
 
-  engine::Log::ClearSinks();
-  engine::Log::AddSink(engine::Log::ConsoleSink());
-  engine::EngineConfig config;
-  config.dataDir = engine::PrefStore::DataFolder(common.dataDir);
-  engine::Engine engine(config);
-  content::Register(engine);
-
-  std::vector<std::string> names;
-  for (auto& s : engine.scenes().buildList()) names.push_back(s.name);
-  int sceneIndex = ResolveScene(common.scene, names);
-  if (sceneIndex < 0)
-    return UsageError("--scene \"" + common.scene + "\" is not in the build list");
+  Run run;
+  if (auto stop = SetUpRun(common, "ringfall-sim", run)) return *stop;
+  engine::Engine& engine = *run.engine;
+  const std::vector<std::string>& names = run.sceneNames;
   for (auto& c : script)
     if (c.kind == ScriptCommand::Kind::Load && ResolveScene(c.name, names) < 0)
       return UsageError("script: scene \"" + c.name + "\" is not in the build list");
-
-  std::unique_ptr<engine::InputSource> bot;
-  if (common.autoplayOn) {
-    bot = MakeAutoplay(common.autoplay);
-    if (!bot) return UsageError("--autoplay \"" + common.autoplay + "\" is not available");
-    engine.SetInputSource(bot.get());
-  }
-
-  engine::TestHost* testHost = nullptr;
-  if (host == "test") {
-    auto h = std::make_unique<engine::TestHost>();
-    for (auto& m : hostMethods) h->Implement(m);
-    if (replyAfter >= 0) h->ReplyAfter("ShowVideo", replyAfter);
-    testHost = h.get();
-    engine::SetBridge(std::move(h));
-  }
-
-  if (common.seed) engine::Random::Seed(*common.seed);
-  for (auto& [k, v] : ints) engine.prefs().SetInt(k, v);
-  for (auto& [k, v] : texts) engine.prefs().SetString(k, v);
-  engine.scenes().LoadNow(sceneIndex);
+  run.LoadStartScene();
 
   // Taps release one frame after they press, at the same point.
   std::vector<std::pair<long long, glm::vec2>> releases;
@@ -245,20 +130,13 @@ int RunSim(int argc, char** argv) {
     j["activeScene"] = engine.scenes().active().name;
     j["prefs"] = PrefsJson(engine.prefs());
     nlohmann::json calls = nlohmann::json::array();
-    if (testHost)
-      for (auto& call : testHost->calls) {
-        nlohmann::json entry = nlohmann::json::array({call.method});
-        for (auto& a : call.args) entry.push_back(a);
-        calls.push_back(entry);
-      }
+    for (auto& call : run.HostCalls()) calls.push_back(call);
     j["hostCalls"] = calls;
     TowerState(j);
     RunState(j);
     OverlayState(j);
     std::cout << j.dump(2) << std::endl;
   }
-  engine.SetInputSource(nullptr);
-  engine::SetBridge(nullptr);
   return 0;
 }
 

@@ -22,7 +22,13 @@ void SetCurrentWait(WaitKind kind, double seconds, std::function<bool()> predica
 }
 }  // namespace detail
 
-Engine::Engine(Config config) : config_(std::move(config)) {
+Engine::Engine(Config config)
+    : config_(std::move(config)),
+      window_(std::make_unique<NullWindow>()),
+      audio_(std::make_unique<NullAudioOutput>()),
+      haptics_(std::make_unique<NullHaptics>()),
+      leaderboard_(std::make_unique<NullLeaderboard>()),
+      bridge_(std::make_unique<NullBridge>()) {
   assert(!g_current && "Engine: only one engine may exist at a time");
   g_current = this;
   if (config_.inMemoryPrefs) {
@@ -50,7 +56,34 @@ Engine::~Engine() {
   roots_.clear();
   systems_.clear();
   prefs_->Flush();
+  // The platform goes last: the hooks above may still have called it. The bridge may be talking
+  // to a host that posts messages here, so it stops before anything else.
+  bridge_.reset();
+  audio_->Close();
+  audio_.reset();
+  leaderboard_.reset();
+  haptics_.reset();
+  window_.reset();
   g_current = nullptr;
+}
+
+void Engine::SetWindow(std::unique_ptr<Window> window) {
+  window_ = window ? std::move(window) : std::make_unique<NullWindow>();
+}
+void Engine::SetAudioOutput(std::unique_ptr<AudioOutput> output) {
+  if (audio_) audio_->Close();
+  audio_ = output ? std::move(output) : std::make_unique<NullAudioOutput>();
+}
+void Engine::SetHaptics(std::unique_ptr<HapticsDevice> haptics) {
+  haptics_ = haptics ? std::move(haptics) : std::make_unique<NullHaptics>();
+}
+void Engine::SetLeaderboard(std::unique_ptr<LeaderboardService> leaderboard) {
+  leaderboard_ = leaderboard ? std::move(leaderboard) : std::make_unique<NullLeaderboard>();
+}
+void Engine::SetBridge(std::unique_ptr<AndroidBridge> bridge) {
+  // The old bridge ends before the new one starts, so at most one talks to a host at a time.
+  bridge_.reset();
+  bridge_ = bridge ? std::move(bridge) : std::make_unique<NullBridge>();
 }
 
 Engine& Engine::Current() {
@@ -124,6 +157,7 @@ void Engine::Frame(float realDeltaTime) {
 
   // 8. Draw.
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw();
+  audio_->Update();
 
   // 9. End of frame: tasks, destroys, pending load, store.
   ResumeTasks(true);

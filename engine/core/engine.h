@@ -22,6 +22,11 @@
 #include "engine/core/store.h"
 #include "engine/core/task.h"
 #include "engine/core/time.h"
+#include "engine/platform/android_bridge.h"
+#include "engine/platform/audio_output.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/leaderboard.h"
+#include "engine/platform/window.h"
 
 namespace engine {
 
@@ -86,6 +91,7 @@ class Engine {
   Input& input() { return input_; }
   /// The source of input events; not owned. Null means no input.
   void SetInputSource(InputSource* source) { inputSource_ = source; }
+  InputSource* inputSource() const { return inputSource_; }
   /// Events that are applied at the next input sample (tests and scripts push here).
   void QueueInput(const InputEvent& e) { queuedInput_.push_back(e); }
   PrefStore& prefs() { return *prefs_; }
@@ -107,6 +113,22 @@ class Engine {
     auto it = systemIndex_.find(typeid(S));
     return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
   }
+
+  // ----- The platform this engine runs on -----
+  // Each service starts as its null twin; a setter replaces it (null restores the twin) and the
+  // engine owns what it was given until it is replaced or the engine ends.
+
+  Window& window() { return *window_; }
+  void SetWindow(std::unique_ptr<Window> window);
+  /// Mixed once per frame in the draw phase, after every system has drawn.
+  AudioOutput& audioOutput() { return *audio_; }
+  void SetAudioOutput(std::unique_ptr<AudioOutput> output);
+  HapticsDevice& haptics() { return *haptics_; }
+  void SetHaptics(std::unique_ptr<HapticsDevice> haptics);
+  LeaderboardService& leaderboard() { return *leaderboard_; }
+  void SetLeaderboard(std::unique_ptr<LeaderboardService> leaderboard);
+  AndroidBridge& bridge() { return *bridge_; }
+  void SetBridge(std::unique_ptr<AndroidBridge> bridge);
 
   /// Queues a host message for delivery `delayFrames` frames later (at least the next frame) to
   /// the active object named `objectName`. Safe to call from any thread.
@@ -181,6 +203,11 @@ class Engine {
   void DestroyComponentNow(Component* c);
 
   Config config_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<HapticsDevice> haptics_;
+  std::unique_ptr<LeaderboardService> leaderboard_;
+  std::unique_ptr<AndroidBridge> bridge_;
   Clock clock_;
   Input input_;
   InputSource* inputSource_ = nullptr;

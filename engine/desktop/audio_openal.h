@@ -6,43 +6,29 @@
 
 #include <memory>
 
-#include "engine/core/engine.h"
+#include "engine/platform/audio_output.h"
 
 namespace engine {
 
-/// The mixer: mirrors the audio model into OpenAL voices once per frame.
-class OpenAlMixer {
+/// The mixer: mirrors the audio model into OpenAL voices once per frame. Give it to the engine
+/// with `Engine::SetAudioOutput`.
+class OpenAlMixer final : public AudioOutput {
  public:
   OpenAlMixer();
-  ~OpenAlMixer();
+  ~OpenAlMixer() override;
   OpenAlMixer(const OpenAlMixer&) = delete;
   OpenAlMixer& operator=(const OpenAlMixer&) = delete;
 
-  /// Opens the default device; false (silent from then on) when there is none.
-  bool Open();
-  /// Brings every voice in line with the model: starts, restarts, pauses, stops, re-tunes.
-  void Update();
-  /// No device: nothing is played.
-  bool silent() const;
-  /// Voices that are playing in the device now (tests and diagnostics).
-  int playingVoices() const;
-  /// Closes the device and releases every voice and buffer.
-  void Close();
+  bool Open() override;
+  void Update() override;
+  bool silent() const override;
+  int playingVoices() const override;
+  void Close() override;
 
   struct Impl;
 
  private:
   std::unique_ptr<Impl> impl_;
-};
-
-/// The engine system that runs the mixer in the draw phase. Without a mixer it does nothing.
-class OpenAlAudioSystem : public System {
- public:
-  OpenAlMixer* mixer = nullptr;
-  void Draw() override {
-    if (mixer) mixer->Update();
-  }
-  int order() const override { return 1100; }
 };
 
 }  // namespace engine

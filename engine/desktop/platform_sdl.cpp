@@ -1,5 +1,5 @@
 // The SDL window, its OpenGL 3.3 core context and the translation of mouse, touch and key events
-// into engine input events (screen pixels, origin at the bottom left). Also the null platform.
+// into engine input events (screen pixels, origin at the bottom left).
 #include "engine/desktop/platform_sdl.h"
 
 #ifdef __GLIBC__
@@ -45,9 +45,9 @@ std::optional<Key> MapKey(SDL_Keycode code) {
   }
 }
 
-class SdlPlatform final : public Platform {
+class SdlWindow final : public Window {
  public:
-  ~SdlPlatform() override {
+  ~SdlWindow() override {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (initialised_) SDL_Quit();
@@ -221,34 +221,8 @@ class SdlPlatform final : public Platform {
   std::vector<InputEvent> events_;
 };
 
-class NullPlatform final : public Platform {
- public:
-  bool Open(const WindowConfig& config) override {
-    width_ = config.width;
-    height_ = config.height;
-    return true;
-  }
-  bool PumpEvents() override { return true; }
-  void Poll(std::vector<InputEvent>&) override {}
-  void Present() override {}
-  int width() const override { return width_; }
-  int height() const override { return height_; }
-  bool hasContext() const override { return false; }
-  bool RenewContext() override { return false; }
-  bool vsync() const override { return false; }
-  double Now() const override {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-  }
-  void Sleep(double) override {}
-
- private:
-  int width_ = 0, height_ = 0;
-};
-
 }  // namespace
 
-std::unique_ptr<Platform> MakeSdlPlatform() { return std::make_unique<SdlPlatform>(); }
-std::unique_ptr<Platform> MakeNullPlatform() { return std::make_unique<NullPlatform>(); }
+std::unique_ptr<Window> MakeSdlWindow() { return std::make_unique<SdlWindow>(); }
 
 }  // namespace engine

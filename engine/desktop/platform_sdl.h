@@ -1,59 +1,15 @@
-// The desktop window and its input: one window with an OpenGL 3.3 core context, mouse, first touch
-// and keys turned into engine input events. Only platform_sdl.cpp talks to the windowing library;
-// `MakeNullPlatform` is the headless twin (no window, no events, never asks to quit).
+// The desktop window and its input: one SDL window with an OpenGL 3.3 core context, mouse, first
+// touch and keys turned into engine input events. Only platform_sdl.cpp talks to the windowing
+// library; the headless twin is `NullWindow`.
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "engine/core/input.h"
+#include "engine/platform/window.h"
 
 namespace engine {
 
-/// How the window opens.
-struct WindowConfig {
-  std::string title = "Ringfall";
-  /// Portrait phone shape by default; the window can be resized by the user.
-  int width = 540;
-  int height = 960;
-  bool fullscreen = false;
-  /// Synchronise presents with the display where the driver allows it.
-  bool vsync = true;
-  /// Keep the window off screen (captures and tests that need a context but not a view).
-  bool hidden = false;
-};
-
-/// A window with a drawing context, an event pump and a presenter. It is also the engine's
-/// input source: every pointer, touch and key event it saw since the last poll.
-class Platform : public InputSource {
- public:
-  /// Opens the window and its context; false (with one error line) when none could be made.
-  virtual bool Open(const WindowConfig& config) = 0;
-  /// Handles pending window events; false once the user asked to close the window.
-  virtual bool PumpEvents() = 0;
-  /// Shows what was drawn since the last present.
-  virtual void Present() = 0;
-  /// The drawable size in pixels (which is also the size of the screen the game sees).
-  virtual int width() const = 0;
-  virtual int height() const = 0;
-  /// Whether a drawing context exists (false for the null platform).
-  virtual bool hasContext() const = 0;
-  /// Replaces the drawing context with a fresh one, so whatever the driver built up in the old
-  /// one is freed; every object of the old context is gone. False (with one error line) when no
-  /// new context could be made; the old one then stays.
-  virtual bool RenewContext() = 0;
-  /// Whether presents wait for the display's refresh.
-  virtual bool vsync() const = 0;
-  /// Seconds since an arbitrary start, from a monotonic clock.
-  virtual double Now() const = 0;
-  /// Sleeps for about `seconds` (frame pacing when vsync is absent or slower than wanted).
-  virtual void Sleep(double seconds) = 0;
-};
-
-/// The SDL-backed platform.
-std::unique_ptr<Platform> MakeSdlPlatform();
-/// A platform without window or input, for headless runs.
-std::unique_ptr<Platform> MakeNullPlatform();
+/// The SDL-backed window.
+std::unique_ptr<Window> MakeSdlWindow();
 
 }  // namespace engine

@@ -1,140 +1,31 @@
-// Desktop and test backends of the Android bridge, and the haptics and leaderboard stand-ins.
+// The null Android bridge and the bridge of the current engine.
 #include "engine/platform/android_bridge.h"
 
 #include "engine/core/engine.h"
 
 namespace engine {
 namespace {
-std::unique_ptr<AndroidBridge>& Slot() {
-  static std::unique_ptr<AndroidBridge> bridge = std::make_unique<DesktopBridge>();
-  return bridge;
-}
 const char* kNoBridge = "there is no Android bridge on this platform";
 }  // namespace
 
-AndroidBridge& Bridge() { return *Slot(); }
-void SetBridge(std::unique_ptr<AndroidBridge> bridge) {
-  Slot() = bridge ? std::move(bridge) : std::make_unique<DesktopBridge>();
+AndroidBridge& Bridge() {
+  if (Engine::HasCurrent()) return Engine::Current().bridge();
+  // Stateless, so one shared instance serves every caller outside an engine.
+  static NullBridge none;
+  return none;
 }
 
-JavaHandle DesktopBridge::OpenClass(const std::string& javaName) {
+JavaHandle NullBridge::OpenClass(const std::string& javaName) {
   throw BridgeError(std::string(kNoBridge) + " (class " + javaName + ")");
 }
-JavaHandle DesktopBridge::GetStaticObjectField(JavaHandle, const std::string& field) {
+JavaHandle NullBridge::GetStaticObjectField(JavaHandle, const std::string& field) {
   throw BridgeError(std::string(kNoBridge) + " (field " + field + ")");
 }
-void DesktopBridge::Call(JavaHandle, const std::string& method, const std::vector<JavaArg>&) {
+void NullBridge::Call(JavaHandle, const std::string& method, const std::vector<JavaArg>&) {
   throw BridgeError(std::string(kNoBridge) + " (method " + method + ")");
 }
-void DesktopBridge::CallStatic(JavaHandle, const std::string& method, const std::vector<JavaArg>&) {
+void NullBridge::CallStatic(JavaHandle, const std::string& method, const std::vector<JavaArg>&) {
   throw BridgeError(std::string(kNoBridge) + " (method " + method + ")");
-}
-
-// ----- TestHost -----
-
-void TestHost::Implement(const std::string& method, int arity) { methods_[method] = arity; }
-void TestHost::ImplementFailing(const std::string& method) {
-  methods_[method] = -1;
-  failing_.insert(method);
-}
-void TestHost::AddClass(const std::string& javaName, std::set<std::string> staticMethods) {
-  classes_[javaName] = std::move(staticMethods);
-}
-
-JavaHandle TestHost::OpenClass(const std::string& javaName) {
-  Kind kind;
-  if (javaName == kPlayerClass)
-    kind = Kind::PlayerClass;
-  else if (classes_.count(javaName))
-    kind = Kind::OtherClass;
-  else
-    throw BridgeError("class not found: " + javaName);
-  JavaHandle h = next_++;
-  open_[h] = {kind, javaName};
-  return h;
-}
-
-JavaHandle TestHost::GetStaticObjectField(JavaHandle javaClass, const std::string& field) {
-  auto it = open_.find(javaClass);
-  if (it == open_.end()) throw BridgeError("invalid class handle");
-  if (it->second.kind != Kind::PlayerClass || field != kCurrentActivityField)
-    throw BridgeError("no static field " + field + " in " + it->second.className);
-  JavaHandle h = next_++;
-  open_[h] = {Kind::Activity, ""};
-  return h;
-}
-
-std::vector<std::string> TestHost::Texts(const std::vector<JavaArg>& args) const {
-  std::vector<std::string> out;
-  for (auto& a : args) {
-    if (auto* s = std::get_if<std::string>(&a))
-      out.push_back(*s);
-    else
-      out.push_back("<object>");
-  }
-  return out;
-}
-
-void TestHost::Call(JavaHandle object, const std::string& method,
-                    const std::vector<JavaArg>& args) {
-  auto it = open_.find(object);
-  if (it == open_.end() || it->second.kind != Kind::Activity)
-    throw BridgeError("invalid object handle");
-  auto m = methods_.find(method);
-  if (m == methods_.end() || (m->second >= 0 && m->second != static_cast<int>(args.size())))
-    throw BridgeError("no method " + method + " with " + std::to_string(args.size()) +
-                      " arguments");
-  calls.push_back({"", method, Texts(args)});
-  if (failing_.count(method)) throw BridgeError("method " + method + " raised an error");
-  auto texts = Texts(args);
-  for (auto& rule : replies_) {
-    if (rule.method != method || texts.size() < 3) continue;
-    if (Engine::HasCurrent())
-      Engine::Current().PostHostMessage(texts[0], texts[1], texts[2], rule.frames);
-  }
-}
-
-void TestHost::CallStatic(JavaHandle javaClass, const std::string& method,
-                          const std::vector<JavaArg>& args) {
-  auto it = open_.find(javaClass);
-  if (it == open_.end()) throw BridgeError("invalid class handle");
-  auto c = classes_.find(it->second.className);
-  if (c == classes_.end() || !c->second.count(method))
-    throw BridgeError("no static method " + method + " in " + it->second.className);
-  calls.push_back({it->second.className, method, Texts(args)});
-}
-
-void TestHost::Release(JavaHandle handle) { open_.erase(handle); }
-
-// ----- Haptics -----
-namespace {
-int g_light = 0, g_medium = 0;
-bool g_signInSucceeds = false, g_signedIn = false;
-int g_views = 0;
-long long g_lastScore = 0;
-}  // namespace
-void Haptics::LightImpact() { ++g_light; }
-void Haptics::MediumImpact() { ++g_medium; }
-int Haptics::lightCount() { return g_light; }
-int Haptics::mediumCount() { return g_medium; }
-void Haptics::ResetCounts() { g_light = g_medium = 0; }
-
-// ----- Leaderboard -----
-bool Leaderboard::IsSignedIn() { return g_signedIn; }
-std::string Leaderboard::LocalUserName() { return g_signedIn ? "Player" : ""; }
-void Leaderboard::SignIn(const std::function<void(bool)>& completion) {
-  g_signedIn = g_signInSucceeds;
-  if (completion) completion(g_signedIn);
-}
-void Leaderboard::ShowView() { ++g_views; }
-void Leaderboard::ReportScore(long long score) { g_lastScore = score; }
-int Leaderboard::viewCount() { return g_views; }
-long long Leaderboard::lastReportedScore() { return g_lastScore; }
-void Leaderboard::SetSignInSucceeds(bool s) { g_signInSucceeds = s; }
-void Leaderboard::ResetState() {
-  g_signInSucceeds = g_signedIn = false;
-  g_views = 0;
-  g_lastScore = 0;
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/android_bridge.h"
+#include "engine/platform/test_host.h"
 
 using namespace engine;
 using adkit::QXADManager;
@@ -25,11 +26,10 @@ class BridgeTest : public ::testing::Test {
     engine_.scenes().LoadNow(0);
     QXRewardManager::rewardAction = nullptr;
   }
-  ~BridgeTest() override { SetBridge(nullptr); }
   TestHost& UseTestHost() {
     auto host = std::make_unique<TestHost>();
     TestHost* h = host.get();
-    SetBridge(std::move(host));
+    engine_.SetBridge(std::move(host));
     return *h;
   }
   std::vector<std::string> Methods(const TestHost& h) const {
@@ -41,7 +41,6 @@ class BridgeTest : public ::testing::Test {
 };
 
 TEST_F(BridgeTest, EachOverloadLogsItsOwnFailureLineOnTheDesktop) {
-  SetBridge(nullptr);
   LogCapture log;
   QXADManager::ShowAD("ShowADOnPlay");
   QXADManager::ShowAD("SetEmail", "QX_EmailManager");
@@ -109,25 +108,31 @@ TEST_F(BridgeTest, CountedRequestFiresOnEveryCallAboveTheCount) {
 TEST(BridgeRestartTest, CountedRequestKeepsCountingAcrossAProcessRestart) {
   auto dir = std::filesystem::temp_directory_path() / "ringfall_adkit_showov";
   std::filesystem::remove_all(dir);
-  auto host = std::make_unique<TestHost>();
-  TestHost* h = host.get();
-  h->Implement("ShowOPPO", 0);
-  h->Implement("ShowVIVO", 0);
-  SetBridge(std::move(host));
+  auto Host = [] {
+    auto host = std::make_unique<TestHost>();
+    host->Implement("ShowOPPO", 0);
+    host->Implement("ShowVIVO", 0);
+    return host;
+  };
   {
     Engine first(EngineConfig{dir, false, {}});
+    auto host = Host();
+    TestHost* h = host.get();
+    first.SetBridge(std::move(host));
     QXADManager::ShowOV("counter", 2);
     QXADManager::ShowOV("counter", 2);
     first.Frame(1.f / 60.f);  // the end of the frame flushes the store
+    EXPECT_TRUE(h->calls.empty());
   }
-  EXPECT_TRUE(h->calls.empty());
   {
     Engine second(EngineConfig{dir, false, {}});
+    auto host = Host();
+    TestHost* h = host.get();
+    second.SetBridge(std::move(host));
     QXADManager::ShowOV("counter", 2);  // the third call overall
     EXPECT_EQ(Prefs::GetInt("counter"), 0);
+    EXPECT_EQ(h->calls.size(), 2u);
   }
-  EXPECT_EQ(h->calls.size(), 2u);
-  SetBridge(nullptr);
   std::filesystem::remove_all(dir);
 }
 
@@ -152,7 +157,7 @@ TEST_F(BridgeTest, TwoVideoRequestsAndOneReplyRunOnlyTheSecondCallbackOnce) {
 }
 
 TEST_F(BridgeTest, AFailedVideoRequestLeavesTheCallbackPendingForALateReply) {
-  SetBridge(nullptr);
+  engine_.SetBridge(nullptr);
   int rewarded = 0;
   LogCapture log;
   QXADManager::SetShowVideo([&] { ++rewarded; });

@@ -4,11 +4,12 @@
 #include "core_test_support.h"
 #include "engine/core/random.h"
 #include "engine/platform/android_bridge.h"
+#include "engine/platform/test_host.h"
+#include "engine/platform/test_twins.h"
 
 using namespace engine;
 
-TEST(BridgeTest, DesktopBridgeFailsEveryOperationCatchably) {
-  SetBridge(nullptr);
+TEST(BridgeTest, NullBridgeFailsEveryOperationCatchably) {
   EXPECT_THROW(Bridge().OpenClass(kPlayerClass), BridgeError);
   EXPECT_THROW(Bridge().GetStaticObjectField(1, kCurrentActivityField), BridgeError);
   EXPECT_THROW(Bridge().Call(1, "ShowVideo", {}), BridgeError);
@@ -23,7 +24,7 @@ TEST(BridgeTest, TestHostRecordsImplementedCallsAndRepliesLater) {
   TestHost* h = host.get();
   h->Implement("ShowVideo", 3);
   h->ReplyAfter("ShowVideo", 2);
-  SetBridge(std::move(host));
+  engine.SetBridge(std::move(host));
 
   JavaHandle cls = Bridge().OpenClass(kPlayerClass);
   JavaHandle act = Bridge().GetStaticObjectField(cls, kCurrentActivityField);
@@ -36,7 +37,32 @@ TEST(BridgeTest, TestHostRecordsImplementedCallsAndRepliesLater) {
   EXPECT_EQ(h->openHandles(), 0);
   ASSERT_EQ(h->calls.size(), 1u);
   EXPECT_THAT(h->calls[0].args, ::testing::ElementsAre("QX_RewardManager", "RewardCallBack", ""));
-  SetBridge(nullptr);
+}
+
+// Each engine starts on the null twins and owns what it was given: nothing carries over.
+TEST(PlatformTest, ANewEngineStartsOnTheNullTwins) {
+  EngineConfig config;
+  config.inMemoryPrefs = true;
+  {
+    Engine engine(config);
+    auto board = std::make_unique<TestLeaderboard>();
+    board->SetSignInSucceeds(true);
+    engine.SetLeaderboard(std::move(board));
+    Leaderboard::SignIn(nullptr);
+    EXPECT_TRUE(Leaderboard::IsSignedIn());
+    engine.SetBridge(std::make_unique<TestHost>());
+    EXPECT_NO_THROW(Bridge().OpenClass(kPlayerClass));
+  }
+  Engine engine(config);
+  EXPECT_FALSE(Leaderboard::IsSignedIn());
+  bool outcome = true;
+  Leaderboard::SignIn([&](bool ok) { outcome = ok; });
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(Leaderboard::LocalUserName(), "");
+  EXPECT_THROW(Bridge().OpenClass(kPlayerClass), BridgeError);
+  EXPECT_TRUE(engine.audioOutput().silent());
+  EXPECT_FALSE(engine.window().hasContext());
+  Haptics::LightImpact();  // the null device takes it and does nothing
 }
 
 TEST(RandomTest, SeededSourceRepeatsAndRangesHoldTheirEnds) {

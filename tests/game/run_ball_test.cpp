@@ -55,11 +55,11 @@ TEST_P(ComboTest, BouncePassesAndTheSmashFollowTheCycle) {
   EXPECT_EQ(ball().currentPlayformId, 4);
   // The combo is now above 3u: the next contact smashes platform 4 instead of bouncing.
   Above(4);
-  const int mediumBefore = engine::Haptics::mediumCount();
+  const int mediumBefore = haptics_->mediumCount();
   Touch(piece(4, "Safe"));
   note();
   EXPECT_EQ(ball().currentPlayformId, 5);
-  EXPECT_EQ(engine::Haptics::mediumCount(), mediumBefore + 1);
+  EXPECT_EQ(haptics_->mediumCount(), mediumBefore + 1);
   Frames(1);
   EXPECT_FALSE(ball().psBurn->gameObject().activeSelf());
 
@@ -156,8 +156,8 @@ TEST_P(HazardTest, AHazardFailsAtThreeUnitsAndSmashesAbove) {
   const int u = c.level + 1;
   Above(0);
   ball().scoreInRow = 3 * u + c.comboAbove;
-  const int lightBefore = engine::Haptics::lightCount();
-  const int mediumBefore = engine::Haptics::mediumCount();
+  const int lightBefore = haptics_->lightCount();
+  const int mediumBefore = haptics_->mediumCount();
   GameObject& hazard = piece(0, "Hazard");
   Touch(hazard);
   EXPECT_EQ(ball().isActive, !c.fails);
@@ -169,16 +169,16 @@ TEST_P(HazardTest, AHazardFailsAtThreeUnitsAndSmashesAbove) {
     EXPECT_EQ(game::mc::score, 0);
     EXPECT_EQ(ball().currentPlayformId, 0);
     // The new-piece rule still ran: medium impact, no light one.
-    EXPECT_EQ(engine::Haptics::mediumCount(), mediumBefore + 1);
-    EXPECT_EQ(engine::Haptics::lightCount(), lightBefore);
+    EXPECT_EQ(haptics_->mediumCount(), mediumBefore + 1);
+    EXPECT_EQ(haptics_->lightCount(), lightBefore);
     EXPECT_TRUE(ball().GetComponent<engine::Rigidbody>()->isKinematic);
   } else {
     // The smash earns u (the rule reset the combo first) and passes platform 0; the hazard is
     // now the current piece, so the same-piece rule follows: light impact and squash.
     EXPECT_EQ(game::mc::score, u);
     EXPECT_EQ(ball().currentPlayformId, 1);
-    EXPECT_EQ(engine::Haptics::mediumCount(), mediumBefore + 1);
-    EXPECT_EQ(engine::Haptics::lightCount(), lightBefore + 1);
+    EXPECT_EQ(haptics_->mediumCount(), mediumBefore + 1);
+    EXPECT_EQ(haptics_->lightCount(), lightBefore + 1);
     EXPECT_TRUE(ball().anim->IsInState("Base Layer.Splash"));
     EXPECT_EQ(ball().currentPlatform.get(), &hazard);
   }
@@ -272,11 +272,11 @@ TEST_F(RunTest, TouchingTheSamePieceAgainIsHarmlessButResetsTheCombo) {
   GameObject& safe = piece(0, "Safe");
   Touch(safe);
   ball().scoreInRow = 4;
-  const int light = engine::Haptics::lightCount();
+  const int light = haptics_->lightCount();
   Touch(safe);
   EXPECT_TRUE(ball().isActive);
   EXPECT_EQ(ball().scoreInRow, 1);
-  EXPECT_EQ(engine::Haptics::lightCount(), light + 1);
+  EXPECT_EQ(haptics_->lightCount(), light + 1);
   EXPECT_EQ(safe.transform().childCount(), 2) << "a decal per bounce";
 
   ball().scoreNow = 0;  // no bounce: a second touch of one piece fails

@@ -155,7 +155,7 @@ TEST_F(RunTest, TheTestHostRewardRevivesThroughTheReviveButton) {
   auto host = std::make_unique<engine::TestHost>();
   host->Implement("ShowVideo", 3);
   host->ReplyAfter("ShowVideo", 30);
-  engine::SetBridge(std::move(host));
+  engine_.SetBridge(std::move(host));
   Load(0);
   DropPast(0);
   Above(1);
@@ -275,9 +275,9 @@ TEST_F(RunTest, TheSceneCarriesEveryNamedControl) {
 
 TEST_F(RunTest, TheLeaderboardButtonOpensTheViewAndClicks) {
   Load(0);
-  const int views = engine::Leaderboard::viewCount();
+  const int views = leaderboard_->viewCount();
   menu().ShowGC();
-  EXPECT_EQ(engine::Leaderboard::viewCount(), views + 1);
+  EXPECT_EQ(leaderboard_->viewCount(), views + 1);
   EXPECT_TRUE(menu().click->isPlaying());
 }
 

@@ -22,6 +22,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/android_bridge.h"
+#include "engine/platform/test_host.h"
+#include "engine/platform/test_twins.h"
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
 #include "game/ball.h"
@@ -85,9 +87,12 @@ inline void BuildTestGameScene() {
 class RunTest : public ::testing::Test {
  protected:
   RunTest() : engine_(engine::EngineConfig{{}, true, {}}) {
-    engine::SetBridge(nullptr);
-    engine::Haptics::ResetCounts();
-    engine::Leaderboard::ResetState();
+    auto haptics = std::make_unique<engine::TestHaptics>();
+    haptics_ = haptics.get();
+    engine_.SetHaptics(std::move(haptics));
+    auto board = std::make_unique<engine::TestLeaderboard>();
+    leaderboard_ = board.get();
+    engine_.SetLeaderboard(std::move(board));
     game::mc::score = 0;
     adkit::QXRewardManager::rewardAction = nullptr;
     engine_.resources().RegisterTemplate(
@@ -99,7 +104,6 @@ class RunTest : public ::testing::Test {
     content::RegisterRunTemplates(engine_);
     engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] { BuildTestGameScene(); }}});
   }
-  ~RunTest() override { engine::SetBridge(nullptr); }
 
   /// Loads the game scene at `level` and runs one frame (so every Start has run).
   void Load(int level = 0) {
@@ -148,6 +152,8 @@ class RunTest : public ::testing::Test {
   std::string Text(const engine::Ref<engine::ui::Text>& t) { return t ? t->text : "<none>"; }
 
   engine::Engine engine_;
+  engine::TestHaptics* haptics_ = nullptr;
+  engine::TestLeaderboard* leaderboard_ = nullptr;
 };
 
 }  // namespace runtest

@@ -14,6 +14,7 @@
 #include "engine/core/screen.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/android_bridge.h"
+#include "engine/platform/test_twins.h"
 #include "game/menu.h"
 #include "tower_test_support.h"
 
@@ -220,7 +221,9 @@ TEST_F(BallFloor, ABounceOnTheSeamOfTwoPiecesIsOneBounce) {
       n += top.transform().GetChild(i)->childCount();
     return n;
   };
-  const int medium = engine::Haptics::mediumCount(), light = engine::Haptics::lightCount();
+  auto device = std::make_unique<engine::TestHaptics>();
+  engine::TestHaptics& haptics = *device;
+  engine_.SetHaptics(std::move(device));
   int bounces = 0;
   float lastVy = 0.f;
   for (int frame = 0; frame < 240; ++frame) {
@@ -231,9 +234,7 @@ TEST_F(BallFloor, ABounceOnTheSeamOfTwoPiecesIsOneBounce) {
   }
   ASSERT_GE(bounces, 3);
   EXPECT_EQ(marks(), bounces) << "one splash mark per bounce";
-  EXPECT_EQ((engine::Haptics::mediumCount() - medium) + (engine::Haptics::lightCount() - light),
-            bounces)
-      << "one impact per bounce";
+  EXPECT_EQ(haptics.mediumCount() + haptics.lightCount(), bounces) << "one impact per bounce";
   EXPECT_EQ(ball->currentPlayformId, 0);
 }
 

@@ -38,14 +38,21 @@ engine::EngineConfig InMemory() {
   return c;
 }
 
+// The engine owns its sound output; the rig keeps a reference to it.
+engine::OpenAlMixer& Install(engine::Engine& e) {
+  auto mixer = std::make_unique<engine::OpenAlMixer>();
+  engine::OpenAlMixer& ref = *mixer;
+  e.SetAudioOutput(std::move(mixer));
+  return ref;
+}
+
 struct Rig {
   engine::Engine engine{InMemory()};
-  engine::OpenAlMixer mixer;
+  engine::OpenAlMixer& mixer;
   engine::AudioSource* source = nullptr;
-  Rig() {
+  Rig() : mixer(Install(engine)) {
     engine.scenes().SetBuildList({{"test", [] {}}});
     engine.scenes().LoadNow(0);
-    engine.system<engine::OpenAlAudioSystem>().mixer = &mixer;
     auto* o = engine::GameObject::Create("speaker");
     source = o->AddComponent<engine::AudioSource>([](engine::AudioSource& s) {
       s.clip = Beep();

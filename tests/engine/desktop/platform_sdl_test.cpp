@@ -20,7 +20,7 @@ class DisplayPlatform : public ::testing::Test {
       if (std::getenv("RINGFALL_REQUIRE_DISPLAY")) FAIL() << "no DISPLAY under the virtual display";
       GTEST_SKIP() << "no DISPLAY: window tests need a display (run under xvfb-run)";
     }
-    platform = engine::MakeSdlPlatform();
+    platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.vsync = false;
     ASSERT_TRUE(platform->Open(w));
@@ -52,7 +52,7 @@ class DisplayPlatform : public ::testing::Test {
     e.tfinger.x = x, e.tfinger.y = y;
     SDL_PushEvent(&e);
   }
-  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::Window> platform;
 };
 
 TEST_F(DisplayPlatform, MouseIsThePointerInBottomLeftPixels) {

@@ -66,7 +66,7 @@ class Display : public ::testing::Test {
     }
     e.scenes().SetBuildList({{"test", [] {}}});
     e.scenes().LoadNow(0);
-    platform = engine::MakeSdlPlatform();
+    platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.hidden = false;
     w.vsync = false;
@@ -152,7 +152,7 @@ class Display : public ::testing::Test {
     return c;
   }
   engine::Engine e{InMemory()};
-  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::Window> platform;
   std::unique_ptr<engine::GlRenderer> renderer;
   int width = 0, height = 0;
 };

@@ -67,7 +67,7 @@ class DisplayGame : public ::testing::Test {
     config.dataDir = dir;
     e = std::make_unique<engine::Engine>(config);
     content::Register(*e);
-    platform = engine::MakeSdlPlatform();
+    platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.vsync = false;
     ASSERT_TRUE(platform->Open(w));
@@ -128,7 +128,7 @@ class DisplayGame : public ::testing::Test {
 
   fs::path dir;
   std::unique_ptr<engine::Engine> e;
-  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::Window> platform;
   std::unique_ptr<engine::GlRenderer> renderer;
   std::vector<uint8_t> pixels;
   int width = 0, height = 0;

@@ -1,0 +1,152 @@
+// The set-up shared by ringfall and ringfall-sim.
+#include "app/run_setup.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "app/autoplay.h"
+#include "content/content.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/platform/test_host.h"
+
+namespace app {
+
+void AddCommonOptions(CLI::App& cli, CommonOptions& o) {
+  cli.add_option("--scene", o.scene, "Scene to start: build-list name or index")
+      ->capture_default_str();
+  cli.add_option("--frames", o.frames, "Number of frames to run");
+  cli.add_option("--seed", o.seed, "Seed of the random source");
+  cli.add_option("--data-dir", o.dataDir, "Folder of the preference store");
+  cli.add_option("--pref", o.prefs, "Store an integer preference before the first frame (KEY=INT)");
+  cli.add_option("--pref-str", o.prefStrs,
+                 "Store a text preference before the first frame (KEY=TEXT)");
+  cli.add_option("--autoplay", o.autoplay, "Let a bot play: win (default) or lose")
+      ->expected(0, 1)
+      ->default_str("win");
+  cli.add_option("--host", o.host, "Android host: none or test")
+      ->check(CLI::IsMember({"none", "test"}))
+      ->capture_default_str();
+  cli.add_option("--host-method", o.hostMethods, "A method the test host implements (repeatable)");
+  cli.add_option("--host-reply-after", o.hostReplyAfter,
+                 "The test host answers a ShowVideo request with the reply it was given, N frames "
+                 "later")
+      ->check(CLI::NonNegativeNumber);
+}
+
+std::optional<int> ParseCommandLine(CLI::App& cli, int argc, char** argv, CommonOptions& o) {
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    cli.exit(e);
+    return 2;
+  }
+  o.autoplayOn = cli.count("--autoplay") > 0;
+  if (o.autoplayOn && o.autoplay.empty()) o.autoplay = "win";
+  return std::nullopt;
+}
+
+bool ParsePrefs(const CommonOptions& o, std::map<std::string, int>& ints,
+                std::map<std::string, std::string>& texts, std::string& error) {
+  for (auto& p : o.prefs) {
+    size_t eq = p.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "--pref \"" + p + "\": expected KEY=INT";
+      return false;
+    }
+    std::string value = p.substr(eq + 1);
+    try {
+      size_t used = 0;
+      long long v = std::stoll(value, &used);
+      if (used != value.size() || v < INT32_MIN || v > INT32_MAX) throw std::out_of_range("");
+      ints[p.substr(0, eq)] = static_cast<int>(v);
+    } catch (...) {
+      error = "--pref \"" + p + "\": \"" + value + "\" is not a 32-bit integer";
+      return false;
+    }
+  }
+  for (auto& p : o.prefStrs) {
+    size_t eq = p.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "--pref-str \"" + p + "\": expected KEY=TEXT";
+      return false;
+    }
+    texts[p.substr(0, eq)] = p.substr(eq + 1);
+  }
+  return true;
+}
+
+int ResolveScene(const std::string& scene, const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == scene) return static_cast<int>(i);
+  try {
+    size_t used = 0;
+    int index = std::stoi(scene, &used);
+    if (used == scene.size() && index >= 0 && index < static_cast<int>(names.size())) return index;
+  } catch (...) {
+  }
+  return -1;
+}
+
+Run::~Run() {
+  // The bot dies with the run: the engine must not poll it afterwards.
+  if (engine) engine->SetInputSource(nullptr);
+}
+
+void Run::LoadStartScene() { engine->scenes().LoadNow(sceneIndex); }
+
+std::vector<std::vector<std::string>> Run::HostCalls() const {
+  std::vector<std::vector<std::string>> out;
+  if (testHost)
+    for (auto& call : testHost->calls) {
+      std::vector<std::string> entry{call.method};
+      entry.insert(entry.end(), call.args.begin(), call.args.end());
+      out.push_back(std::move(entry));
+    }
+  return out;
+}
+
+std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, Run& run) {
+  auto usage = [&](const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+    return 2;
+  };
+  if (o.host != "test" && (!o.hostMethods.empty() || o.hostReplyAfter >= 0))
+    return usage("--host-method and --host-reply-after need --host test");
+  std::map<std::string, int> ints;
+  std::map<std::string, std::string> texts;
+  std::string error;
+  if (!ParsePrefs(o, ints, texts, error)) return usage(error);
+
+  engine::Log::ClearSinks();
+  engine::Log::AddSink(engine::Log::ConsoleSink());
+  engine::EngineConfig config;
+  config.dataDir = engine::PrefStore::DataFolder(o.dataDir);
+  run.engine = std::make_unique<engine::Engine>(config);
+  engine::Engine& e = *run.engine;
+  content::Register(e);
+  for (auto& s : e.scenes().buildList()) run.sceneNames.push_back(s.name);
+  run.sceneIndex = ResolveScene(o.scene, run.sceneNames);
+  if (run.sceneIndex < 0) return usage("--scene \"" + o.scene + "\" is not in the build list");
+
+  if (o.autoplayOn) {
+    run.bot = MakeAutoplay(o.autoplay);
+    if (!run.bot) return usage("--autoplay \"" + o.autoplay + "\" is not available");
+    e.SetInputSource(run.bot.get());
+  }
+  if (o.host == "test") {
+    auto host = std::make_unique<engine::TestHost>();
+    for (auto& m : o.hostMethods) host->Implement(m);
+    if (o.hostReplyAfter >= 0) host->ReplyAfter("ShowVideo", o.hostReplyAfter);
+    run.testHost = host.get();
+    e.SetBridge(std::move(host));
+  }
+  if (o.seed) engine::Random::Seed(*o.seed);
+  for (auto& [k, v] : ints) e.prefs().SetInt(k, v);
+  for (auto& [k, v] : texts) e.prefs().SetString(k, v);
+  return std::nullopt;
+}
+
+}  // namespace app

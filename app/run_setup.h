@@ -1,0 +1,75 @@
+// What ringfall and ringfall-sim share before their first frame: the common flags, the engine with
+// its content, the Android host, the autoplay bot, the seed and the preferences given on the
+// command line, and the start scene.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+
+namespace CLI {
+class App;
+}
+namespace engine {
+class TestHost;
+}
+
+namespace app {
+
+/// Options shared by the headless driver and the desktop game.
+struct CommonOptions {
+  std::string scene = "0";
+  std::string dataDir;
+  long long frames = -1;  // -1: until closed (desktop) / 0 frames (headless)
+  std::optional<unsigned long long> seed;
+  std::vector<std::string> prefs;     // KEY=INT
+  std::vector<std::string> prefStrs;  // KEY=TEXT
+  std::string autoplay;               // the bot's mode when autoplayOn
+  bool autoplayOn = false;
+  std::string host = "none";  // none | test
+  std::vector<std::string> hostMethods;
+  int hostReplyAfter = -1;
+};
+
+/// Adds the shared flags to a command line.
+void AddCommonOptions(CLI::App& cli, CommonOptions& options);
+/// Parses the command line; returns the exit status when the process should stop (help shown or
+/// a bad flag), or nullopt to run. Fills in the autoplay mode's default.
+std::optional<int> ParseCommandLine(CLI::App& cli, int argc, char** argv, CommonOptions& options);
+/// Parses "KEY=INT" and "KEY=TEXT" settings; on a bad one, returns false and sets `error`.
+bool ParsePrefs(const CommonOptions& options, std::map<std::string, int>& ints,
+                std::map<std::string, std::string>& texts, std::string& error);
+/// The build index of "--scene NAME|INDEX" against the build list names, or -1.
+int ResolveScene(const std::string& scene, const std::vector<std::string>& names);
+
+/// A run set up from the common options, before its start scene is loaded.
+struct Run {
+  std::unique_ptr<engine::Engine> engine;
+  /// The autoplay bot (the engine's input source), when asked for.
+  std::unique_ptr<engine::InputSource> bot;
+  /// The test host, owned by the engine, when `--host test`.
+  engine::TestHost* testHost = nullptr;
+  int sceneIndex = 0;
+  std::vector<std::string> sceneNames;
+
+  Run() = default;
+  Run(Run&&) = default;
+  Run& operator=(Run&&) = default;
+  ~Run();
+  /// Loads the start scene now.
+  void LoadStartScene();
+  /// Every call the host received, as [method, args...] arrays (empty without a recording host).
+  std::vector<std::vector<std::string>> HostCalls() const;
+};
+
+/// Sets up a run: console log, engine on the data folder, content, host, bot, seed and
+/// preferences. On a bad option returns the exit status (2, after a line on standard error
+/// naming `program`).
+std::optional<int> SetUpRun(const CommonOptions& options, const std::string& program, Run& run);
+
+}  // namespace app

@@ -1,0 +1,130 @@
+// The desktop run loop: window, renderer with context renewal, mixer, frame pacing and figures.
+#include "engine/desktop/desktop_loop.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/desktop/audio_openal.h"
+#include "engine/desktop/platform_sdl.h"
+#include "engine/render/png_io.h"
+#include "engine/desktop/render_gl.h"
+#include "engine/core/screen.h"
+
+namespace engine {
+namespace {
+long long WallNanoseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+}  // namespace
+
+DesktopLoop::DesktopLoop(Engine& engine) : engine_(engine) {}
+
+DesktopLoop::~DesktopLoop() {
+  // The renderer's objects live in the window's context, which the engine may close later.
+  if (draw_) draw_->renderer = nullptr;
+  renderer_.reset();
+}
+
+bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
+  std::unique_ptr<Window> window = MakeSdlWindow();
+  if (!window->Open(config)) return false;
+  Window& w = *window;
+  engine_.SetWindow(std::move(window));
+  const std::filesystem::path programs = GlRenderer::DefaultProgramFolder();
+  renderer_ = std::make_unique<GlRenderer>();
+  if (!renderer_->Init(programs)) return false;
+  // A first start compiles the shaders, and the driver then keeps its whole shader compiler in
+  // memory for the context's life. Once the programs are stored, a fresh context loads them and
+  // never holds the compiler.
+  if (renderer_->programsStored() > 0) {
+    renderer_.reset();
+    w.RenewContext();
+    renderer_ = std::make_unique<GlRenderer>();
+    if (!renderer_->Init(programs)) return false;
+  }
+  renderer_->SetMultisampling(multisampling >= 0         ? multisampling
+                              : renderer_->softwareRasterizer() ? 0
+                                                                : 4);
+  draw_ = &engine_.system<GlDrawSystem>();
+  draw_->renderer = renderer_.get();
+  auto mixer = std::make_unique<OpenAlMixer>();
+  mixer->Open();
+  engine_.SetAudioOutput(std::move(mixer));
+  if (!engine_.inputSource()) engine_.SetInputSource(&w);
+  Screen::SetSize(w.width(), w.height());
+  return true;
+}
+
+int DesktopLoop::Run(const DesktopRunOptions& options) {
+  if (!renderer_) {
+    Log::Error("DesktopLoop: Open the window before running");
+    return 1;
+  }
+  Window& window = engine_.window();
+  GlRenderer& renderer = *renderer_;
+  double last = window.Now();
+  double start = last, ourSeconds = 0, drawSeconds = 0, uiSeconds = 0;
+  long long frame = 0;
+  int status = 0;
+  while (options.frames < 0 || frame < options.frames) {
+    double frameStart = window.Now();
+    if (!window.PumpEvents()) break;
+    Screen::SetSize(window.width(), window.height());
+    draw_->screenWidth = window.width();
+    draw_->screenHeight = window.height();
+    double now = window.Now();
+    float dt = frame == 0 ? 1.f / 60.f : static_cast<float>(now - last);
+    last = now;
+    engine_.Frame(dt);
+    ++frame;
+    const bool lastFrame = options.frames >= 0 && frame >= options.frames;
+    if (lastFrame && !options.screenshot.empty()) {
+      std::vector<uint8_t> rgba;
+      int w = 0, h = 0;
+      if (!renderer.ReadScreen(rgba, w, h) ||
+          !WritePngFile(options.screenshot, RgbFromBottomUpRgba(rgba.data(), w, h))) {
+        Log::Error("ringfall: could not save the screenshot " + options.screenshot);
+        status = 1;
+      } else {
+        Log::Info("Screenshot saved to " + options.screenshot);
+      }
+    }
+    double workEnd = window.Now();
+    // Our own time: everything but presenting (the driver's swap) and pacing.
+    ourSeconds += workEnd - frameStart;
+    drawSeconds += renderer.stats().cpuSeconds;
+    uiSeconds += renderer.stats().uiBuildSeconds;
+    window.Present();
+    if (frame == 1 && options.printFirstFrame) {
+      std::printf("first-frame-ns %lld\n", WallNanoseconds());
+      std::fflush(stdout);
+    }
+    // The target frame rate: a frame that came in early (no vsync, or a target below the
+    // display's rate) waits for the rest of its period.
+    const int fps = Time::targetFrameRate();
+    if (fps > 0 && !options.uncapped) {
+      double wait = 1.0 / fps - (window.Now() - frameStart);
+      if (wait > 0.0005) window.Sleep(wait);
+    }
+  }
+  if (options.stats && frame > 0) {
+    double seconds = window.Now() - start;
+    // "frame-ms": everything but presenting; "draw-ms": of that, issuing the drawing (our code
+    // and the driver calls it makes), of which "ui-build-ms" lays out the UI quads (our code
+    // only); "logic-ms": the rest (game, physics, UI routing, sound).
+    std::printf(
+        "frames %lld fps %.1f frame-ms %.3f draw-ms %.3f ui-build-ms %.3f logic-ms %.3f "
+        "draw-calls %d meshes %d particles %d glyphs %d\n",
+        frame, double(frame) / seconds, 1000.0 * ourSeconds / double(frame),
+        1000.0 * drawSeconds / double(frame), 1000.0 * uiSeconds / double(frame),
+        1000.0 * (ourSeconds - drawSeconds) / double(frame), renderer.stats().drawCalls,
+        renderer.stats().meshes, renderer.stats().particles, renderer.stats().glyphs);
+  }
+  return status;
+}
+
+}  // namespace engine

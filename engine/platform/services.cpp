@@ -1,0 +1,32 @@
+// The static faces of the haptics and leaderboard services: each forwards to the current
+// engine's instance, and does nothing (or reports the null service's answer) without an engine.
+#include "engine/core/engine.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/leaderboard.h"
+
+namespace engine {
+
+void Haptics::LightImpact() {
+  if (Engine::HasCurrent()) Engine::Current().haptics().LightImpact();
+}
+void Haptics::MediumImpact() {
+  if (Engine::HasCurrent()) Engine::Current().haptics().MediumImpact();
+}
+
+namespace {
+LeaderboardService& Board() {
+  if (Engine::HasCurrent()) return Engine::Current().leaderboard();
+  static NullLeaderboard none;
+  return none;
+}
+}  // namespace
+
+bool Leaderboard::IsSignedIn() { return Board().IsSignedIn(); }
+std::string Leaderboard::LocalUserName() { return Board().LocalUserName(); }
+void Leaderboard::SignIn(const std::function<void(bool)>& completion) {
+  Board().SignIn(completion);
+}
+void Leaderboard::ShowView() { Board().ShowView(); }
+void Leaderboard::ReportScore(long long score) { Board().ReportScore(score); }
+
+}  // namespace engine
