@@ -70,7 +70,9 @@ void AudioSource::Stop() {
 }
 
 bool AudioSource::isAdvancing() const {
-  return isPlaying() && (ignoreListenerPause || !AudioListener::pause());
+  // A host cover holds the game's sound like the listener pause does.
+  const bool held = AudioListener::pause() || (Engine::HasCurrent() && Engine::Current().covered());
+  return isPlaying() && (ignoreListenerPause || !held);
 }
 
 float AudioSource::time() const { return static_cast<float>(rt_.position); }

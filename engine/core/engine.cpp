@@ -7,6 +7,7 @@
 
 #include "engine/core/hook_guard.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -39,6 +40,9 @@ Engine::Engine(Config config)
   }
   resources_.SetFolder(config_.resourceDir.empty() ? Resources::DefaultFolder()
                                                    : config_.resourceDir);
+  cover_.onClosed = [this](const HostCover::State& c, HostCover::Outcome o) {
+    TellHostCoverClosed(c, o);
+  };
 }
 
 Engine::~Engine() {
@@ -124,9 +128,11 @@ void Engine::Frame(float realDeltaTime) {
   float real = std::max(0.f, realDeltaTime);
   clock_.realtime += real;
   clock_.unscaledDeltaTime = std::min(real, Time::kMaxDeltaTime);
-  clock_.deltaTime = clock_.unscaledDeltaTime * clock_.timeScale;
+  const bool coveredNow = cover_.BeginFrame(clock_.unscaledDeltaTime, config_.coverLimitSeconds);
+  clock_.deltaTime = coveredNow ? 0.f : clock_.unscaledDeltaTime * clock_.timeScale;
   clock_.time += clock_.deltaTime;
-  DeliverHostMessages();
+  // Messages that arrive while covered wait for the game to be back (a reward after the video).
+  if (!coveredNow) DeliverHostMessages();
   scenes_.AdvanceAsync(clock_.frameCount);
 
   // 2. Before the first frame.
@@ -141,7 +147,15 @@ void Engine::Frame(float realDeltaTime) {
   if (inputSource_) inputSource_->Poll(polled_);
   for (auto& e : queuedInput_) polled_.push_back(e);
   queuedInput_.clear();
-  for (auto& e : polled_) input_.Apply(e);
+  if (coveredNow) {
+    // The cover takes the presses; releases still reach the game so nothing stays held.
+    cover_.TakeInput(polled_, Screen::width(), Screen::height());
+    for (auto& e : polled_)
+      if (e.kind == InputEvent::Kind::PointerUp || e.kind == InputEvent::Kind::KeyUp)
+        input_.Apply(e);
+  } else {
+    for (auto& e : polled_) input_.Apply(e);
+  }
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->RouteInput();
 
   // 5. Per-frame hooks.
@@ -606,6 +620,22 @@ void Engine::PostHostMessage(std::string objectName, std::string operation, std:
   std::lock_guard<std::mutex> lock(hostMutex_);
   hostQueue_.push_back({std::move(objectName), std::move(operation), std::move(value),
                         clock_.frameCount + std::max(1, delayFrames)});
+}
+
+void Engine::TellHostCoverClosed(const HostCover::State& cover, HostCover::Outcome outcome) {
+  // Every host gets told; one without the entry (or no host at all) simply does not listen.
+  AndroidBridge& host = *bridge_;
+  JavaHandle player = 0;
+  try {
+    player = host.OpenClass(kPlayerClass);
+    host.CallStatic(player, "coverClosed",
+                    {std::to_string(cover.id), std::string(HostCover::OutcomeName(outcome))});
+  } catch (...) {
+  }
+  try {
+    if (player) host.Release(player);
+  } catch (...) {
+  }
 }
 
 void Engine::DeliverHostMessages() {

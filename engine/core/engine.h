@@ -16,6 +16,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/host_cover.h"
 #include "engine/core/input.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
@@ -67,6 +68,8 @@ struct EngineConfig {
   bool inMemoryPrefs = false;
   /// Folder of data and text assets; empty means the built-in content/resources folder.
   std::filesystem::path resourceDir;
+  /// Longest a host cover may stay up before the engine closes it (real seconds).
+  double coverLimitSeconds = 60.0;
 };
 
 class Engine {
@@ -129,6 +132,15 @@ class Engine {
   void SetLeaderboard(std::unique_ptr<LeaderboardService> leaderboard);
   AndroidBridge& bridge() { return *bridge_; }
   void SetBridge(std::unique_ptr<AndroidBridge> bridge);
+
+  /// Covers the host puts in front of the game. While one is up, scaled time stands still (physics,
+  /// scaled waits and delayed calls with it), sources that do not ignore the listener pause hold,
+  /// the game gets no pointer or key input, and host messages wait until it has closed. When a
+  /// cover closes, the engine tells the host through the player class's static
+  /// "coverClosed"(id, outcome).
+  HostCover& cover() { return cover_; }
+  /// Whether a cover is up in this frame.
+  bool covered() const { return cover_.up(); }
 
   /// Queues a host message for delivery `delayFrames` frames later (at least the next frame) to
   /// the active object named `objectName`. Safe to call from any thread.
@@ -196,6 +208,7 @@ class Engine {
   void CompactTasks();
   void RunInvokes();
   void DeliverHostMessages();
+  void TellHostCoverClosed(const HostCover::State& cover, HostCover::Outcome outcome);
   void RemoveFromLists(Component* c);
   void DisableComponent(Component* c);
   void DestroyHooks(GameObject* o);
@@ -209,6 +222,7 @@ class Engine {
   std::unique_ptr<LeaderboardService> leaderboard_;
   std::unique_ptr<AndroidBridge> bridge_;
   Clock clock_;
+  HostCover cover_;
   Input input_;
   InputSource* inputSource_ = nullptr;
   std::vector<InputEvent> queuedInput_, polled_;

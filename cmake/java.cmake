@@ -1,0 +1,28 @@
+option(RINGFALL_JAVA "Build the JNI bridge and the reference Java host (needs a JDK)" ON)
+# The JDK that builds the reference Java host and whose headers the JNI bridge compiles against:
+# JAVA_HOME, else Debian's /usr/lib/jvm/default-java, else the one of the javac on the PATH. Sets
+# RINGFALL_JDK_HOME (empty without a JDK) and RINGFALL_HOST_JAR (where the host's jar is built).
+set(RINGFALL_JDK_HOME "")
+set(_ringfall_jdk_homes)
+if(DEFINED ENV{JAVA_HOME})
+  list(APPEND _ringfall_jdk_homes "$ENV{JAVA_HOME}")
+endif()
+list(APPEND _ringfall_jdk_homes /usr/lib/jvm/default-java)
+find_program(RINGFALL_JAVAC_ON_PATH javac)
+if(RINGFALL_JAVAC_ON_PATH)
+  get_filename_component(_ringfall_javac "${RINGFALL_JAVAC_ON_PATH}" REALPATH)
+  get_filename_component(_ringfall_bin "${_ringfall_javac}" DIRECTORY)
+  get_filename_component(_ringfall_home "${_ringfall_bin}" DIRECTORY)
+  list(APPEND _ringfall_jdk_homes "${_ringfall_home}")
+endif()
+foreach(home ${_ringfall_jdk_homes})
+  if(EXISTS "${home}/include/jni.h" AND EXISTS "${home}/bin/javac" AND EXISTS "${home}/bin/jar")
+    set(RINGFALL_JDK_HOME "${home}")
+    break()
+  endif()
+endforeach()
+if(RINGFALL_JAVA AND NOT RINGFALL_JDK_HOME)
+  message(FATAL_ERROR "No JDK found: install default-jdk-headless (tools/setup-debian.sh), set "
+                      "JAVA_HOME, or configure with -DRINGFALL_JAVA=OFF")
+endif()
+set(RINGFALL_HOST_JAR "${PROJECT_BINARY_DIR}/host/ringfall-host.jar")

@@ -1,0 +1,528 @@
+// The JNI backend of the Android bridge and the desktop's in-process Java VM.
+#include "engine/android/jni_bridge.h"
+
+#include <dlfcn.h>
+#include <jni.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+namespace {
+
+// ----- Text between UTF-8 and Java's UTF-16 -----
+
+std::u16string Utf16(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    uint32_t cp = 0xFFFD;
+    size_t n = 1;
+    if (b < 0x80) {
+      cp = b;
+    } else if ((b >> 5) == 0x6) {
+      n = 2;
+    } else if ((b >> 4) == 0xE) {
+      n = 3;
+    } else if ((b >> 3) == 0x1E) {
+      n = 4;
+    }
+    if (n > 1) {
+      if (i + n > s.size()) {
+        n = 1;
+      } else {
+        cp = b & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) {
+          const auto c = static_cast<unsigned char>(s[i + k]);
+          if ((c >> 6) != 0x2) {
+            cp = 0xFFFD;
+            n = k;
+            break;
+          }
+          cp = (cp << 6) | (c & 0x3F);
+        }
+      }
+    }
+    i += n;
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp > 0x10FFFF ? 0xFFFD : cp));
+    }
+  }
+  return out;
+}
+
+std::string Utf8(const jchar* s, jsize n) {
+  std::string out;
+  out.reserve(static_cast<size_t>(n));
+  for (jsize i = 0; i < n; ++i) {
+    uint32_t cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp < 0xE000) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string Text(JNIEnv* env, jstring s) {
+  if (!s) return "";
+  const jsize n = env->GetStringLength(s);
+  const jchar* chars = env->GetStringChars(s, nullptr);
+  if (!chars) return "";
+  std::string out = Utf8(chars, n);
+  env->ReleaseStringChars(s, chars);
+  return out;
+}
+
+// ----- The engine that Java's messages reach -----
+
+std::mutex g_targetMutex;
+Engine* g_target = nullptr;
+
+void JNICALL NativeSendMessage(JNIEnv* env, jclass, jstring object, jstring operation,
+                               jstring value) {
+  std::string o = Text(env, object), op = Text(env, operation), v = Text(env, value);
+  std::lock_guard<std::mutex> lock(g_targetMutex);
+  if (g_target) g_target->PostHostMessage(std::move(o), std::move(op), std::move(v));
+}
+
+jint JNICALL NativeCoverGame(JNIEnv* env, jclass, jstring title, jdouble seconds) {
+  std::string t = Text(env, title);
+  std::lock_guard<std::mutex> lock(g_targetMutex);
+  return g_target ? g_target->cover().Request(std::move(t), seconds) : 0;
+}
+
+void JNICALL NativeUncoverGame(JNIEnv*, jclass, jint id) {
+  std::lock_guard<std::mutex> lock(g_targetMutex);
+  if (g_target) g_target->cover().RequestClose(id);
+}
+
+jobject ObjectOf(JavaHandle h) { return reinterpret_cast<jobject>(static_cast<intptr_t>(h)); }
+JavaHandle HandleOf(jobject o) { return static_cast<JavaHandle>(reinterpret_cast<intptr_t>(o)); }
+
+std::string Slashed(std::string name) {
+  for (char& c : name)
+    if (c == '.') c = '/';
+  return name;
+}
+
+}  // namespace
+
+struct JniBridge::Impl {
+  JNIEnv* env = nullptr;
+  std::thread::id thread;
+  Engine* engine = nullptr;
+  long* live = nullptr;
+  std::unordered_set<jobject> open;
+  // Class handles by Java name, and per class the members already looked up.
+  struct ClassEntry {
+    jclass global = nullptr;
+    std::unordered_map<std::string, jmethodID> methods, statics;
+    std::unordered_map<std::string, jfieldID> fields;
+  };
+  std::unordered_map<std::string, jclass> classes;
+  std::vector<ClassEntry> entries;
+  jclass stringClass = nullptr, classClass = nullptr, fieldClass = nullptr, methodClass = nullptr;
+  jmethodID getField = nullptr, getMethods = nullptr, getName = nullptr, getParameterTypes = nullptr,
+            getModifiers = nullptr, methodModifiers = nullptr, fieldType = nullptr,
+            isPrimitive = nullptr;
+
+  void OnMainThread() const {
+    if (std::this_thread::get_id() != thread)
+      throw BridgeError("the Android bridge is used from another thread than its engine's");
+  }
+
+  // A pending Java exception becomes a BridgeError naming `what`.
+  void Check(const std::string& what) {
+    if (!env->ExceptionCheck()) return;
+    jthrowable t = env->ExceptionOccurred();
+    env->ExceptionClear();
+    std::string text = "Java exception";
+    if (t) {
+      jclass tc = env->GetObjectClass(t);
+      jmethodID ts = env->GetMethodID(tc, "toString", "()Ljava/lang/String;");
+      if (ts) {
+        auto s = static_cast<jstring>(env->CallObjectMethod(t, ts));
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        if (s) {
+          text = Text(env, s);
+          env->DeleteLocalRef(s);
+        }
+      } else {
+        env->ExceptionClear();
+      }
+      env->DeleteLocalRef(tc);
+      env->DeleteLocalRef(t);
+    }
+    throw BridgeError(what + ": " + text);
+  }
+
+  jclass Global(const char* name) {
+    jclass local = env->FindClass(name);
+    Check(std::string("class ") + name);
+    auto g = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    return g;
+  }
+
+  JavaHandle Open(jobject local) {
+    open.insert(local);
+    ++*live;
+    return HandleOf(local);
+  }
+  jobject Known(JavaHandle h, const char* what) const {
+    jobject o = ObjectOf(h);
+    if (!h || !open.count(o)) throw BridgeError(std::string("not an open ") + what + " handle");
+    return o;
+  }
+
+  ClassEntry& EntryFor(jclass cls) {
+    for (auto& e : entries)
+      if (env->IsSameObject(e.global, cls)) return e;
+    ClassEntry e;
+    e.global = static_cast<jclass>(env->NewGlobalRef(cls));
+    entries.push_back(std::move(e));
+    return entries.back();
+  }
+
+  // Resolves `method` for these arguments: texts only by their signature; with an object among
+  // them, through reflection on the public methods (parameters that accept each argument).
+  jmethodID Resolve(jclass cls, ClassEntry& entry, const std::string& method,
+                    const std::vector<JavaArg>& args, bool isStatic) {
+    bool texts = true;
+    for (auto& a : args) texts &= std::holds_alternative<std::string>(a);
+    std::string sig = "(";
+    for (size_t i = 0; i < args.size(); ++i) sig += texts ? "Ljava/lang/String;" : "?";
+    sig += ")V";
+    auto& cache = isStatic ? entry.statics : entry.methods;
+    const std::string key = method + sig;
+    if (texts) {
+      auto it = cache.find(key);
+      if (it != cache.end()) return it->second;
+      jmethodID id = isStatic ? env->GetStaticMethodID(cls, method.c_str(), sig.c_str())
+                              : env->GetMethodID(cls, method.c_str(), sig.c_str());
+      if (!id) {
+        env->ExceptionClear();
+        throw BridgeError("no method " + method + sig);
+      }
+      cache[key] = id;
+      return id;
+    }
+    auto list = static_cast<jobjectArray>(env->CallObjectMethod(cls, getMethods));
+    Check("methods of a class");
+    jmethodID found = nullptr;
+    const jsize n = env->GetArrayLength(list);
+    for (jsize i = 0; i < n && !found; ++i) {
+      jobject m = env->GetObjectArrayElement(list, i);
+      auto name = static_cast<jstring>(env->CallObjectMethod(m, getName));
+      const bool nameMatches = Text(env, name) == method;
+      env->DeleteLocalRef(name);
+      const bool staticMatches =
+          ((env->CallIntMethod(m, methodModifiers) & 0x8) != 0) == isStatic;
+      if (nameMatches && staticMatches) {
+        auto params = static_cast<jobjectArray>(env->CallObjectMethod(m, getParameterTypes));
+        bool fits = env->GetArrayLength(params) == static_cast<jsize>(args.size());
+        for (size_t k = 0; fits && k < args.size(); ++k) {
+          auto type = static_cast<jclass>(env->GetObjectArrayElement(params, jsize(k)));
+          if (std::holds_alternative<std::string>(args[k])) {
+            fits = env->IsAssignableFrom(stringClass, type);
+          } else {
+            jobject arg = ObjectOf(std::get<JavaHandle>(args[k]));
+            fits = !arg || env->IsInstanceOf(arg, type);
+          }
+          env->DeleteLocalRef(type);
+        }
+        env->DeleteLocalRef(params);
+        if (fits) found = env->FromReflectedMethod(m);
+      }
+      env->DeleteLocalRef(m);
+    }
+    env->DeleteLocalRef(list);
+    Check("method " + method);
+    if (!found) throw BridgeError("no public method " + method + " takes these arguments");
+    return found;
+  }
+
+  // Builds the argument list; the strings made here go into `made` for release.
+  std::vector<jvalue> Values(const std::vector<JavaArg>& args, std::vector<jobject>& made) {
+    std::vector<jvalue> values(args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (auto* s = std::get_if<std::string>(&args[i])) {
+        std::u16string u = Utf16(*s);
+        jstring js = env->NewString(reinterpret_cast<const jchar*>(u.data()), jsize(u.size()));
+        if (!js) {
+          for (jobject o : made) env->DeleteLocalRef(o);
+          made.clear();
+          Check("a text argument");
+          throw BridgeError("a text argument could not be made");
+        }
+        made.push_back(js);
+        values[i].l = js;
+      } else {
+        const JavaHandle h = std::get<JavaHandle>(args[i]);
+        values[i].l = h ? Known(h, "object") : nullptr;
+      }
+    }
+    return values;
+  }
+};
+
+JniBridge::JniBridge(JavaVM_* vm, Engine& engine) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.engine = &engine;
+  m.live = &liveRefs_;
+  m.thread = std::this_thread::get_id();
+  if (!vm) throw BridgeError("no Java VM");
+  void* env = nullptr;
+  jint got = vm->GetEnv(&env, JNI_VERSION_1_6);
+  if (got == JNI_EDETACHED) got = vm->AttachCurrentThread(&env, nullptr);
+  if (got != JNI_OK || !env) throw BridgeError("this thread cannot reach the Java VM");
+  m.env = static_cast<JNIEnv*>(env);
+  m.stringClass = m.Global("java/lang/String");
+  m.classClass = m.Global("java/lang/Class");
+  m.fieldClass = m.Global("java/lang/reflect/Field");
+  m.methodClass = m.Global("java/lang/reflect/Method");
+  JNIEnv* e = m.env;
+  m.getField = e->GetMethodID(m.classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
+  m.getMethods = e->GetMethodID(m.classClass, "getMethods", "()[Ljava/lang/reflect/Method;");
+  m.isPrimitive = e->GetMethodID(m.classClass, "isPrimitive", "()Z");
+  m.getName = e->GetMethodID(m.methodClass, "getName", "()Ljava/lang/String;");
+  m.getParameterTypes = e->GetMethodID(m.methodClass, "getParameterTypes", "()[Ljava/lang/Class;");
+  m.methodModifiers = e->GetMethodID(m.methodClass, "getModifiers", "()I");
+  m.getModifiers = e->GetMethodID(m.fieldClass, "getModifiers", "()I");
+  m.fieldType = e->GetMethodID(m.fieldClass, "getType", "()Ljava/lang/Class;");
+  m.Check("the reflection entries");
+
+  // The player class carries the entry points through which Java talks to the engine.
+  jclass player = e->FindClass(Slashed(kPlayerClass).c_str());
+  m.Check(std::string("the player class ") + kPlayerClass);
+  const JNINativeMethod natives[] = {
+      {const_cast<char*>("nativeSendMessage"),
+       const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+       reinterpret_cast<void*>(&NativeSendMessage)},
+      {const_cast<char*>("nativeCoverGame"), const_cast<char*>("(Ljava/lang/String;D)I"),
+       reinterpret_cast<void*>(&NativeCoverGame)},
+      {const_cast<char*>("nativeUncoverGame"), const_cast<char*>("(I)V"),
+       reinterpret_cast<void*>(&NativeUncoverGame)},
+  };
+  e->RegisterNatives(player, natives, 3);
+  e->DeleteLocalRef(player);
+  m.Check("the player class's native entry points");
+  std::lock_guard<std::mutex> lock(g_targetMutex);
+  g_target = &engine;
+}
+
+JniBridge::~JniBridge() {
+  {
+    std::lock_guard<std::mutex> lock(g_targetMutex);
+    if (g_target == impl_->engine) g_target = nullptr;
+  }
+  Impl& m = *impl_;
+  if (std::this_thread::get_id() != m.thread) return;  // references belong to that thread
+  for (jobject o : m.open) m.env->DeleteLocalRef(o);
+  for (auto& [name, cls] : m.classes) m.env->DeleteGlobalRef(cls);
+  for (auto& e : m.entries) m.env->DeleteGlobalRef(e.global);
+  for (jclass c : {m.stringClass, m.classClass, m.fieldClass, m.methodClass})
+    if (c) m.env->DeleteGlobalRef(c);
+}
+
+JavaHandle JniBridge::OpenClass(const std::string& javaName) {
+  Impl& m = *impl_;
+  m.OnMainThread();
+  auto it = m.classes.find(javaName);
+  if (it == m.classes.end()) {
+    jclass local = m.env->FindClass(Slashed(javaName).c_str());
+    m.Check("class " + javaName);
+    jclass global = static_cast<jclass>(m.env->NewGlobalRef(local));
+    m.env->DeleteLocalRef(local);
+    it = m.classes.emplace(javaName, global).first;
+  }
+  return m.Open(m.env->NewLocalRef(it->second));
+}
+
+JavaHandle JniBridge::GetStaticObjectField(JavaHandle javaClass, const std::string& field) {
+  Impl& m = *impl_;
+  m.OnMainThread();
+  auto cls = static_cast<jclass>(m.Known(javaClass, "class"));
+  Impl::ClassEntry& entry = m.EntryFor(cls);
+  auto it = entry.fields.find(field);
+  if (it == entry.fields.end()) {
+    // The field's type is the host's: find it by name through reflection.
+    std::u16string u = Utf16(field);
+    jstring name = m.env->NewString(reinterpret_cast<const jchar*>(u.data()), jsize(u.size()));
+    jobject f = m.env->CallObjectMethod(cls, m.getField, name);
+    m.env->DeleteLocalRef(name);
+    m.Check("static field " + field);
+    const bool isStatic = (m.env->CallIntMethod(f, m.getModifiers) & 0x8) != 0;
+    jobject type = m.env->CallObjectMethod(f, m.fieldType);
+    const bool primitive = m.env->CallBooleanMethod(type, m.isPrimitive);
+    m.env->DeleteLocalRef(type);
+    jfieldID id = isStatic && !primitive ? m.env->FromReflectedField(f) : nullptr;
+    m.env->DeleteLocalRef(f);
+    m.Check("static field " + field);
+    if (!id) throw BridgeError("field " + field + " is not a static object field");
+    it = entry.fields.emplace(field, id).first;
+  }
+  jobject value = m.env->GetStaticObjectField(cls, it->second);
+  m.Check("static field " + field);
+  if (!value) throw BridgeError("static field " + field + " is null");
+  return m.Open(value);
+}
+
+void JniBridge::Call(JavaHandle object, const std::string& method,
+                     const std::vector<JavaArg>& args) {
+  Impl& m = *impl_;
+  m.OnMainThread();
+  jobject target = m.Known(object, "object");
+  jclass cls = m.env->GetObjectClass(target);
+  std::vector<jobject> made;
+  try {
+    jmethodID id = m.Resolve(cls, m.EntryFor(cls), method, args, false);
+    std::vector<jvalue> values = m.Values(args, made);
+    m.env->CallVoidMethodA(target, id, values.data());
+  } catch (...) {
+    for (jobject o : made) m.env->DeleteLocalRef(o);
+    m.env->DeleteLocalRef(cls);
+    throw;
+  }
+  for (jobject o : made) m.env->DeleteLocalRef(o);
+  m.env->DeleteLocalRef(cls);
+  m.Check(method);
+}
+
+void JniBridge::CallStatic(JavaHandle javaClass, const std::string& method,
+                           const std::vector<JavaArg>& args) {
+  Impl& m = *impl_;
+  m.OnMainThread();
+  auto cls = static_cast<jclass>(m.Known(javaClass, "class"));
+  std::vector<jobject> made;
+  try {
+    jmethodID id = m.Resolve(cls, m.EntryFor(cls), method, args, true);
+    std::vector<jvalue> values = m.Values(args, made);
+    m.env->CallStaticVoidMethodA(cls, id, values.data());
+  } catch (...) {
+    for (jobject o : made) m.env->DeleteLocalRef(o);
+    throw;
+  }
+  for (jobject o : made) m.env->DeleteLocalRef(o);
+  m.Check(method);
+}
+
+std::string JniBridge::CallStaticText(JavaHandle javaClass, const std::string& method) {
+  Impl& m = *impl_;
+  m.OnMainThread();
+  auto cls = static_cast<jclass>(m.Known(javaClass, "class"));
+  jmethodID id = m.env->GetStaticMethodID(cls, method.c_str(), "()Ljava/lang/String;");
+  m.Check("method " + method + "()String");
+  auto s = static_cast<jstring>(m.env->CallStaticObjectMethod(cls, id));
+  m.Check(method);
+  std::string out = Text(m.env, s);
+  if (s) m.env->DeleteLocalRef(s);
+  return out;
+}
+
+void JniBridge::Release(JavaHandle handle) {
+  if (!handle) return;
+  Impl& m = *impl_;
+  m.OnMainThread();
+  jobject o = m.Known(handle, "bridge");
+  m.open.erase(o);
+  m.env->DeleteLocalRef(o);
+  --liveRefs_;
+}
+
+// ----- The desktop VM -----
+
+namespace {
+std::mutex g_vmMutex;
+JavaVM* g_vm = nullptr;
+std::string g_vmClassPath;
+}  // namespace
+
+JavaVM_* StartDesktopJavaVm(const std::string& classPath, std::string& error) {
+  std::lock_guard<std::mutex> lock(g_vmMutex);
+  if (g_vm) {
+    if (classPath != g_vmClassPath)
+      error = "the Java VM already runs with another class path (" + g_vmClassPath + ")";
+    return g_vm;
+  }
+  std::vector<std::filesystem::path> homes;
+  if (const char* home = std::getenv("JAVA_HOME"); home && *home) homes.emplace_back(home);
+  homes.emplace_back("/usr/lib/jvm/default-java");
+#ifdef RINGFALL_JDK_HOME
+  homes.emplace_back(RINGFALL_JDK_HOME);
+#endif
+  void* lib = nullptr;
+  std::string tried;
+  for (auto& home : homes) {
+    auto path = home / "lib" / "server" / "libjvm.so";
+    tried += (tried.empty() ? "" : ", ") + path.string();
+    lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (lib) break;
+  }
+  if (!lib) {
+    error = "no Java VM found (tried " + tried + "); install a JDK or set JAVA_HOME";
+    return nullptr;
+  }
+  using Create = jint(JNICALL*)(JavaVM**, void**, void*);
+  auto create = reinterpret_cast<Create>(::dlsym(lib, "JNI_CreateJavaVM"));
+  if (!create) {
+    error = "the Java VM library has no JNI_CreateJavaVM";
+    return nullptr;
+  }
+  std::string cp = "-Djava.class.path=" + classPath;
+  std::vector<std::string> texts = {cp,
+                                    // Our process keeps its own handling of ^C and friends.
+                                    "-Xrs", "-Djava.awt.headless=true", "-XX:+UseSerialGC",
+                                    "-XX:TieredStopAtLevel=1", "-Xmx128m"};
+  std::vector<JavaVMOption> options(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    options[i].optionString = texts[i].data();
+    options[i].extraInfo = nullptr;
+  }
+  JavaVMInitArgs args{};
+  args.version = JNI_VERSION_1_8;
+  args.nOptions = static_cast<jint>(options.size());
+  args.options = options.data();
+  args.ignoreUnrecognized = JNI_FALSE;
+  JavaVM* vm = nullptr;
+  void* env = nullptr;
+  if (create(&vm, &env, &args) != JNI_OK || !vm) {
+    error = "the Java VM did not start";
+    return nullptr;
+  }
+  g_vm = vm;
+  g_vmClassPath = classPath;
+  return vm;
+}
+
+}  // namespace engine

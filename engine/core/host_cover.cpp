@@ -1,0 +1,115 @@
+// The cover queue: requests under a lock, one cover shown at a time, countdown and time limit.
+#include "engine/core/host_cover.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+const char* HostCover::OutcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Ended:
+      return "ended";
+    case Outcome::Closed:
+      return "closed";
+    case Outcome::Timeout:
+      return "timeout";
+  }
+  return "ended";
+}
+
+int HostCover::Request(std::string title, double seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  State s;
+  s.id = nextId_++;
+  s.title = std::move(title);
+  // A length from outside that is not a finite positive number means "no countdown".
+  s.seconds = seconds > 0.0 && seconds < 1e9 ? seconds : 0.0;
+  waiting_.push_back(std::move(s));
+  return waiting_.back().id;
+}
+
+void HostCover::RequestClose(int id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  closeRequests_.push_back(id);
+}
+
+bool HostCover::BeginFrame(float realDeltaTime, double limitSeconds) {
+  std::vector<int> closes;
+  std::deque<State> ended;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closes.swap(closeRequests_);
+    for (int id : closes) {
+      auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                             [&](const State& s) { return s.id == id; });
+      if (it == waiting_.end()) continue;
+      ended.push_back(std::move(*it));
+      waiting_.erase(it);
+    }
+  }
+  for (auto& s : ended)
+    if (onClosed) onClosed(s, Outcome::Ended);
+  if (current_ && std::find(closes.begin(), closes.end(), current_->id) != closes.end())
+    Close(Outcome::Ended);
+
+  if (current_) {
+    current_->shown += std::max(0.f, realDeltaTime);
+    if (current_->seconds > 0.0 && current_->shown >= current_->seconds) {
+      Close(Outcome::Ended);
+    } else if (current_->shown >= limitSeconds) {
+      Log::Warning("Host cover \"" + current_->title + "\" was still up after " +
+                   std::to_string(static_cast<int>(limitSeconds)) +
+                   " s; the engine closed it");
+      Close(Outcome::Timeout);
+    }
+  }
+  if (!current_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!waiting_.empty()) {
+      current_ = std::move(waiting_.front());
+      waiting_.pop_front();
+      pressed_ = false;
+    }
+  }
+  return current_.has_value();
+}
+
+void HostCover::TakeInput(const std::vector<InputEvent>& events, int screenWidth,
+                          int screenHeight) {
+  if (!current_) return;
+  const Rect button = CloseButton(screenWidth, screenHeight);
+  for (auto& e : events) {
+    if (e.kind == InputEvent::Kind::PointerDown) {
+      pressed_ = button.Contains(e.position);
+    } else if (e.kind == InputEvent::Kind::PointerUp) {
+      const bool click = pressed_ && button.Contains(e.position);
+      pressed_ = false;
+      if (click) {
+        Close(Outcome::Closed);
+        return;
+      }
+    }
+  }
+}
+
+void HostCover::CloseByPlayer() {
+  if (current_) Close(Outcome::Closed);
+}
+
+HostCover::Rect HostCover::CloseButton(int screenWidth, int screenHeight) {
+  const float side = std::max(32.f, 0.12f * static_cast<float>(std::min(screenWidth, screenHeight)));
+  const float margin = side / 3.f;
+  return {static_cast<float>(screenWidth) - margin - side,
+          static_cast<float>(screenHeight) - margin - side, side};
+}
+
+void HostCover::Close(Outcome outcome) {
+  State s = std::move(*current_);
+  current_.reset();
+  pressed_ = false;
+  if (onClosed) onClosed(s, outcome);
+}
+
+}  // namespace engine

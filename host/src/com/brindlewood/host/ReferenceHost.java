@@ -1,0 +1,281 @@
+// The reference Android host: an activity with every advertisement and service method the kit
+// calls, a record of the calls it received, simulated advertisements that cover the game, and
+// replies sent from its own threads. Its settings (a small JSON file) choose which methods exist,
+// how often an advertisement fills, how long it runs, what the services answer and how replies
+// come back, so that an integrator can try every branch of the kit.
+package com.brindlewood.host;
+
+import com.brindlewood.engine.PlayerActivity;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.HashMap;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Map;
+import java.util.Random;
+import java.util.Set;
+
+public class ReferenceHost extends PlayerActivity {
+  /** What the host does; every field has the default a host without a settings file uses. */
+  static final class Settings {
+    /** The methods the activity implements; null means all of them. */
+    Set<String> methods;
+    /** Methods that raise an error when called (after the call was recorded). */
+    Set<String> throwing = new HashSet<>();
+    /** Chance (0..1) that an advertisement is available. */
+    double fillRate = 1.0;
+    long seed = 1;
+    /** Cover length of an advertisement: above 0 a countdown, 0 no cover, below 0 a cover the
+     * host never closes. */
+    double adSeconds = 2.0;
+    /** The same for a rewarded video; the reward is sent only when it played to its end. */
+    double videoSeconds = 3.0;
+    /** Wait before a reply is sent, in milliseconds. */
+    long replyDelayMs = 0;
+    /** Send every reply twice. */
+    boolean duplicateReply = false;
+    /** Answers of "SetEmail", "SetMoreGame" and "SetPolicy"; without one, "SetEmail" answers its
+     * test value and the others "1" (shown). */
+    Map<String, String> answers = new HashMap<>();
+  }
+
+  static final List<String> METHODS =
+      Arrays.asList("ShowOPPO", "ShowVIVO", "ShowADOnPlay", "ShowADOnAnyWhere", "ShowADOnFinish",
+          "ShowTestNative", "ShowTestChaPing", "ShowADOnStart", "ShowADOnSetting", "ShowADOnPause",
+          "ShowADOnBack", "HostappExit", "Show233", "ShowSanXing", "ShowTestTable", "ShowOV",
+          "ShowVideo", "SetEmail", "SetMoreGame", "SetPolicy", "MoreGame", "Policy",
+          "CleanPackageData");
+
+  private static final List<List<String>> calls = new ArrayList<>();
+
+  private final Settings settings;
+  private final Random random;
+  private final Map<Integer, String[]> pendingRewards = new HashMap<>();
+
+  ReferenceHost(Settings settings) {
+    this.settings = settings;
+    this.random = new Random(settings.seed);
+  }
+
+  // ----- Start and records -----
+
+  /**
+   * Starts a host from the settings file {@code settingsPath} (empty: the defaults) and makes it
+   * the current activity. Forgets the calls of an earlier host. A bad file is an
+   * IllegalArgumentException that names it and the fault.
+   */
+  public static void launch(String settingsPath) {
+    Settings settings = new Settings();
+    if (settingsPath != null && !settingsPath.isEmpty()) {
+      try {
+        String text = new String(Files.readAllBytes(Paths.get(settingsPath)), StandardCharsets.UTF_8);
+        settings = read(Json.parse(text));
+      } catch (IOException e) {
+        throw new IllegalArgumentException("host settings " + settingsPath + ": cannot be read");
+      } catch (IllegalArgumentException e) {
+        throw new IllegalArgumentException("host settings " + settingsPath + ": " + e.getMessage());
+      }
+    }
+    synchronized (calls) {
+      calls.clear();
+    }
+    currentActivity = new ReferenceHost(settings);
+  }
+
+  /** Every call received since the launch, as a JSON array of [method, arguments...]. */
+  public static String callsJson() {
+    synchronized (calls) {
+      return Json.arrays(calls);
+    }
+  }
+
+  /** Bytes of the Java heap in use after a collection (diagnostics). */
+  public static String heapUsedAfterGc() {
+    Runtime runtime = Runtime.getRuntime();
+    System.gc();
+    return Long.toString(runtime.totalMemory() - runtime.freeMemory());
+  }
+
+  /** Adds a call to the record. */
+  public static void record(String method, String... args) {
+    List<String> row = new ArrayList<>();
+    row.add(method);
+    row.addAll(Arrays.asList(args));
+    synchronized (calls) {
+      calls.add(row);
+    }
+  }
+
+  // ----- Advertisement methods (no arguments) -----
+
+  public void ShowOPPO() { advert("ShowOPPO"); }
+  public void ShowVIVO() { advert("ShowVIVO"); }
+  public void ShowADOnPlay() { advert("ShowADOnPlay"); }
+  public void ShowADOnAnyWhere() { advert("ShowADOnAnyWhere"); }
+  public void ShowADOnFinish() { advert("ShowADOnFinish"); }
+  public void ShowTestNative() { advert("ShowTestNative"); }
+  public void ShowTestChaPing() { advert("ShowTestChaPing"); }
+  public void ShowADOnStart() { advert("ShowADOnStart"); }
+  public void ShowADOnSetting() { advert("ShowADOnSetting"); }
+  public void ShowADOnPause() { advert("ShowADOnPause"); }
+  public void ShowADOnBack() { advert("ShowADOnBack"); }
+  public void Show233() { advert("Show233"); }
+  public void ShowSanXing() { advert("ShowSanXing"); }
+  public void ShowTestTable() { advert("ShowTestTable"); }
+  public void ShowOV() { advert("ShowOV"); }
+
+  /** The host app would close itself; the reference host only records the request. */
+  public void HostappExit() { enter("HostappExit"); }
+
+  // ----- Rewarded video -----
+
+  /**
+   * Plays a rewarded video; once it has played to its end, sends (object, operation, value) back
+   * from a host thread. No fill, a video closed early or one the engine had to close sends nothing.
+   */
+  public void ShowVideo(String object, String operation, String value) {
+    enter("ShowVideo", object, operation, value);
+    if (!fills()) return;
+    String[] reply = {object, operation, value};
+    if (settings.videoSeconds == 0) {
+      send(reply);
+      return;
+    }
+    int id = coverGame("ShowVideo", Math.max(0.0, settings.videoSeconds));
+    synchronized (pendingRewards) {
+      pendingRewards.put(id, reply);
+    }
+  }
+
+  @Override
+  public void onCoverClosed(int id, String outcome) {
+    String[] reply;
+    synchronized (pendingRewards) {
+      reply = pendingRewards.remove(id);
+    }
+    if (reply != null && "ended".equals(outcome)) send(reply);
+  }
+
+  // ----- Service methods -----
+
+  public void SetEmail(String object, String operation, String testValue) {
+    enter("SetEmail", object, operation, testValue);
+    send(new String[] {object, operation, settings.answers.getOrDefault("SetEmail", testValue)});
+  }
+
+  public void SetMoreGame(String object, String operation, String testValue) {
+    enter("SetMoreGame", object, operation, testValue);
+    send(new String[] {object, operation, settings.answers.getOrDefault("SetMoreGame", "1")});
+  }
+
+  public void SetPolicy(String object, String operation, String testValue) {
+    enter("SetPolicy", object, operation, testValue);
+    send(new String[] {object, operation, settings.answers.getOrDefault("SetPolicy", "1")});
+  }
+
+  public void MoreGame() { enter("MoreGame"); }
+  public void Policy() { enter("Policy"); }
+
+  /** Clears the app's data and tells the log-out entry that the game may clear its own. */
+  public void CleanPackageData() {
+    enter("CleanPackageData");
+    send(new String[] {"QX_LogOutButton", "CleanPackageCallBack", ""});
+  }
+
+  // ----- Inner working -----
+
+  // A method the settings leave out behaves as if the activity lacked it; a throwing one is
+  // recorded and then raises.
+  private void enter(String method, String... args) {
+    if (settings.methods != null && !settings.methods.contains(method))
+      throw new NoSuchMethodError(method);
+    record(method, args);
+    if (settings.throwing.contains(method))
+      throw new IllegalStateException(method + " failed in the host");
+  }
+
+  private void advert(String method) {
+    enter(method);
+    if (settings.adSeconds == 0 || !fills()) return;
+    coverGame(method, Math.max(0.0, settings.adSeconds));
+  }
+
+  private boolean fills() {
+    return settings.fillRate >= 1.0 || random.nextDouble() < settings.fillRate;
+  }
+
+  private void send(String[] reply) {
+    final long delay = settings.replyDelayMs;
+    final int times = settings.duplicateReply ? 2 : 1;
+    Thread thread = new Thread(() -> {
+      try {
+        if (delay > 0) Thread.sleep(delay);
+      } catch (InterruptedException e) {
+        return;
+      }
+      for (int i = 0; i < times; ++i) SendMessage(reply[0], reply[1], reply[2]);
+    }, "host-reply");
+    thread.setDaemon(true);
+    thread.start();
+  }
+
+  // ----- Settings file -----
+
+  private static Settings read(Object root) {
+    if (!(root instanceof Map)) throw new IllegalArgumentException("expected a JSON object");
+    Settings s = new Settings();
+    for (Map.Entry<?, ?> e : ((Map<?, ?>) root).entrySet()) {
+      String key = (String) e.getKey();
+      Object v = e.getValue();
+      switch (key) {
+        case "methods": s.methods = names(key, v); break;
+        case "throwing": s.throwing = names(key, v); break;
+        case "fillRate": s.fillRate = range(key, v, 0, 1); break;
+        case "seed": s.seed = (long) range(key, v, -9e15, 9e15); break;
+        case "adSeconds": s.adSeconds = range(key, v, -1, 3600); break;
+        case "videoSeconds": s.videoSeconds = range(key, v, -1, 3600); break;
+        case "replyDelayMs": s.replyDelayMs = (long) range(key, v, 0, 600000); break;
+        case "duplicateReply":
+          if (!(v instanceof Boolean)) throw new IllegalArgumentException(key + ": expected true or false");
+          s.duplicateReply = (Boolean) v;
+          break;
+        case "answers":
+          if (!(v instanceof Map)) throw new IllegalArgumentException(key + ": expected an object");
+          for (Map.Entry<?, ?> a : ((Map<?, ?>) v).entrySet()) {
+            String method = (String) a.getKey();
+            if (!method.equals("SetEmail") && !method.equals("SetMoreGame") && !method.equals("SetPolicy"))
+              throw new IllegalArgumentException(key + ": no service method " + method);
+            if (!(a.getValue() instanceof String))
+              throw new IllegalArgumentException(key + "." + method + ": expected a text");
+            s.answers.put(method, (String) a.getValue());
+          }
+          break;
+        default: throw new IllegalArgumentException("unknown setting \"" + key + "\"");
+      }
+    }
+    return s;
+  }
+
+  private static Set<String> names(String key, Object v) {
+    if (!(v instanceof List)) throw new IllegalArgumentException(key + ": expected a list of method names");
+    Set<String> out = new HashSet<>();
+    for (Object o : (List<?>) v) {
+      if (!(o instanceof String) || !METHODS.contains(o))
+        throw new IllegalArgumentException(key + ": " + o + " is not a host method");
+      out.add((String) o);
+    }
+    return out;
+  }
+
+  private static double range(String key, Object v, double min, double max) {
+    if (!(v instanceof Double)) throw new IllegalArgumentException(key + ": expected a number");
+    double d = (Double) v;
+    if (d < min || d > max)
+      throw new IllegalArgumentException(key + ": " + d + " is outside " + min + ".." + max);
+    return d;
+  }
+}

@@ -1,0 +1,318 @@
+// The Android bridge over a real Java VM with the reference host: every host method with its
+// arguments, missing and throwing methods, replies from Java threads, covers that pause the game,
+// object arguments and the release of every local reference.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "adkit/qx_ad_manager.h"
+#include "adkit/qx_reward_manager.h"
+#include "engine/android/jni_bridge.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+
+using namespace engine;
+using adkit::QXADManager;
+using adkit::QXRewardManager;
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr const char* kHost = "com.brindlewood.host.ReferenceHost";
+constexpr float kDt = 1.f / 60.f;
+
+class JavaHost : public ::testing::Test {
+ protected:
+  JavaHost() {
+    std::string error;
+    vm_ = StartDesktopJavaVm(RINGFALL_HOST_JAR, error);
+    EXPECT_NE(vm_, nullptr) << error;
+    EngineConfig config;
+    config.inMemoryPrefs = true;
+    config.coverLimitSeconds = 2.0;
+    engine_ = std::make_unique<Engine>(config);
+    engine_->scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
+    engine_->scenes().LoadNow(0);
+    QXRewardManager::rewardAction = nullptr;
+  }
+  ~JavaHost() override {
+    engine_.reset();
+    std::filesystem::remove(settings_);
+  }
+
+  // Starts the reference host with these settings (JSON) as the engine's bridge.
+  JniBridge& Launch(const std::string& settings = "{}") {
+    std::ofstream(settings_) << settings;
+    auto bridge = std::make_unique<JniBridge>(vm_, *engine_);
+    JniBridge& b = *bridge;
+    engine_->SetBridge(std::move(bridge));
+    JavaHandle host = b.OpenClass(kHost);
+    b.CallStatic(host, "launch", {settings_.string()});
+    b.Release(host);
+    return b;
+  }
+  JniBridge& bridge() { return static_cast<JniBridge&>(engine_->bridge()); }
+  std::string HostText(const std::string& method) {
+    JavaHandle host = bridge().OpenClass(kHost);
+    std::string out = bridge().CallStaticText(host, method);
+    bridge().Release(host);
+    return out;
+  }
+  nlohmann::json Calls() { return nlohmann::json::parse(HostText("callsJson")); }
+  std::vector<std::string> Methods() {
+    std::vector<std::string> out;
+    for (auto& c : Calls()) out.push_back(c[0]);
+    return out;
+  }
+  void Frames(int n) { engine_->Run(n, kDt); }
+  // Runs frames until `done` holds, giving the host's threads real time to answer.
+  bool FramesUntil(const std::function<bool()>& done, int maxFrames = 600) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      engine_->Frame(kDt);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  // Real time for the host's threads, with frames going on.
+  void Settle(int milliseconds = 150) {
+    for (int i = 0; i < milliseconds / 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      engine_->Frame(kDt);
+    }
+  }
+
+  JavaVM_* vm_ = nullptr;
+  std::unique_ptr<Engine> engine_;
+  std::filesystem::path settings_ = std::filesystem::temp_directory_path() /
+                                    ("ringfall-host-" + std::to_string(::getpid()) + ".json");
+};
+
+TEST_F(JavaHost, EveryHostMethodReachesTheJavaHostWithItsArguments) {
+  Launch(R"({"adSeconds": 0, "videoSeconds": 0})");
+  LogCapture log;
+  QXADManager::ShowTestNative();
+  QXADManager::ShowTestTable();
+  QXADManager::ShowADOnPlay();
+  QXADManager::ShowADOnAnyWhere();
+  QXADManager::ShowADOnStart();
+  QXADManager::ShowADOnSetting();
+  QXADManager::ShowADOnFinish();
+  QXADManager::ShowADOnPause();
+  QXADManager::ShowADOnBack();
+  QXADManager::HostappExit();
+  QXADManager::Show233();
+  QXADManager::ShowSanXing();
+  QXADManager::ShowOV();
+  QXADManager::ShowAD("ShowTestTable");
+  QXADManager::ShowAD("ShowOV");
+  QXADManager::SetShowVideo([] {});
+  QXADManager::ShowAD("SetEmail", "QX_EmailManager", "setEmail", "1234567890");
+  QXADManager::ShowAD("SetMoreGame", "QX_MoreGameManager", "setMoreGame", "1");
+  QXADManager::ShowAD("SetPolicy", "QX_PolicyManager", "setPolicy", "1");
+  QXADManager::ShowAD("MoreGame");
+  QXADManager::ShowAD("Policy");
+  QXADManager::ShowAD("CleanPackageData");
+  EXPECT_EQ(log.Count("没有实现"), 0) << "every method exists in the reference host";
+  EXPECT_THAT(Methods(),
+              ElementsAre("ShowTestNative", "ShowTestChaPing", "ShowADOnPlay", "ShowADOnAnyWhere",
+                          "ShowADOnStart", "ShowADOnSetting", "ShowADOnFinish", "ShowADOnPause",
+                          "ShowADOnBack", "HostappExit", "Show233", "ShowSanXing", "ShowOPPO",
+                          "ShowVIVO", "ShowTestTable", "ShowOV", "ShowVideo", "SetEmail",
+                          "SetMoreGame", "SetPolicy", "MoreGame", "Policy", "CleanPackageData"));
+  nlohmann::json calls = Calls();
+  EXPECT_EQ(calls[16], nlohmann::json({"ShowVideo", "QX_RewardManager", "RewardCallBack", ""}));
+  EXPECT_EQ(calls[17], nlohmann::json({"SetEmail", "QX_EmailManager", "setEmail", "1234567890"}));
+  EXPECT_EQ(bridge().liveLocalReferences(), 0);
+}
+
+TEST_F(JavaHost, MissingAndThrowingMethodsGiveTheFailureLineAndTheGameGoesOn) {
+  Launch(R"({"methods": ["ShowADOnPlay", "ShowVideo", "ShowADOnFinish"],
+             "throwing": ["ShowADOnPlay"], "adSeconds": 0})");
+  LogCapture log;
+  QXADManager::ShowSanXing();
+  QXADManager::ShowADOnPlay();
+  QXADManager::ShowADOnFinish();
+  QXADManager::ShowAD("ShowSanXing", "a", "b", "c");
+  EXPECT_TRUE(log.Has("I 接口：ShowSanXing()没有实现"));
+  EXPECT_TRUE(log.Has("I 接口：ShowADOnPlay()没有实现"));
+  EXPECT_TRUE(log.Has(
+      "I 接口：ShowSanXing(String SceneNodeName,String Method,String CallbackValue)没有实现"));
+  EXPECT_EQ(log.Count("没有实现"), 3);
+  // The throwing method was reached (and recorded); the missing one never was.
+  EXPECT_THAT(Methods(), ElementsAre("ShowADOnPlay", "ShowADOnFinish"));
+  EXPECT_EQ(bridge().liveLocalReferences(), 0);
+  Frames(5);
+}
+
+TEST_F(JavaHost, ABridgeFailureIsACatchableErrorNamingTheJavaException) {
+  JniBridge& b = Launch();
+  EXPECT_THROW(b.OpenClass("com.example.NoSuchClass"), BridgeError);
+  JavaHandle player = b.OpenClass(kPlayerClass);
+  EXPECT_THROW(b.GetStaticObjectField(player, "noSuchField"), BridgeError);
+  JavaHandle activity = b.GetStaticObjectField(player, kCurrentActivityField);
+  EXPECT_THROW(b.Call(activity, "ShowOPPO", {std::string("one argument too many")}), BridgeError);
+  try {
+    b.Call(activity, "HostappExit", {});
+    JavaHandle host = b.OpenClass(kHost);
+    b.Release(host);
+  } catch (const BridgeError& e) {
+    ADD_FAILURE() << e.what();
+  }
+  b.Release(activity);
+  b.Release(player);
+  EXPECT_EQ(b.liveLocalReferences(), 0);
+}
+
+TEST_F(JavaHost, AnObjectArgumentReachesTheAdZoneClass) {
+  JniBridge& b = Launch();
+  JavaHandle player = b.OpenClass(kPlayerClass);
+  JavaHandle activity = b.GetStaticObjectField(player, kCurrentActivityField);
+  JavaHandle zone = b.OpenClass("adzoneinit.pellam.io.adzoneinit.AdZoneInit");
+  b.CallStatic(zone, "Initialize", {activity});
+  EXPECT_THROW(b.CallStatic(zone, "Initialize", {JavaHandle(0)}), BridgeError)
+      << "the Java method refuses a missing activity";
+  b.Release(zone);
+  b.Release(activity);
+  b.Release(player);
+  EXPECT_THAT(Methods(), ElementsAre("AdZoneInit.Initialize"));
+}
+
+TEST_F(JavaHost, AReplyFromAJavaThreadArrivesInALaterFrameOnTheMainThread) {
+  Launch(R"({"videoSeconds": 0})");
+  std::thread::id ranOn;
+  int64_t ranIn = -1;
+  const int64_t asked = engine_->clock().frameCount;
+  QXADManager::SetShowVideo([&] {
+    ranOn = std::this_thread::get_id();
+    ranIn = engine_->clock().frameCount;
+  });
+  ASSERT_TRUE(FramesUntil([&] { return ranIn >= 0; }));
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_GT(ranIn, asked);
+}
+
+TEST_F(JavaHost, ADuplicateRewardRunsTheCallbackOnce) {
+  Launch(R"({"videoSeconds": 0, "duplicateReply": true})");
+  int rewarded = 0;
+  QXADManager::SetShowVideo([&] { ++rewarded; });
+  ASSERT_TRUE(FramesUntil([&] { return rewarded > 0; }));
+  Settle();
+  EXPECT_EQ(rewarded, 1);
+}
+
+TEST_F(JavaHost, AVideoPlayedToItsEndRewardsAfterTheCoverAndOneClosedEarlyDoesNot) {
+  Launch(R"({"videoSeconds": 0.5})");
+  int rewarded = 0;
+  QXADManager::SetShowVideo([&] { ++rewarded; });
+  Frames(2);
+  ASSERT_TRUE(engine_->covered());
+  EXPECT_EQ(engine_->cover().current()->title, "ShowVideo");
+  ASSERT_TRUE(FramesUntil([&] { return rewarded > 0; }));
+  EXPECT_FALSE(engine_->covered());
+
+  QXADManager::SetShowVideo([&] { rewarded += 10; });
+  Frames(2);
+  ASSERT_TRUE(engine_->covered());
+  // The player presses and releases the close button.
+  const auto button = HostCover::CloseButton(Screen::width(), Screen::height());
+  const Vec2 at(button.x + button.size / 2, button.y + button.size / 2);
+  engine_->QueueInput({InputEvent::Kind::PointerDown, at, Key::Unknown});
+  Frames(1);
+  engine_->QueueInput({InputEvent::Kind::PointerUp, at, Key::Unknown});
+  Frames(1);
+  EXPECT_FALSE(engine_->covered());
+  Settle();
+  EXPECT_EQ(rewarded, 1) << "a video closed early gives no reward";
+}
+
+TEST_F(JavaHost, ARewardArrivingWhileCoveredIsDeliveredAfterTheCoverCloses) {
+  Launch(R"({"adSeconds": 0.5, "videoSeconds": 0})");
+  int rewarded = 0;
+  QXADManager::ShowADOnPlay();
+  Frames(1);
+  ASSERT_TRUE(engine_->covered());
+  QXADManager::SetShowVideo([&] { ++rewarded; });  // the host answers at once
+  Settle(200);
+  if (engine_->covered()) {
+    EXPECT_EQ(rewarded, 0) << "the reply waits while the game is covered";
+  }
+  ASSERT_TRUE(FramesUntil([&] { return rewarded > 0; }));
+  EXPECT_FALSE(engine_->covered());
+}
+
+TEST_F(JavaHost, CoversPauseGameTimeAndSoundAndACoverLeftUpIsClosedWithAWarning) {
+  Launch(R"({"adSeconds": -1})");
+  auto* speaker = GameObject::Create("speaker");
+  Tone tone;
+  tone.duration = 10.f;
+  auto* sound = speaker->AddComponent<AudioSource>([&](AudioSource& s) {
+    s.clip = MakeTone("tone", tone);
+    s.playOnAwake = false;
+  });
+  auto* music = GameObject::Create("music")->AddComponent<AudioSource>([&](AudioSource& s) {
+    s.clip = MakeTone("music", tone);
+    s.playOnAwake = false;
+    s.ignoreListenerPause = true;
+  });
+  sound->Play();
+  music->Play();
+  Frames(2);
+  LogCapture log;
+  QXADManager::ShowADOnFinish();
+  Frames(1);
+  ASSERT_TRUE(engine_->covered());
+  const double time = engine_->clock().time;
+  const float at = sound->time(), musicAt = music->time();
+  Frames(60);
+  EXPECT_EQ(engine_->clock().time, time) << "game time stands still under a cover";
+  EXPECT_EQ(sound->time(), at) << "game sound holds";
+  EXPECT_FALSE(sound->isAdvancing());
+  EXPECT_GT(music->time(), musicAt) << "a source that ignores the listener pause plays on";
+  Frames(70);  // the limit is 2 s
+  EXPECT_FALSE(engine_->covered());
+  EXPECT_TRUE(log.Has("W Host cover \"ShowADOnFinish\" was still up after 2 s; the engine closed it"));
+  Frames(2);
+  EXPECT_GT(engine_->clock().time, time);
+  EXPECT_GT(sound->time(), at);
+}
+
+TEST_F(JavaHost, TenThousandHostCallsLeaveNoLocalReferenceBehind) {
+  // The host lacks "ShowVideo" by its settings: each call reaches the Java method with its three
+  // texts, which then refuses it without keeping them.
+  Launch(R"({"methods": ["SetPolicy"]})");
+  const std::string big(2000, 'x');
+  for (int i = 0; i < 200; ++i) QXADManager::ShowAD("ShowVideo", big, big, big);  // warm up
+  const long before = std::stol(HostText("heapUsedAfterGc"));
+  LogCapture log;
+  for (int i = 0; i < 10000; ++i) QXADManager::ShowAD("ShowVideo", big, big, big);
+  const long after = std::stol(HostText("heapUsedAfterGc"));
+  EXPECT_EQ(log.Count("没有实现"), 10000);
+  EXPECT_EQ(bridge().liveLocalReferences(), 0);
+  // 30,000 leaked strings of 2,000 characters would hold over 60 MB.
+  EXPECT_LT(after - before, 8L * 1024 * 1024) << before << " " << after;
+}
+
+TEST_F(JavaHost, ABadSettingsFileIsAnErrorThatNamesIt) {
+  std::ofstream(settings_) << R"({"fillRate": 2})";
+  auto bridge = std::make_unique<JniBridge>(vm_, *engine_);
+  JavaHandle host = bridge->OpenClass(kHost);
+  try {
+    bridge->CallStatic(host, "launch", {settings_.string()});
+    ADD_FAILURE() << "a fill rate of 2 was taken";
+  } catch (const BridgeError& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("fillRate"));
+  }
+  bridge->Release(host);
+}
+
+}  // namespace
