@@ -9,6 +9,13 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/test_host.h"
+#ifdef RINGFALL_WITH_JAVA
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/android/jni_bridge.h"
+#endif
 
 namespace app {
 
@@ -24,14 +31,19 @@ void AddCommonOptions(CLI::App& cli, CommonOptions& o) {
   cli.add_option("--autoplay", o.autoplay, "Let a bot play: win (default) or lose")
       ->expected(0, 1)
       ->default_str("win");
-  cli.add_option("--host", o.host, "Android host: none or test")
-      ->check(CLI::IsMember({"none", "test"}))
+  cli.add_option("--host", o.host,
+                 "Android host: none, test (scripted in C++) or java (the reference Java host in "
+                 "an in-process Java VM)")
+      ->check(CLI::IsMember({"none", "test", "java"}))
       ->capture_default_str();
   cli.add_option("--host-method", o.hostMethods, "A method the test host implements (repeatable)");
   cli.add_option("--host-reply-after", o.hostReplyAfter,
                  "The test host answers a ShowVideo request with the reply it was given, N frames "
                  "later")
       ->check(CLI::NonNegativeNumber);
+  cli.add_option("--host-config", o.hostConfig,
+                 "Settings of the Java host (JSON; see host/README.md)")
+      ->check(CLI::ExistingFile);
 }
 
 std::optional<int> ParseCommandLine(CLI::App& cli, int argc, char** argv, CommonOptions& o) {
@@ -90,6 +102,37 @@ int ResolveScene(const std::string& scene, const std::vector<std::string>& names
   return -1;
 }
 
+namespace {
+#ifdef RINGFALL_WITH_JAVA
+constexpr const char* kJavaHostClass = "com.brindlewood.host.ReferenceHost";
+
+// Starts the Java VM with the reference host's jar and launches the host with its settings.
+std::unique_ptr<engine::JniBridge> StartJavaHost(engine::Engine& e, const std::string& settings,
+                                                 std::string& error) {
+  const char* jar = std::getenv("RINGFALL_HOST_JAR");
+  const std::string classPath = jar && *jar ? jar : RINGFALL_HOST_JAR;
+  JavaVM_* vm = engine::StartDesktopJavaVm(classPath, error);
+  if (!vm) return nullptr;
+  try {
+    auto bridge = std::make_unique<engine::JniBridge>(vm, e);
+    engine::JavaHandle host = bridge->OpenClass(kJavaHostClass);
+    std::string path = settings.empty() ? "" : std::filesystem::absolute(settings).string();
+    try {
+      bridge->CallStatic(host, "launch", {path});
+    } catch (...) {
+      bridge->Release(host);
+      throw;
+    }
+    bridge->Release(host);
+    return bridge;
+  } catch (const engine::BridgeError& ex) {
+    error = std::string("the Java host did not start: ") + ex.what();
+    return nullptr;
+  }
+}
+#endif
+}  // namespace
+
 Run::~Run() {
   // The bot dies with the run: the engine must not poll it afterwards.
   if (engine) engine->SetInputSource(nullptr);
@@ -99,6 +142,19 @@ void Run::LoadStartScene() { engine->scenes().LoadNow(sceneIndex); }
 
 std::vector<std::vector<std::string>> Run::HostCalls() const {
   std::vector<std::vector<std::string>> out;
+#ifdef RINGFALL_WITH_JAVA
+  if (javaHost) {
+    try {
+      engine::JavaHandle host = javaHost->OpenClass(kJavaHostClass);
+      std::string text = javaHost->CallStaticText(host, "callsJson");
+      javaHost->Release(host);
+      for (auto& call : nlohmann::json::parse(text)) out.push_back(call);
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("Java host: its calls cannot be read: ") + e.what());
+    }
+    return out;
+  }
+#endif
   if (testHost)
     for (auto& call : testHost->calls) {
       std::vector<std::string> entry{call.method};
@@ -115,6 +171,11 @@ std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, 
   };
   if (o.host != "test" && (!o.hostMethods.empty() || o.hostReplyAfter >= 0))
     return usage("--host-method and --host-reply-after need --host test");
+  if (o.host != "java" && !o.hostConfig.empty()) return usage("--host-config needs --host java");
+#ifndef RINGFALL_WITH_JAVA
+  if (o.host == "java")
+    return usage("--host java: this build has no JNI bridge (no JDK was found)");
+#endif
   std::map<std::string, int> ints;
   std::map<std::string, std::string> texts;
   std::string error;
@@ -143,6 +204,15 @@ std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, 
     run.testHost = host.get();
     e.SetBridge(std::move(host));
   }
+#ifdef RINGFALL_WITH_JAVA
+  if (o.host == "java") {
+    std::string problem;
+    auto bridge = StartJavaHost(e, o.hostConfig, problem);
+    if (!bridge) return usage("--host java: " + problem);
+    run.javaHost = bridge.get();
+    e.SetBridge(std::move(bridge));
+  }
+#endif
   if (o.seed) engine::Random::Seed(*o.seed);
   for (auto& [k, v] : ints) e.prefs().SetInt(k, v);
   for (auto& [k, v] : texts) e.prefs().SetString(k, v);

@@ -17,7 +17,8 @@ class App;
 }
 namespace engine {
 class TestHost;
-}
+class JniBridge;
+}  // namespace engine
 
 namespace app {
 
@@ -31,9 +32,10 @@ struct CommonOptions {
   std::vector<std::string> prefStrs;  // KEY=TEXT
   std::string autoplay;               // the bot's mode when autoplayOn
   bool autoplayOn = false;
-  std::string host = "none";  // none | test
+  std::string host = "none";  // none | test | java
   std::vector<std::string> hostMethods;
   int hostReplyAfter = -1;
+  std::string hostConfig;  // the Java host's settings file
 };
 
 /// Adds the shared flags to a command line.
@@ -54,6 +56,8 @@ struct Run {
   std::unique_ptr<engine::InputSource> bot;
   /// The test host, owned by the engine, when `--host test`.
   engine::TestHost* testHost = nullptr;
+  /// The bridge to the Java host, owned by the engine, when `--host java`.
+  engine::JniBridge* javaHost = nullptr;
   int sceneIndex = 0;
   std::vector<std::string> sceneNames;
 

@@ -152,9 +152,9 @@ struct JniBridge::Impl {
   std::unordered_map<std::string, jclass> classes;
   std::vector<ClassEntry> entries;
   jclass stringClass = nullptr, classClass = nullptr, fieldClass = nullptr, methodClass = nullptr;
-  jmethodID getField = nullptr, getMethods = nullptr, getName = nullptr, getParameterTypes = nullptr,
-            getModifiers = nullptr, methodModifiers = nullptr, fieldType = nullptr,
-            isPrimitive = nullptr;
+  jmethodID getField = nullptr, getMethods = nullptr, getName = nullptr,
+            getParameterTypes = nullptr, getModifiers = nullptr, methodModifiers = nullptr,
+            fieldType = nullptr, isPrimitive = nullptr;
 
   void OnMainThread() const {
     if (std::this_thread::get_id() != thread)
@@ -246,8 +246,7 @@ struct JniBridge::Impl {
       auto name = static_cast<jstring>(env->CallObjectMethod(m, getName));
       const bool nameMatches = Text(env, name) == method;
       env->DeleteLocalRef(name);
-      const bool staticMatches =
-          ((env->CallIntMethod(m, methodModifiers) & 0x8) != 0) == isStatic;
+      const bool staticMatches = ((env->CallIntMethod(m, methodModifiers) & 0x8) != 0) == isStatic;
       if (nameMatches && staticMatches) {
         auto params = static_cast<jobjectArray>(env->CallObjectMethod(m, getParameterTypes));
         bool fits = env->GetArrayLength(params) == static_cast<jsize>(args.size());
@@ -312,7 +311,8 @@ JniBridge::JniBridge(JavaVM_* vm, Engine& engine) : impl_(std::make_unique<Impl>
   m.fieldClass = m.Global("java/lang/reflect/Field");
   m.methodClass = m.Global("java/lang/reflect/Method");
   JNIEnv* e = m.env;
-  m.getField = e->GetMethodID(m.classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
+  m.getField =
+      e->GetMethodID(m.classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
   m.getMethods = e->GetMethodID(m.classClass, "getMethods", "()[Ljava/lang/reflect/Method;");
   m.isPrimitive = e->GetMethodID(m.classClass, "isPrimitive", "()Z");
   m.getName = e->GetMethodID(m.methodClass, "getName", "()Ljava/lang/String;");

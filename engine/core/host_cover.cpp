@@ -60,8 +60,7 @@ bool HostCover::BeginFrame(float realDeltaTime, double limitSeconds) {
       Close(Outcome::Ended);
     } else if (current_->shown >= limitSeconds) {
       Log::Warning("Host cover \"" + current_->title + "\" was still up after " +
-                   std::to_string(static_cast<int>(limitSeconds)) +
-                   " s; the engine closed it");
+                   std::to_string(static_cast<int>(limitSeconds)) + " s; the engine closed it");
       Close(Outcome::Timeout);
     }
   }
@@ -99,7 +98,8 @@ void HostCover::CloseByPlayer() {
 }
 
 HostCover::Rect HostCover::CloseButton(int screenWidth, int screenHeight) {
-  const float side = std::max(32.f, 0.12f * static_cast<float>(std::min(screenWidth, screenHeight)));
+  const float side =
+      std::max(32.f, 0.12f * static_cast<float>(std::min(screenWidth, screenHeight)));
   const float margin = side / 3.f;
   return {static_cast<float>(screenWidth) - margin - side,
           static_cast<float>(screenHeight) - margin - side, side};

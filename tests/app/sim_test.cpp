@@ -16,6 +16,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The Java VM of "--host java" catches SIGSEGV itself; under the address sanitizer its handler
+// must stay in place and the VM's allocations at exit are not ours (no effect in other builds).
+constexpr const char* kEnv = "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 ";
+
 struct SimRun {
   int status;
   std::string out;
@@ -33,8 +37,9 @@ class SimTest : public ::testing::Test {
   ~SimTest() override { fs::remove_all(dir_); }
 
   SimRun Sim(const std::string& args) {
-    std::string cmd = std::string(RINGFALL_SIM) + " --data-dir " + dir_.string() + " " + args +
-                      " 2>" + (dir_ / "stderr").string();
+    const bool java = args.find("--host java") != std::string::npos;
+    std::string cmd = std::string(java ? kEnv : "") + RINGFALL_SIM + " --data-dir " +
+                      dir_.string() + " " + args + " 2>" + (dir_ / "stderr").string();
     SimRun r{0, ""};
     FILE* p = ::popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
@@ -278,3 +283,42 @@ TEST_F(SimTest, TheMusicSwitchedOffStaysOffOnTheNextStart) {
 }
 
 }  // namespace
+#ifdef RINGFALL_WITH_JAVA
+
+TEST_F(SimTest, WithTheJavaHostThatFillsEveryVideoTheBallRevivesAfterEachFirstFail) {
+  fs::path settings = Write("fill.json", R"({"fillRate": 1, "videoSeconds": 1, "adSeconds": 1})");
+  SimRun r = Sim("--scene game --autoplay lose --host java --host-config " + settings.string() +
+                 " --frames 4000 --pref analyticsFile=1 --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  std::ifstream in(dir_ / "analytics" / "events.jsonl");
+  int fails = 0, revives = 0;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << line;
+    fails += j["event"] == "level_fail";
+    revives += j["event"] == "revive";
+  }
+  const nlohmann::json state = State(r.out);
+  int videos = 0;
+  for (auto& call : state["hostCalls"]) videos += call[0] == "ShowVideo";
+  EXPECT_GE(videos, 3);
+  // Every video the host played to its end revived the ball; the run may stop during the last.
+  EXPECT_LE(revives, videos);
+  EXPECT_GE(revives, videos - 1);
+  // Each run fails once, revives, and fails for good: two fails per revive (a last run may be cut
+  // short after its first fail).
+  EXPECT_GE(2 * revives + 1, fails) << fails << " fails, " << revives << " revives";
+}
+
+TEST_F(SimTest, TheJavaHostRecordsItsCallsAndABadSettingsFileStopsTheRun) {
+  SimRun r = Sim("--scene game --frames 2 --host java --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  EXPECT_TRUE(State(r.out)["hostCalls"].is_array());
+  fs::path bad = Write("bad.json", R"({"fillRate": "all"})");
+  r = Sim("--frames 1 --host java --host-config " + bad.string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(Stderr().find("fillRate"), std::string::npos) << Stderr();
+  r = Sim("--frames 1 --host-config " + bad.string());
+  EXPECT_EQ(r.status, 2) << "--host-config needs --host java";
+}
+#endif

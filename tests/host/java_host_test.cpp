@@ -280,7 +280,8 @@ TEST_F(JavaHost, CoversPauseGameTimeAndSoundAndACoverLeftUpIsClosedWithAWarning)
   EXPECT_GT(music->time(), musicAt) << "a source that ignores the listener pause plays on";
   Frames(70);  // the limit is 2 s
   EXPECT_FALSE(engine_->covered());
-  EXPECT_TRUE(log.Has("W Host cover \"ShowADOnFinish\" was still up after 2 s; the engine closed it"));
+  EXPECT_TRUE(
+      log.Has("W Host cover \"ShowADOnFinish\" was still up after 2 s; the engine closed it"));
   Frames(2);
   EXPECT_GT(engine_->clock().time, time);
   EXPECT_GT(sound->time(), at);
