@@ -1,0 +1,101 @@
+// Host covers on the null platform: game time stands still, replies and game input wait, the close
+// button and the engine's time limit end a cover, and the host is told how each one ended.
+#include <gtest/gtest.h>
+
+#include "core_test_support.h"
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/platform/test_host.h"
+
+using namespace engine;
+
+namespace {
+
+// Records the outcome reports the engine sends to the player class.
+class CoverHost : public TestHost {
+ public:
+  CoverHost() { AddClass(kPlayerClass, {"coverClosed"}); }
+  std::vector<std::string> outcomes() const {
+    std::vector<std::string> out;
+    for (auto& c : calls)
+      if (c.method == "coverClosed") out.push_back(c.args[0] + " " + c.args[1]);
+    return out;
+  }
+};
+
+class Covers : public ::testing::Test {
+ protected:
+  Covers() {
+    EngineConfig config;
+    config.inMemoryPrefs = true;
+    config.coverLimitSeconds = 1.0;
+    engine_ = std::make_unique<Engine>(config);
+    auto host = std::make_unique<CoverHost>();
+    host_ = host.get();
+    engine_->SetBridge(std::move(host));
+  }
+  void Frames(int n) { engine_->Run(n, 1.f / 60.f); }
+  void Click(Vec2 at) {
+    engine_->QueueInput({InputEvent::Kind::PointerDown, at, Key::Unknown});
+    Frames(1);
+    engine_->QueueInput({InputEvent::Kind::PointerUp, at, Key::Unknown});
+    Frames(1);
+  }
+  std::unique_ptr<Engine> engine_;
+  CoverHost* host_ = nullptr;
+};
+
+TEST_F(Covers, TimeStandsStillAndRepliesWaitUntilTheCountdownEnds) {
+  Frames(1);
+  const int id = engine_->cover().Request("ShowADOnPlay", 0.5);
+  EXPECT_FALSE(engine_->covered()) << "a request takes effect at the next frame";
+  Frames(1);
+  ASSERT_TRUE(engine_->covered());
+  const double time = engine_->clock().time;
+  engine_->PostHostMessage("Nobody", "Reply", "");
+  LogCapture log;
+  Frames(20);
+  EXPECT_EQ(engine_->clock().time, time);
+  EXPECT_EQ(log.Count("Nobody"), 0) << "the message waits while covered";
+  // The frame that put the cover up does not count; the 20 after it do.
+  EXPECT_NEAR(engine_->cover().current()->remaining(), 0.5 - 20 / 60.0, 1e-5);
+  Frames(15);
+  EXPECT_FALSE(engine_->covered());
+  EXPECT_GT(engine_->clock().time, time);
+  EXPECT_EQ(log.Count("Nobody"), 1) << "delivered (and dropped for want of a target) after";
+  EXPECT_EQ(host_->outcomes(), std::vector<std::string>{std::to_string(id) + " ended"});
+}
+
+TEST_F(Covers, TheCloseButtonEndsACoverEarlyAndPressesElsewhereReachNothing) {
+  engine_->cover().Request("ShowVideo", 10);
+  Frames(1);
+  Click({10, 10});
+  EXPECT_TRUE(engine_->covered()) << "a press outside the close button does nothing";
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  const auto b = HostCover::CloseButton(Screen::width(), Screen::height());
+  Click({b.x + b.size / 2, b.y + b.size / 2});
+  EXPECT_FALSE(engine_->covered());
+  EXPECT_EQ(host_->outcomes(), std::vector<std::string>{"1 closed"});
+}
+
+TEST_F(Covers, CoversQueueAndACoverLeftUpIsClosedAfterTheLimit) {
+  const int first = engine_->cover().Request("ShowOPPO", 0);  // never closed by the host
+  const int second = engine_->cover().Request("ShowVIVO", 0);
+  const int third = engine_->cover().Request("ShowOV", 0);
+  Frames(1);
+  EXPECT_EQ(engine_->cover().current()->title, "ShowOPPO");
+  engine_->cover().RequestClose(third);  // the host gives up on one still waiting
+  LogCapture log;
+  Frames(61);
+  EXPECT_TRUE(log.Has("W Host cover \"ShowOPPO\" was still up after 1 s; the engine closed it"));
+  ASSERT_TRUE(engine_->covered());
+  EXPECT_EQ(engine_->cover().current()->title, "ShowVIVO");
+  engine_->cover().RequestClose(second);
+  Frames(1);
+  EXPECT_FALSE(engine_->covered());
+  EXPECT_EQ(host_->outcomes(), (std::vector<std::string>{std::to_string(third) + " ended",
+                                                         std::to_string(first) + " timeout",
+                                                         std::to_string(second) + " ended"}));
+}
+
+}  // namespace
