@@ -15,6 +15,10 @@ AndroidBridge& Bridge() {
   return none;
 }
 
+void SetBridge(std::unique_ptr<AndroidBridge> bridge) {
+  if (Engine::HasCurrent()) Engine::Current().SetBridge(std::move(bridge));
+}
+
 JavaHandle NullBridge::OpenClass(const std::string& javaName) {
   throw BridgeError(std::string(kNoBridge) + " (class " + javaName + ")");
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -47,6 +48,9 @@ class AndroidBridge {
 
 /// The current engine's bridge (`Engine::bridge`); without an engine, the null one.
 AndroidBridge& Bridge();
+/// Gives the current engine this bridge (`Engine::SetBridge`; null: the null one). Without an
+/// engine the bridge is dropped.
+void SetBridge(std::unique_ptr<AndroidBridge> bridge);
 
 /// Where no Android bridge exists: every operation throws BridgeError.
 class NullBridge final : public AndroidBridge {

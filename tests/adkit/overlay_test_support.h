@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/android_bridge.h"
+#include "engine/platform/test_host.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/lookup.h"
 #include "engine/ui/rect_transform.h"

@@ -40,7 +40,7 @@ class DisplayLauncher : public ::testing::Test {
     config.dataDir = dir;
     e = std::make_unique<engine::Engine>(config);
     content::Register(*e);
-    platform = engine::MakeSdlPlatform();
+    platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.vsync = false;
     ASSERT_TRUE(platform->Open(w));
@@ -91,7 +91,7 @@ class DisplayLauncher : public ::testing::Test {
 
   fs::path dir;
   std::unique_ptr<engine::Engine> e;
-  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::Window> platform;
   std::unique_ptr<engine::GlRenderer> renderer;
   std::vector<uint8_t> pixels;
   int width = 0, height = 0;
