@@ -44,9 +44,10 @@ double LauncherPeak(bool musicOn, const std::string& tag) {
         config.inMemoryPrefs = true;
         engine::Engine e(config);
         content::Register(e);
-        engine::OpenAlMixer mixer;
+        auto owned = std::make_unique<engine::OpenAlMixer>();
+        engine::OpenAlMixer& mixer = *owned;
         if (!mixer.Open()) std::exit(10);
-        e.system<engine::OpenAlAudioSystem>().mixer = &mixer;
+        e.SetAudioOutput(std::move(owned));
         if (!musicOn) e.prefs().SetInt("BGM_TYPE", 0);
         e.scenes().LoadNow(0);
         for (int i = 0; i < 48; ++i) {
