@@ -29,7 +29,7 @@ class DisplayTestPanels : public ::testing::Test {
     }
     e = std::make_unique<engine::Engine>(engine::EngineConfig{{}, true, {}});
     content::Register(*e);
-    platform = engine::MakeSdlPlatform();
+    platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.vsync = false;
     ASSERT_TRUE(platform->Open(w));
@@ -79,7 +79,7 @@ class DisplayTestPanels : public ::testing::Test {
   }
 
   std::unique_ptr<engine::Engine> e;
-  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::Window> platform;
   std::unique_ptr<engine::GlRenderer> renderer;
   std::vector<uint8_t> pixels;
   int width = 0, height = 0;
