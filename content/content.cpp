@@ -1,6 +1,8 @@
 // The build list and template registration.
 #include "content/content.h"
 
+#include "content/kit_art.h"
+#include "content/kit_music.h"
 #include "content/kit_objects.h"
 #include "content/test_panels.h"
 #include "engine/core/engine.h"
@@ -9,6 +11,9 @@
 namespace content {
 
 void Register(engine::Engine& engine) {
+  // The launcher's pictures and tune are made on worker threads meanwhile, off the first frame.
+  PrepareKitArt();
+  PrepareKitMusic();
   // Scene builders stand in for stored scene data; the launcher and game scenes are filled by
   // their own modules as they land.
   engine.scenes().SetBuildList({

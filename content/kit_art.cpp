@@ -1,9 +1,11 @@
 // A small software painter for the kit's pictures: anti-aliased discs, rounded rectangles,
-// elliptic ring bands and gradients, composited over each other into sprite pixels.
+// elliptic ring bands and gradients, composited over each other into sprite pixels. The pictures
+// are painted on worker threads as the program starts, while the window and renderer come up.
 #include "content/kit_art.h"
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -139,84 +141,95 @@ void PaintTower(Painter& p, float cx, float top, float scale, const Color* colou
   p.Disc(cx - 6.f * scale, ballY + 7.f * scale, 6.f * scale, Color{1.f, 1.f, 1.f, 0.7f});
 }
 
-}  // namespace
+// The pictures of the screens, painted together on a worker thread.
+struct Art {
+  ui::SpriteRef backdrop, rounded, pill, disc, tower;
+};
 
-const ui::SpriteRef& KitBackdrop() {
-  static const ui::SpriteRef s = [] {
+Art PaintArt() {
+  Art art;
+  {
     Painter p(4, 128);
     p.Gradient(Color::Hex(0xFCE38A), Color::Hex(0xF38181));
-    return p.Build("kit_backdrop");
-  }();
-  return s;
-}
-
-const ui::SpriteRef& KitRounded() {
-  static const ui::SpriteRef s = [] {
+    art.backdrop = p.Build("kit_backdrop");
+  }
+  {
     Painter p(128, 96);
     p.RoundRect(1.f, 1.f, 127.f, 95.f, 18.f, kWhite);
-    return p.Build("kit_rounded");
-  }();
-  return s;
-}
-
-const ui::SpriteRef& KitPill() {
-  static const ui::SpriteRef s = [] {
+    art.rounded = p.Build("kit_rounded");
+  }
+  {
     Painter p(288, 96);
     p.RoundRect(1.f, 1.f, 287.f, 95.f, 47.f, kWhite);
-    return p.Build("kit_pill");
-  }();
-  return s;
-}
-
-const ui::SpriteRef& KitDisc() {
-  static const ui::SpriteRef s = [] {
+    art.pill = p.Build("kit_pill");
+  }
+  {
     Painter p(64, 64);
     p.Disc(32.f, 32.f, 31.f, kWhite);
-    return p.Build("kit_disc");
-  }();
-  return s;
-}
-
-const ui::SpriteRef& KitTowerPicture() {
-  static const ui::SpriteRef s = [] {
+    art.disc = p.Build("kit_disc");
+  }
+  {
     Painter p(240, 300);
     const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0x6C5CE7), Color::Hex(0x00B894)};
     PaintTower(p, 120.f, 210.f, 1.f, colours, 4, Color::Hex(0xD63031));
-    return p.Build("kit_tower");
-  }();
-  return s;
+    art.tower = p.Build("kit_tower");
+  }
+  return art;
 }
 
-const std::vector<ui::SpriteRef>& KitPromoPictures() {
-  static const std::vector<ui::SpriteRef> pictures = [] {
-    std::vector<ui::SpriteRef> out;
-    {
-      // Evening sky, a tall column of teal and violet rings.
-      Painter p(180, 320);
-      p.Gradient(Color::Hex(0x6C5CE7), Color::Hex(0xFD79A8));
-      for (int i = 0; i < 14; ++i)
-        p.Disc(static_cast<float>((i * 53) % 180), 200.f + static_cast<float>((i * 37) % 120), 1.5f,
-               Color{1, 1, 1, 0.8f});
-      const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0xFDCB6E), Color::Hex(0x00B894)};
-      PaintTower(p, 90.f, 245.f, 0.7f, colours, 5, Color::Hex(0x2D3436));
-      out.push_back(p.Build("kit_promo_0"));
+std::vector<ui::SpriteRef> PaintPromoPictures() {
+  std::vector<ui::SpriteRef> out;
+  {
+    // Evening sky, a tall column of teal and violet rings.
+    Painter p(180, 320);
+    p.Gradient(Color::Hex(0x6C5CE7), Color::Hex(0xFD79A8));
+    for (int i = 0; i < 14; ++i)
+      p.Disc(static_cast<float>((i * 53) % 180), 200.f + static_cast<float>((i * 37) % 120), 1.5f,
+             Color{1, 1, 1, 0.8f});
+    const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0xFDCB6E), Color::Hex(0x00B894)};
+    PaintTower(p, 90.f, 245.f, 0.7f, colours, 5, Color::Hex(0x2D3436));
+    out.push_back(p.Build("kit_promo_0"));
+  }
+  {
+    // Warm day, the ball smashing through a golden ring with sparks.
+    Painter p(180, 320);
+    p.Gradient(Color::Hex(0xFCE38A), Color::Hex(0xF38181));
+    const Color colours[3] = {Color::Hex(0xE17055), Color::Hex(0x0984E3), Color::Hex(0xFDCB6E)};
+    PaintTower(p, 90.f, 235.f, 0.72f, colours, 4, Color::Hex(0xD63031));
+    for (int i = 0; i < 10; ++i) {
+      const float a = static_cast<float>(i) * 0.628f;
+      p.Disc(90.f + std::cos(a) * 30.f, 286.f + std::sin(a) * 14.f, 3.f,
+             Color::Hex(i % 2 ? 0xFFD23F : 0xFF7F00));
     }
-    {
-      // Warm day, the ball smashing through a golden ring with sparks.
-      Painter p(180, 320);
-      p.Gradient(Color::Hex(0xFCE38A), Color::Hex(0xF38181));
-      const Color colours[3] = {Color::Hex(0xE17055), Color::Hex(0x0984E3), Color::Hex(0xFDCB6E)};
-      PaintTower(p, 90.f, 235.f, 0.72f, colours, 4, Color::Hex(0xD63031));
-      for (int i = 0; i < 10; ++i) {
-        const float a = static_cast<float>(i) * 0.628f;
-        p.Disc(90.f + std::cos(a) * 30.f, 286.f + std::sin(a) * 14.f, 3.f,
-               Color::Hex(i % 2 ? 0xFFD23F : 0xFF7F00));
-      }
-      out.push_back(p.Build("kit_promo_1"));
-    }
-    return out;
-  }();
-  return pictures;
+    out.push_back(p.Build("kit_promo_1"));
+  }
+  return out;
 }
+
+// Started by PrepareKitArt, or by the first use; each future lives as long as the process, so the
+// pictures it holds do too.
+const std::shared_future<Art>& ArtJob() {
+  static const std::shared_future<Art> job = std::async(std::launch::async, PaintArt).share();
+  return job;
+}
+const std::shared_future<std::vector<ui::SpriteRef>>& PromoJob() {
+  static const std::shared_future<std::vector<ui::SpriteRef>> job =
+      std::async(std::launch::async, PaintPromoPictures).share();
+  return job;
+}
+
+}  // namespace
+
+void PrepareKitArt() {
+  ArtJob();
+  PromoJob();
+}
+
+const ui::SpriteRef& KitBackdrop() { return ArtJob().get().backdrop; }
+const ui::SpriteRef& KitRounded() { return ArtJob().get().rounded; }
+const ui::SpriteRef& KitPill() { return ArtJob().get().pill; }
+const ui::SpriteRef& KitDisc() { return ArtJob().get().disc; }
+const ui::SpriteRef& KitTowerPicture() { return ArtJob().get().tower; }
+const std::vector<ui::SpriteRef>& KitPromoPictures() { return PromoJob().get(); }
 
 }  // namespace content

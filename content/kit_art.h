@@ -1,6 +1,6 @@
 // Pictures of the kit's screens, drawn by code: the launcher's gradient backdrop, rounded button
 // shapes, discs, the title illustration (the ringed column with its ball) and the promotional
-// pictures of the pause panel. Each is made once and shared.
+// pictures of the pause panel. Each is made once per process and shared.
 #pragma once
 
 #include <vector>
@@ -8,6 +8,10 @@
 #include "engine/ui/graphic.h"
 
 namespace content {
+
+/// Starts painting the pictures on worker threads (once per process); the getters below wait for
+/// them. Calling it early takes the painting off the first frame's path.
+void PrepareKitArt();
 
 /// A vertical gradient, #FCE38A at the top to #F38181 at the bottom.
 const engine::ui::SpriteRef& KitBackdrop();

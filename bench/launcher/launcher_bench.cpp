@@ -1,3 +1,7 @@
+// The first frame of each scene, headless: building the scene (the launcher paints its pictures
+// and synthesises its tune on the first start of a process) and running one frame. "first_ms" is
+// the first start in the process, with nothing cached; the timed loop repeats warm starts.
+//
 // From the launcher's start button to the game, in wall time, the way the desktop loop runs it:
 // frames paced at 60 per second, each fed its measured real frame time. Reported per start:
 // "active_ms" (press to the game scene active) and "over_minimum_ms" (press to the pause panel
@@ -17,6 +21,33 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double StartOnce(int scene) {
+  adkit::QX_CanvasController::instance = nullptr;
+  adkit::QX_CanvasController::ALL_QX_Panel_Close.Clear();
+  adkit::QX_CanvasController::ShowPausePanel.Clear();
+  const auto begin = Clock::now();
+  engine::EngineConfig config;
+  config.inMemoryPrefs = true;
+  engine::Engine e(config);
+  content::Register(e);
+  e.scenes().LoadNow(scene);
+  e.Frame(1.f / 60.f);
+  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+void BM_FirstFrameHeadless(benchmark::State& state) {
+  engine::Log::ClearSinks();
+  engine::Screen::SetSize(540, 960);
+  const int scene = static_cast<int>(state.range(0));
+  static double first[2] = {-1, -1};
+  if (first[scene] < 0) first[scene] = StartOnce(scene);
+  for (auto _ : state) state.SetIterationTime(StartOnce(scene) / 1000.0);
+  state.counters["first_ms"] = first[scene];
+  state.SetLabel(scene == 0 ? "launcher" : "game");
+}
+// The launcher first: its first start is the one that paints and synthesises.
+BENCHMARK(BM_FirstFrameHeadless)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LauncherToGame(benchmark::State& state) {
   engine::Log::ClearSinks();
