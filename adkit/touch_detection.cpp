@@ -45,7 +45,7 @@ void TouchDetection::Report(const engine::Vec2& screenPosition) {
       continue;
     const std::string name = hit.collider->gameObject().name();
     list += name + ";\n";
-    // ROUTER-WIRE
+    // Here the name goes on to the button router as a press of that button, once the kit has one.
   }
   ++n;
   NativeTestManager::ShowTestNative(std::to_string(n) + "你点击到了这些按钮：\n" + list);
