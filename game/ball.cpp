@@ -514,7 +514,8 @@ void mc::Restart() { StartTask(AddMoneyRestartTask()); }
 engine::Task mc::AddMoneyRestartTask() {
   const int stored = engine::Prefs::HasKey("sessionsCount") ? engine::Prefs::GetInt("sessionsCount")
                                                             : sessionsCount;
-  sessionsCount = stored + 1;
+  // A counter saturates: at the largest integer it stays there instead of wrapping negative.
+  sessionsCount = stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
   engine::Prefs::SetInt("sessionsCount", sessionsCount);
   score = 0;
   engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);

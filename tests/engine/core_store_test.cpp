@@ -73,7 +73,8 @@ TEST_F(StoreTest, DeleteKeyAndDeleteAllPersist) {
 }
 
 TEST_F(StoreTest, ADamagedFileIsSetAsideReportedOnceAndTheStoreStartsEmpty) {
-  for (const char* damage : {"{\"currentLevel\": 3", "[1, 2]", "\x01\x02garbage", "{\"a\": [1]}"}) {
+  // (A value of a kind the store cannot hold is no damage: it is kept, see store_faults_test.)
+  for (const char* damage : {"{\"currentLevel\": 3", "[1, 2]", "\x01\x02garbage"}) {
     std::ofstream(file(), std::ios::binary) << damage;
     LogCapture log;
     {
