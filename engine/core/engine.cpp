@@ -90,6 +90,13 @@ void Engine::SetBridge(std::unique_ptr<AndroidBridge> bridge) {
   bridge_ = bridge ? std::move(bridge) : std::make_unique<NullBridge>();
 }
 
+bool Engine::SaveAtExit() {
+  if (prefs_->Flush() && !prefs_->saveFailed()) return true;
+  Log::Error("the preferences of this run were not saved: " + prefs_->file().string() +
+             " keeps what it held before");
+  return false;
+}
+
 Engine& Engine::Current() {
   assert(g_current && "Engine::Current: create an engine first");
   return *g_current;
@@ -132,8 +139,11 @@ void Engine::Frame(float realDeltaTime) {
   clock_.deltaTime = coveredNow ? 0.f : clock_.unscaledDeltaTime * clock_.timeScale;
   clock_.time += clock_.deltaTime;
   // Messages that arrive while covered wait for the game to be back (a reward after the video).
+  walking_ = true;
   if (!coveredNow) DeliverHostMessages();
+  walking_ = false;
   scenes_.AdvanceAsync(clock_.frameCount);
+  walking_ = true;
 
   // 2. Before the first frame.
   RunStarts();
@@ -175,11 +185,12 @@ void Engine::Frame(float realDeltaTime) {
 
   // 9. End of frame: tasks, destroys, pending load, store.
   ResumeTasks(true);
+  walking_ = false;
   ProcessDestroys();
   scenes_.RunPendingLoad();
   ProcessDestroys();
   CompactTasks();
-  if (prefs_->dirty()) prefs_->Flush();
+  prefs_->FrameFlush();
   inFrame_ = false;
 }
 
@@ -322,9 +333,14 @@ void Engine::ActivateTree(GameObject* o) {
     if (c->enabled_ && !c->enabledEffective_) ComponentEnabledChanged(c);
     if (!alive || !o->activeInHierarchy()) return;
   }
-  for (size_t i = 0; i < o->children_.size(); ++i) {
-    GameObject* child = o->children_[i].get();
-    if (child->activeSelf_) ActivateTree(child);
+  // A hook may move children in or out while we walk: walk the children as they were, skip
+  // those that left (SetParent activates a moved object where it lands) and those now gone.
+  std::vector<Ref<GameObject>> children;
+  children.reserve(o->children_.size());
+  for (auto& child : o->children_) children.emplace_back(child.get());
+  for (auto& ref : children) {
+    GameObject* child = ref.get();
+    if (child && child->parent_ == o && child->activeSelf_) ActivateTree(child);
     if (!alive || !o->activeInHierarchy()) return;
   }
 }
@@ -335,9 +351,12 @@ void Engine::DeactivateTree(GameObject* o) {
     if (c->taskCount_ > 0) StopTasks(c);
     DisableComponent(c);
   }
-  for (size_t i = 0; i < o->children_.size(); ++i) {
-    GameObject* child = o->children_[i].get();
-    if (child->activeSelf_) DeactivateTree(child);
+  std::vector<Ref<GameObject>> children;
+  children.reserve(o->children_.size());
+  for (auto& child : o->children_) children.emplace_back(child.get());
+  for (auto& ref : children) {
+    GameObject* child = ref.get();
+    if (child && child->parent_ == o && child->activeSelf_) DeactivateTree(child);
   }
 }
 
@@ -438,7 +457,7 @@ TaskId Engine::StartTask(Component* owner, Task task) {
   }
   auto record = std::make_unique<TaskRecord>();
   record->id = nextTaskId_++;
-  record->owner = owner;
+  record->owner = Ref<Component>(owner);
   record->stack.push_back(task.Release());
   TaskRecord* raw = record.get();
   tasks_.push_back(std::move(record));
@@ -463,6 +482,11 @@ void Engine::SetCurrentWait(detail::WaitKind kind, double seconds, std::function
   if (kind == detail::WaitKind::Child) r->stack.push_back(child);
 }
 
+std::string Engine::OwnerName(const TaskRecord& r) {
+  const Component* c = r.owner.get();
+  return c ? std::string(c->TypeName()) : std::string("a destroyed component");
+}
+
 void Engine::Step(TaskRecord& r) {
   TaskRecord* saved = currentTask_;
   currentTask_ = &r;
@@ -476,9 +500,9 @@ void Engine::Step(TaskRecord& r) {
         try {
           std::rethrow_exception(h.promise().exception);
         } catch (const std::exception& e) {
-          Log::Error("task of " + std::string(r.owner->TypeName()) + " failed: " + e.what());
+          Log::Error("task of " + OwnerName(r) + " failed: " + e.what());
         } catch (...) {
-          Log::Error("task of " + std::string(r.owner->TypeName()) + " failed");
+          Log::Error("task of " + OwnerName(r) + " failed");
         }
         r.stopped = true;
         break;
@@ -504,17 +528,15 @@ void Engine::EndTask(TaskRecord& r) {
     for (auto h : r.stack) h.destroy();
     r.stack.clear();
   }
-  if (r.owner) {
-    --r.owner->taskCount_;
-    r.owner = nullptr;
-  }
+  if (Component* owner = r.owner.get()) --owner->taskCount_;
+  r.owner.reset();
   r.stopped = true;
   tasksHaveEnded_ = true;
 }
 
 void Engine::StopTask(Component* owner, TaskId id) {
   for (auto& t : tasks_)
-    if (t->id == id && t->owner == owner && !t->stopped) {
+    if (t->id == id && t->owner.get() == owner && !t->stopped) {
       t->stopped = true;
       EndTask(*t);
       return;
@@ -524,7 +546,7 @@ void Engine::StopTask(Component* owner, TaskId id) {
 void Engine::StopTasks(Component* owner) {
   if (owner->taskCount_ == 0) return;
   for (auto& t : tasks_) {
-    if (t->owner != owner || t->stopped) continue;
+    if (t->owner.get() != owner || t->stopped) continue;
     t->stopped = true;
     EndTask(*t);
   }
@@ -578,21 +600,22 @@ void Engine::Invoke(Component* owner, std::string name, float seconds) {
                  " to call later");
     return;
   }
-  invokes_.push_back(
-      {owner, std::move(name), clock_.time + std::max(0.f, seconds), clock_.frameCount});
+  invokes_.push_back({Ref<Component>(owner), std::move(name), clock_.time + std::max(0.f, seconds),
+                      clock_.frameCount});
 }
 
 void Engine::CancelInvoke(Component* owner, const std::string* name) {
   invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                 [&](const Invocation& i) {
-                                  return i.owner == owner && (!name || i.name == *name);
+                                  Component* o = i.owner.get();
+                                  return !o || (o == owner && (!name || i.name == *name));
                                 }),
                  invokes_.end());
 }
 
 bool Engine::IsInvoking(const Component* owner, std::string_view name) const {
   for (auto& i : invokes_)
-    if (i.owner == owner && i.name == name) return true;
+    if (i.owner.get() == owner && i.name == name) return true;
   return false;
 }
 
@@ -605,11 +628,12 @@ void Engine::RunInvokes() {
   due.assign(std::make_move_iterator(it), std::make_move_iterator(invokes_.end()));
   invokes_.erase(it, invokes_.end());
   for (auto& i : due) {
-    // An earlier call in this batch may have destroyed the owner.
-    if (i.owner->destroyed_) continue;
+    // An earlier call in this batch may have destroyed the owner, or freed it.
+    Component* owner = i.owner.get();
+    if (!owner || owner->destroyed_) continue;
     static const std::string kEmpty;
-    if (auto* e = i.owner->receivers().Find(i.name))
-      GuardHook(i.owner, i.name.c_str(), [&] { e->call(*i.owner, kEmpty); });
+    if (auto* e = owner->receivers().Find(i.name))
+      GuardHook(owner, i.name.c_str(), [&] { e->call(*owner, kEmpty); });
   }
 }
 

@@ -98,6 +98,10 @@ class Engine {
   /// Events that are applied at the next input sample (tests and scripts push here).
   void QueueInput(const InputEvent& e) { queuedInput_.push_back(e); }
   PrefStore& prefs() { return *prefs_; }
+  /// Writes the store now, as an executable does before it ends. When the file does not hold
+  /// what the store holds (the write failed, or the file may not be written over), writes a
+  /// final error line and returns false, so the executable can end with a non-zero status.
+  bool SaveAtExit();
   ResourceStore& resources() { return resources_; }
   SceneStore& scenes() { return scenes_; }
 
@@ -160,6 +164,9 @@ class Engine {
   std::unique_ptr<GameObject> TakeRoot(GameObject* root);
   void AddRoot(std::unique_ptr<GameObject> root, SceneId scene);
   bool hooksSuspended() const { return hooksSuspended_ > 0; }
+  /// True while the frame runs hooks, tasks, delayed calls or host messages: loading a scene
+  /// now would free the caller, so `SceneStore::LoadNow` waits for the end of the frame.
+  bool walkingScene() const { return walking_; }
   void SuspendHooks(bool suspend) { hooksSuspended_ += suspend ? 1 : -1; }
   void DestroyNow(GameObject* object);
   void UnloadScene(SceneId scene);
@@ -178,7 +185,7 @@ class Engine {
  private:
   struct TaskRecord {
     TaskId id = 0;
-    Component* owner = nullptr;
+    Ref<Component> owner;  // reads empty once the owner is gone, even mid-step
     std::vector<std::coroutine_handle<>> stack;
     detail::WaitKind wait = detail::WaitKind::None;
     int64_t waitFrame = 0;
@@ -188,7 +195,7 @@ class Engine {
     bool running = false;
   };
   struct Invocation {
-    Component* owner;
+    Ref<Component> owner;
     std::string name;
     double due;
     int64_t frame;
@@ -204,6 +211,7 @@ class Engine {
   void RunUpdates(bool late);
   void ResumeTasks(bool endOfFrame);
   void Step(TaskRecord& record);
+  static std::string OwnerName(const TaskRecord& record);
   void EndTask(TaskRecord& record);
   void CompactTasks();
   void RunInvokes();
@@ -246,6 +254,7 @@ class Engine {
   std::unordered_map<std::type_index, System*> systemIndex_;
   int hooksSuspended_ = 0;
   bool inFrame_ = false;
+  bool walking_ = false;
   bool systemsUnsorted_ = false;
   bool shuttingDown_ = false;
 };

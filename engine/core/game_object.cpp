@@ -235,9 +235,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
   bool isActive = self->activeInHierarchy();
   if (!engine.hooksSuspended()) {
-    if (!wasActive && isActive)
+    // Also when it was active before: moved out of a subtree that the engine is activating, it
+    // may not have had its creation hooks yet (ActivateTree skips what already had them).
+    if (isActive)
       engine.ActivateTree(self);
-    else if (wasActive && !isActive)
+    else if (wasActive)
       engine.DeactivateTree(self);
   }
 }

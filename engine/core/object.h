@@ -57,7 +57,8 @@ class Object {
 };
 
 /// A reference that never dangles: it reads as empty once its target has been destroyed.
-/// Copying a Ref while a hierarchy is being cloned redirects it into the copy.
+/// Copying, assigning or converting a Ref while a hierarchy is being cloned redirects it into the
+/// copy.
 template <class T>
 class Ref {
  public:
@@ -67,9 +68,14 @@ class Ref {
   Ref(const Ref& other) : life_(detail::CloneMap::Map(other.life_)) {}
   Ref(Ref&& other) noexcept = default;
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  Ref(const Ref<U>& other) : life_(detail::CloneMap::Map(other.life_)) {}
   Ref& operator=(const Ref& other) {
-    life_ = other.life_;
+    life_ = detail::CloneMap::Map(other.life_);
+    return *this;
+  }
+  template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+  Ref& operator=(const Ref<U>& other) {
+    life_ = detail::CloneMap::Map(other.life_);
     return *this;
   }
   Ref& operator=(Ref&&) noexcept = default;
@@ -85,6 +91,8 @@ class Ref {
   void reset() { life_.reset(); }
 
  private:
+  template <class U>
+  friend class Ref;
   std::shared_ptr<detail::Life> life_;
 };
 

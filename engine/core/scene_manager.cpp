@@ -64,7 +64,7 @@ void SceneStore::AdvanceAsync(int64_t frame) {
   if (!a.op->allowSceneActivation) return;
   Async done = a;
   async_.erase(async_.begin());
-  LoadNow(done.index);
+  LoadImmediately(done.index);
   done.op->progress = 1.f;
   done.op->isDone = true;
   if (done.op->completed) done.op->completed();
@@ -74,7 +74,7 @@ void SceneStore::RunPendingLoad() {
   if (pendingLoad_ < 0) return;
   int index = pendingLoad_;
   pendingLoad_ = -1;
-  LoadNow(index);
+  LoadImmediately(index);
 }
 
 bool SceneStore::LoadNow(int index) {
@@ -83,6 +83,23 @@ bool SceneStore::LoadNow(int index) {
     return false;
   }
   Engine& engine = Engine::Current();
+  if (engine.walkingScene() || loading_) {
+    // Unloading now would free the hook, task or load that asked for it while it still runs.
+    Log::Warning("LoadNow(" + buildList_[static_cast<size_t>(index)].name +
+                 ") inside a frame or a scene load: the scene loads at the end of this frame");
+    pendingLoad_ = index;
+    return true;
+  }
+  return LoadImmediately(index);
+}
+
+bool SceneStore::LoadImmediately(int index) {
+  Engine& engine = Engine::Current();
+  struct Loading {
+    bool& flag;
+    explicit Loading(bool& f) : flag(f) { flag = true; }
+    ~Loading() { flag = false; }
+  } loading(loading_);
   if (active_.id != 0) engine.UnloadScene(active_.id);
   active_ = Scene{buildList_[static_cast<size_t>(index)].name, index, false, nextId_++};
   engine.SuspendHooks(true);

@@ -53,7 +53,9 @@ class SceneStore {
   std::shared_ptr<AsyncOperation> LoadAsync(int index);
   std::shared_ptr<AsyncOperation> LoadAsync(const std::string& name);
   /// Loads now: unloads every object but the persistent set, builds, runs creation hooks, marks
-  /// the scene loaded and active, then calls the listeners.
+  /// the scene loaded and active, then calls the listeners. Called from a hook, a task, a
+  /// delayed call or a host message inside a frame (or from inside another load), it warns and
+  /// loads at the end of the frame instead, like `Load`, so nothing that runs is freed.
   bool LoadNow(int index);
 
   /// Listeners called after every scene load with the new scene; returns an id for removal.
@@ -68,7 +70,9 @@ class SceneStore {
   std::vector<SceneDef> buildList_;
   Scene active_;
   SceneId nextId_ = 2;
+  bool LoadImmediately(int index);
   int pendingLoad_ = -1;
+  bool loading_ = false;
   struct Async {
     std::shared_ptr<AsyncOperation> op;
     int index;
