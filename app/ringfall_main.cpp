@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
   run.frames = common.frames;
   run.printFirstFrame = std::getenv("RINGFALL_PRINT_FIRST_FRAME") != nullptr;
   int status = loop.Run(run);
-  engine.prefs().Flush();
+  if (!engine.SaveAtExit() && status == 0) status = 1;
   return status;
 }

@@ -8,6 +8,7 @@
 #include "content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/store.h"
 #include "engine/platform/test_host.h"
 #ifdef RINGFALL_WITH_JAVA
 #include <cstdlib>
@@ -73,6 +74,10 @@ bool ParsePrefs(const CommonOptions& o, std::map<std::string, int>& ints,
       size_t used = 0;
       long long v = std::stoll(value, &used);
       if (used != value.size() || v < INT32_MIN || v > INT32_MAX) throw std::out_of_range("");
+      if (!engine::PrefStore::IsValidText(p.substr(0, eq))) {
+        error = "--pref: the key must be valid UTF-8";
+        return false;
+      }
       ints[p.substr(0, eq)] = static_cast<int>(v);
     } catch (...) {
       error = "--pref \"" + p + "\": \"" + value + "\" is not a 32-bit integer";
@@ -83,6 +88,10 @@ bool ParsePrefs(const CommonOptions& o, std::map<std::string, int>& ints,
     size_t eq = p.find('=');
     if (eq == std::string::npos || eq == 0) {
       error = "--pref-str \"" + p + "\": expected KEY=TEXT";
+      return false;
+    }
+    if (!engine::PrefStore::IsValidText(p)) {
+      error = "--pref-str: the key and the text must be valid UTF-8";
       return false;
     }
     texts[p.substr(0, eq)] = p.substr(eq + 1);

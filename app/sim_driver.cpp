@@ -2,6 +2,7 @@
 #include "app/sim_driver.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -42,7 +43,16 @@ int RunSim(int argc, char** argv) {
   bool state = false;
   cli.add_option("--dt", dt, "Frame time in seconds")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::PositiveNumber)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            // "inf" passes as a positive number; no frame time may be one.
+            float v = 0;
+            return CLI::detail::lexical_cast(text, v) && std::isfinite(v)
+                       ? std::string()
+                       : "not a finite number: " + text;
+          },
+          "FINITE"));
   cli.add_option("--script", scriptFile, "Script of \"<frame> <command>\" lines")
       ->check(CLI::ExistingFile);
   cli.add_flag("--state", state, "Print the final state as JSON after the last frame");
@@ -56,10 +66,9 @@ int RunSim(int argc, char** argv) {
   std::string error;
   std::vector<ScriptCommand> script;
   if (!scriptFile.empty()) {
-    std::ifstream in(scriptFile, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    auto parsed = ParseScript(buffer.str(), error);
+    auto text = ReadScriptFile(scriptFile, error);
+    if (!text) return UsageError(error);
+    auto parsed = ParseScript(*text, error);
     if (!parsed) return UsageError(error);
     script = std::move(*parsed);
   }
@@ -137,7 +146,7 @@ int RunSim(int argc, char** argv) {
     OverlayState(j);
     std::cout << j.dump(2) << std::endl;
   }
-  return 0;
+  return engine.SaveAtExit() ? 0 : 1;
 }
 
 }  // namespace app

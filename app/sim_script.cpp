@@ -1,6 +1,12 @@
 // Script parsing for the headless driver.
 #include "app/sim_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <sstream>
 
 namespace app {
@@ -18,7 +24,8 @@ bool ParseFloat(const std::string& s, float& out) {
   try {
     size_t used = 0;
     out = std::stof(s, &used);
-    return used == s.size();
+    // "nan" and "inf" read as numbers, but no script value may be one.
+    return used == s.size() && std::isfinite(out);
   } catch (...) {
     return false;
   }
@@ -32,6 +39,29 @@ std::string Rest(std::istringstream& in) {
   return rest.substr(start, end - start + 1);
 }
 }  // namespace
+
+std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string text;
+  if (fd >= 0) {
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) {
+          ::close(fd);
+          return text;
+        }
+        break;
+      }
+      text.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  error = "--script " + path + ": cannot be read (" + std::strerror(errno) + ")";
+  if (fd >= 0) ::close(fd);
+  return std::nullopt;
+}
 
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error) {
   std::vector<ScriptCommand> out;
@@ -68,7 +98,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
           return fail("pointer needs down, move or up");
         std::string xs, ys;
         in >> xs >> ys;
-        if (!ParseFloat(xs, c.x) || !ParseFloat(ys, c.y)) return fail("pointer needs X and Y");
+        if (!ParseFloat(xs, c.x) || !ParseFloat(ys, c.y))
+          return fail("pointer needs X and Y, finite numbers");
       } else {
         c.kind = ScriptCommand::Kind::Key;
         if (phase == "down")
@@ -97,7 +128,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
       c.kind = ScriptCommand::Kind::TimeScale;
       std::string s;
       in >> s;
-      if (!ParseFloat(s, c.scale) || c.scale < 0) return fail("timescale needs a number >= 0");
+      if (!ParseFloat(s, c.scale) || c.scale < 0)
+        return fail("timescale needs a finite number >= 0");
       if (!Rest(in).empty()) return fail("unexpected text after the command");
     } else if (command == "load") {
       c.kind = ScriptCommand::Kind::Load;

@@ -24,6 +24,10 @@ struct ScriptCommand {
 
 /// Parses a whole script. On the first bad line returns nullopt and sets `error` to a message that
 /// names the line.
+/// The whole text of a script file; nullopt (with `error` naming the file and the reason) when it
+/// cannot be read.
+std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error);
+
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error);
 
 }  // namespace app

@@ -418,7 +418,7 @@ void PrefStore::DeleteAll() {
 std::optional<std::string> PrefStore::Serialize() const {
   try {
     nlohmann::json json = nlohmann::json::object();
-    for (auto& [key, v] : values_) std::visit([&](auto& x) { json[key] = x; }, v);
+    for (auto& [key, v] : values_) std::visit([&json, &k = key](auto& x) { json[k] = x; }, v);
     for (auto& [key, raw] : kept_) json[key] = nlohmann::json::parse(raw);
     std::string text = json.dump(1);
     text += '\n';

@@ -115,6 +115,20 @@ TEST_F(SimTest, HostMessagesToSceneWiringOperationsAreDropped) {
   EXPECT_EQ(prefs.value("currency", 0), 0) << "no prize paid";
 }
 
+TEST_F(SimTest, ARunWhoseLastSaveFailedEndsWithStatusOneAndAFinalLine) {
+  fs::create_directories(dir_ / "prefs.json.tmp" / "x");  // every write of the store fails
+  SimRun r = Sim("--frames 120 --pref currentLevel=2");
+  EXPECT_EQ(r.status, 1) << r.out;
+  int failures = 0;
+  for (size_t at = r.out.find("could not write"); at != std::string::npos;
+       at = r.out.find("could not write", at + 1))
+    ++failures;
+  EXPECT_EQ(failures, 1) << "one line when writing starts failing, not one per frame";
+  EXPECT_NE(r.out.rfind("E the preferences of this run were not saved"), std::string::npos);
+  fs::remove_all(dir_ / "prefs.json.tmp");
+  EXPECT_EQ(Sim("--frames 2 --pref currentLevel=2").status, 0);
+}
+
 TEST_F(SimTest, BadInputIsAnErrorThatNamesItBeforeTheRun) {
   struct Case {
     std::string args, mentions;
@@ -122,6 +136,9 @@ TEST_F(SimTest, BadInputIsAnErrorThatNamesItBeforeTheRun) {
   auto bad = Write("bad.txt", "0 pointer down 10 20\n4 pointer sideways 1 2\n");
   auto badKey = Write("badkey.txt", "1 key down Hyper\n");
   auto badFrame = Write("badframe.txt", "x tap PlayButton\n");
+  auto nanScale = Write("nan.txt", "0 timescale nan\n");
+  auto infScale = Write("inf.txt", "0 timescale inf\n");
+  auto nanPointer = Write("nanpointer.txt", "0 pointer down 10 20\n1 pointer move nan 20\n");
   std::vector<Case> cases = {
       {"--pref currentLevel=abc", "currentLevel=abc"},
       {"--pref noequals", "noequals"},
@@ -133,6 +150,15 @@ TEST_F(SimTest, BadInputIsAnErrorThatNamesItBeforeTheRun) {
       {"--host-method ShowVideo", "--host test"},
       {"--frames -3", "frames"},
       {"--unknown-flag", "unknown-flag"},
+      {"--script " + nanScale.string(), "script line 1"},
+      {"--script " + infScale.string(), "finite"},
+      {"--script " + nanPointer.string(), "script line 2"},
+      // Exists, but reading it fails.
+      {"--script /proc/self/mem", "cannot be read"},
+      {"--pref-str name=\xff", "UTF-8"},
+      {"--pref-str \xfe=x", "UTF-8"},
+      {"--dt inf", "--dt"},
+      {"--dt nan", "--dt"},
   };
   for (auto& c : cases) {
     SimRun r = Sim(c.args + " --frames 5 --state");

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Lets the autoplay bot play the endless level for SECONDS of wall time in ringfall-sim and
+# samples its resident memory; prints the samples and one summary line with the growth after
+# the first minute (start-up and first caches excluded).
+#
+#   tools/soak.sh SECONDS [INTERVAL]    (RINGFALL_SIM picks the driver; default: a built one)
+set -u
+
+seconds=${1:?usage: tools/soak.sh SECONDS [INTERVAL]}
+interval=${2:-10}
+root=$(cd "$(dirname "$0")/.." && pwd)
+sim=${RINGFALL_SIM:-}
+if [[ -z "$sim" ]]; then
+  for candidate in "$root/build/release/app/ringfall-sim" "$root/build/debug/app/ringfall-sim"; do
+    if [[ -x "$candidate" ]]; then sim=$candidate; break; fi
+  done
+fi
+if [[ -z "$sim" || ! -x "$sim" ]]; then
+  echo "soak: no ringfall-sim found; build one or set RINGFALL_SIM" >&2
+  exit 2
+fi
+
+data=$(mktemp -d "${TMPDIR:-/tmp}/ringfall-soak.XXXXXX")
+trap 'kill "$pid" 2>/dev/null; rm -rf "$data"' EXIT
+
+# Level index 5 is the endless level. The frame count is more than the run can reach.
+"$sim" --scene game --autoplay --pref currentLevel=5 --frames 2000000000 --data-dir "$data" \
+  >"$data/log" 2>&1 &
+pid=$!
+
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null; }
+
+start=$(date +%s)
+first="" warm="" last="" peak=0
+while :; do
+  now=$(date +%s)
+  elapsed=$((now - start))
+  kb=$(rss)
+  if [[ -z "$kb" ]]; then
+    echo "soak: the driver stopped after ${elapsed}s; its last lines:" >&2
+    tail -5 "$data/log" >&2
+    exit 1
+  fi
+  [[ -z "$first" ]] && first=$kb
+  if [[ -z "$warm" ]] && ((elapsed >= 60 || elapsed >= seconds / 2)); then warm=$kb; fi
+  last=$kb
+  ((kb > peak)) && peak=$kb
+  echo "soak: ${elapsed}s rss ${kb} KiB"
+  ((elapsed >= seconds)) && break
+  sleep "$interval"
+done
+warm=${warm:-$first}
+cpu=$(awk '{ printf "%.0f", ($14 + $15) / 100 }' "/proc/$pid/stat" 2>/dev/null)
+echo "soak: ${seconds}s of endless autoplay (${cpu}s of CPU): rss ${first} KiB at start," \
+  "${warm} KiB after warm-up, ${last} KiB at the end (peak ${peak} KiB), growth $((last - warm)) KiB"
