@@ -7,9 +7,9 @@
 #include "adkit/analytics_events.h"
 #include "adkit/host_call.h"
 #include "adkit/qx_reward_manager.h"
+#include "adkit/show_ad_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/resources.h"
 #include "engine/core/store.h"
 
 namespace adkit {
@@ -74,7 +74,13 @@ void QXADManager::ShowVideoAD(const std::string& SceneNodeName, const std::strin
   ShowAD("ShowVideo", SceneNodeName, Method, Value);
 }
 
-void QXADManager::SetShowVideo(std::function<void()> callback) {
+QXADManager::ShowVideoProperty& QXADManager::ShowVideoProperty::operator=(
+    std::function<void()> callback) {
+  StartRewardedVideo(std::move(callback));
+  return *this;
+}
+
+void QXADManager::StartRewardedVideo(std::function<void()> callback) {
   QXRewardManager::rewardAction = std::move(callback);
   if (!QXRewardManager::instance) {
     engine::GameObject* holder = engine::GameObject::Create("GameObject");
@@ -95,10 +101,17 @@ void QXADManager::Awake() {
     return;
   }
   _instance = this;
-  _ADList = engine::Resources::LoadData("btnManager");
-  if (!_ADList) engine::Log::Warning("QXADManager: the configuration asset btnManager is missing");
+  _ADList = ADList::LoadShared();
 }
 
-void QXADManager::Reset() { engine::Log::Info("广告管理器已就绪"); }
+void QXADManager::OnDestroy() {
+  if (_instance.get() == this) _ADList.reset();
+}
+
+void QXADManager::Reset() {
+  engine::Log::Info("广告管理器已就绪");
+  if (!gameObject().GetComponent<ShowADManager>())
+    gameObject().AddComponent<ShowADManager>()->Reset();
+}
 
 }  // namespace adkit

@@ -4,22 +4,36 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <memory>
 #include <string>
 
+#include "adkit/ad_list.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
 namespace adkit {
 
-/// The kit's ad bridge component, on the kit object "QX_ADManager". Every request operation is
-/// class-wide and uses only the Android bridge, so it works whether or not a component exists.
+/// The kit's ad bridge component, on the kit object "QX_ADManager" together with the button
+/// router. Every request operation is class-wide and uses only the Android bridge, so it works
+/// whether or not a component exists.
 class QXADManager : public engine::Component {
  public:
-  /// The configuration asset "btnManager" as loaded when a component took the instance role
-  /// (nine button lists in category order); empty until then or when the asset is missing.
-  static inline std::optional<nlohmann::json> _ADList;
+  /// The write-only property type of `ShowVideo`: assigning a callback starts a rewarded video.
+  class ShowVideoProperty {
+   public:
+    ShowVideoProperty() = default;
+    ShowVideoProperty(const ShowVideoProperty&) = delete;
+    ShowVideoProperty& operator=(const ShowVideoProperty&) = delete;
+    /// `QXADManager::ShowVideo = callback;` makes `callback` the pending reward callback
+    /// (replacing one that has not run), makes sure a reward receiver exists and asks the host
+    /// for "ShowVideo" with ("QX_RewardManager", "RewardCallBack", ""). The callback runs once,
+    /// when the host's reward reply arrives, and never otherwise.
+    ShowVideoProperty& operator=(std::function<void()> callback);
+  };
+
+  /// The configuration asset "btnManager", loaded when a component takes the instance role; the
+  /// button router holds the same loaded copy. Empty before that.
+  static inline std::shared_ptr<ADList> _ADList;
 
   /// The component that holds the single-instance role, or none.
   static QXADManager* instance() { return _instance.get(); }
@@ -59,19 +73,20 @@ class QXADManager : public engine::Component {
   /// resets it to 0 and requests "ShowOPPO" then "ShowVIVO".
   static void ShowOV(const std::string& Key, int clickNum);
 
-  /// The write-only `ShowVideo` property: makes `callback` the pending reward callback
-  /// (replacing one that has not run), makes sure a reward receiver exists and asks the host for
-  /// "ShowVideo" with ("QX_RewardManager", "RewardCallBack", ""). The callback runs once, when
-  /// the host's reward reply arrives, and never otherwise.
-  static void SetShowVideo(std::function<void()> callback);
+  /// Starts a rewarded video: `QXADManager::ShowVideo = callback;` (write-only).
+  static inline ShowVideoProperty ShowVideo;
 
   // ----- Hooks -----
-  /// Takes the instance role and loads "btnManager"; a later duplicate destroys its object.
+  /// Takes the instance role and loads "btnManager"; a later duplicate destroys its whole object
+  /// (the router on it included).
   void Awake() override;
-  /// The editor step: announces the manager.
+  /// The instance lets go of the loaded asset.
+  void OnDestroy() override;
+  /// The editor step: announces the manager and attaches the button router when it is missing.
   void Reset() override;
 
  private:
+  static void StartRewardedVideo(std::function<void()> callback);
   static void ShowVideoAD(const std::string& SceneNodeName, const std::string& Method,
                           const std::string& Value);
   static inline engine::Ref<QXADManager> _instance;

@@ -2,6 +2,7 @@
 // per host reply.
 #include "adkit/qx_reward_manager.h"
 
+#include "adkit/qx_kuo_zhan.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
@@ -28,11 +29,7 @@ void QXRewardManager::RewardCallBack() {
 
 void QXRewardManager::Reset() {
   if (gameObject().name() != "QX_RewardManager") gameObject().SetName("QX_RewardManager");
-  // World placement back to the origin, unturned, unit scale.
-  engine::Transform& t = transform();
-  t.SetPosition({0.f, 0.f, 0.f});
-  t.SetEulerAngles({0.f, 0.f, 0.f});
-  t.SetLocalScale({1.f, 1.f, 1.f});
+  QX_KuoZhan::Zero(transform());
   engine::Log::Info("激励管理器已就绪");
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/run_setup.h"
+#include "content/kit_objects.h"
 #include "engine/core/time.h"
 #include "engine/desktop/desktop_loop.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   CLI::App cli("ringfall: the desktop game", "ringfall");
   app::CommonOptions common;
   app::AddCommonOptions(cli, common);
-  bool fullscreen = false, noVsync = false;
+  bool fullscreen = false, noVsync = false, saveBtnLists = false;
   engine::DesktopRunOptions run;
   engine::WindowConfig window;
   int targetFps = -1;
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
                "Run as fast as possible, ignoring the target frame rate (measurements)");
   cli.add_flag("--stats", run.stats,
                "Print frame figures at exit (frames per second, our CPU time per frame)");
+  cli.add_flag("--save-btn-lists", saveBtnLists,
+               "At exit, write the button router's lists (with this run's key-pair edits) back "
+               "to the btnManager asset");
   if (auto stop = app::ParseCommandLine(cli, argc, argv, common)) return *stop;
   if (!run.screenshot.empty() && common.frames < 1) common.frames = 1;
   if (window.width < 1 || window.height < 1) {
@@ -54,6 +58,8 @@ int main(int argc, char** argv) {
   run.frames = common.frames;
   run.printFirstFrame = std::getenv("RINGFALL_PRINT_FIRST_FRAME") != nullptr;
   int status = loop.Run(run);
+  // Before the engine goes, while the router still holds the lists.
+  if (saveBtnLists && !content::SaveBtnLists()) status = 1;
   if (!engine.SaveAtExit() && status == 0) status = 1;
   return status;
 }

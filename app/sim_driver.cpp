@@ -144,6 +144,7 @@ int RunSim(int argc, char** argv) {
     TowerState(j);
     RunState(j);
     OverlayState(j);
+    KitState(j);
     std::cout << j.dump(2) << std::endl;
   }
   return engine.SaveAtExit() ? 0 : 1;

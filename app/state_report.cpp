@@ -1,9 +1,10 @@
-// The game's part of the headless `--state` report: the tower (level, platforms, column turn,
-// camera, ball) and the run (score, combo, flags, coins, label texts).
+// The game's and the kit's part of the headless `--state` report: the tower (level, platforms,
+// column turn, camera, ball), the run (score, combo, flags, coins, labels) and the button lists.
 #include "app/state_report.h"
 
 #include <nlohmann/json.hpp>
 
+#include "adkit/show_ad_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/store.h"
 #include "engine/physics/rigidbody.h"
@@ -55,6 +56,14 @@ void RunState(nlohmann::json& state) {
   state["levelText"] = ball->levelText ? ball->levelText->text : std::string();
   state["restartPercentage"] =
       ball->restartPercentage ? ball->restartPercentage->text : std::string();
+}
+
+void KitState(nlohmann::json& state) {
+  nlohmann::json lists = nlohmann::json::array();
+  if (const adkit::ADList* asset = adkit::ShowADManager::lists())
+    for (const adkit::BtnList& l : asset->按钮列表)
+      lists.push_back({{"name", l.name}, {"buttons", l.buttons()}});
+  state["btnLists"] = std::move(lists);
 }
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// The game's fields of the headless driver's `--state` report.
+// The game's and the kit's fields of the headless driver's `--state` report.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -12,5 +12,9 @@ void RunState(nlohmann::json& state);
 /// Adds the kit's fields: "overlay" (the overlay canvas's panels as shown, its information text
 /// and loading bar value) and "music" (switch, volume, playing).
 void OverlayState(nlohmann::json& state);
+/// Adds the kit's fields to a `--state` object: "btnLists", the button router's nine lists as it
+/// holds them in memory (after key-pair edits), each {"name", "buttons"} in category order; empty
+/// without a router.
+void KitState(nlohmann::json& state);
 
 }  // namespace app

@@ -5,15 +5,19 @@
 #include "content/kit_objects.h"
 
 #include "adkit/qx_ad_manager.h"
+#include "adkit/show_ad_manager.h"
 #include "adkit/touch_detection.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "game/analytics_manager_impl.h"
 
 namespace content {
 
 void CreateKitObjects() {
-  // "QX_ADManager": the host ad bridge. The scene-building code stands in for the editor and
-  // runs each component's editor step right after attaching it.
+  // "QX_ADManager": the host ad bridge and the button router. The scene-building code stands in
+  // for the editor and runs the editor step right after attaching: the bridge's step attaches the
+  // router and runs its step in turn.
   engine::GameObject* adManager = engine::GameObject::Create("QX_ADManager");
   adManager->AddComponent<adkit::QXADManager>()->Reset();
 
@@ -32,5 +36,17 @@ void CreateKitObjects() {
 }
 
 bool KitObjectsRunning() { return adkit::QXADManager::instance() != nullptr; }
+
+bool SaveBtnLists() {
+  const adkit::ADList* lists = adkit::ShowADManager::lists();
+  if (!lists) {
+    engine::Log::Error("btnManager: no button router runs; nothing to save");
+    return false;
+  }
+  const auto file = engine::Resources::DataPath(adkit::ADList::kResourceName);
+  if (!lists->Save(file)) return false;
+  engine::Log::Info("btnManager: the button lists were saved to " + file.string());
+  return true;
+}
 
 }  // namespace content

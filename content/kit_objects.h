@@ -20,4 +20,9 @@ void CreateOverlayKitObjects();
 /// directly on it gets the same objects the launcher would have made.
 bool KitObjectsRunning();
 
+/// An editing aid for integrators: writes the button router's in-memory lists (with the key-pair
+/// edits of this run) back to the "btnManager" asset file, atomically. False (with an error line)
+/// when there is no router or writing failed. The running game never calls it on its own.
+bool SaveBtnLists();
+
 }  // namespace content

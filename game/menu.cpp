@@ -124,13 +124,13 @@ engine::Task UI::reviveTask() {
 
 void UI::Revive() {
   engine::Ref<UI> self = this;
-  adkit::QXADManager::SetShowVideo([self] {
+  adkit::QXADManager::ShowVideo = [self] {
     UI* ui = self.get();
     if (!ui) return;  // the scene that asked was unloaded meanwhile
     ui->PlayClick();
     SetActive(ui->reviveBlock, false);
     ui->ReviveSuccessful(true);
-  });
+  };
 }
 
 void UI::ReviveSuccessful(bool success) {

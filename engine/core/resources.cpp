@@ -40,13 +40,22 @@ std::optional<nlohmann::json> ResourceStore::LoadData(const std::string& name) c
   }
 }
 
-std::optional<std::string> ResourceStore::LoadText(const std::string& name) const {
-  auto path = folder_ / (name + ".txt");
+namespace {
+std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+}  // namespace
+
+std::optional<std::string> ResourceStore::LoadText(const std::string& name) const {
+  return ReadWhole(folder_ / (name + ".txt"));
+}
+
+std::optional<std::string> ResourceStore::LoadDataText(const std::string& name) const {
+  return ReadWhole(DataPath(name));
 }
 
 void Resources::RegisterTemplate(const std::string& name, ResourceStore::TemplateBuilder builder) {
@@ -60,6 +69,12 @@ std::optional<nlohmann::json> Resources::LoadData(const std::string& name) {
 }
 std::optional<std::string> Resources::LoadText(const std::string& name) {
   return Engine::Current().resources().LoadText(name);
+}
+std::optional<std::string> Resources::LoadDataText(const std::string& name) {
+  return Engine::Current().resources().LoadDataText(name);
+}
+std::filesystem::path Resources::DataPath(const std::string& name) {
+  return Engine::Current().resources().DataPath(name);
 }
 std::filesystem::path Resources::DefaultFolder() {
   if (const char* env = std::getenv("RINGFALL_RESOURCES"); env && *env) return env;

@@ -28,6 +28,13 @@ class ResourceStore {
   std::optional<nlohmann::json> LoadData(const std::string& name) const;
   /// The text of "<folder>/<name>.txt"; nullopt when missing.
   std::optional<std::string> LoadText(const std::string& name) const;
+  /// The unparsed text of the data asset "<folder>/<name>.json", for callers that read it with
+  /// their own rules and report damage themselves; nullopt (and no log line) when missing.
+  std::optional<std::string> LoadDataText(const std::string& name) const;
+  /// Where the data asset `name` lives ("<folder>/<name>.json"), for editing tools that write it.
+  std::filesystem::path DataPath(const std::string& name) const {
+    return folder_ / (name + ".json");
+  }
 
  private:
   std::filesystem::path folder_;
@@ -42,6 +49,8 @@ class Resources {
   static GameObject* LoadTemplate(const std::string& name);
   static std::optional<nlohmann::json> LoadData(const std::string& name);
   static std::optional<std::string> LoadText(const std::string& name);
+  static std::optional<std::string> LoadDataText(const std::string& name);
+  static std::filesystem::path DataPath(const std::string& name);
   /// The built-in resource folder (content/resources of the source tree, or $RINGFALL_RESOURCES).
   static std::filesystem::path DefaultFolder();
 };

@@ -32,6 +32,9 @@ inline constexpr const char* kCurrentActivityField = "currentActivity";
 class AndroidBridge {
  public:
   virtual ~AndroidBridge() = default;
+  /// Whether the program runs inside an Android host (a device, or a test host standing in for
+  /// one). False where no bridge exists.
+  virtual bool IsDevice() const { return true; }
   /// Opens a handle on a class by fully qualified Java name.
   virtual JavaHandle OpenClass(const std::string& javaName) = 0;
   /// Reads a static object field of a class as a new handle.
@@ -55,6 +58,7 @@ void SetBridge(std::unique_ptr<AndroidBridge> bridge);
 /// Where no Android bridge exists: every operation throws BridgeError.
 class NullBridge final : public AndroidBridge {
  public:
+  bool IsDevice() const override { return false; }
   JavaHandle OpenClass(const std::string& javaName) override;
   JavaHandle GetStaticObjectField(JavaHandle, const std::string& field) override;
   void Call(JavaHandle, const std::string& method, const std::vector<JavaArg>&) override;

@@ -141,8 +141,8 @@ TEST_F(BridgeTest, TwoVideoRequestsAndOneReplyRunOnlyTheSecondCallbackOnce) {
   host.Implement("ShowVideo", 3);
   int first = 0, second = 0;
   LogCapture log;
-  QXADManager::SetShowVideo([&] { ++first; });
-  QXADManager::SetShowVideo([&] { ++second; });
+  QXADManager::ShowVideo = [&] { ++first; };
+  QXADManager::ShowVideo = [&] { ++second; };
   EXPECT_EQ(log.Count("激励管理器已就绪"), 1) << "the receiver is made once";
   ASSERT_EQ(host.calls.size(), 2u);
   EXPECT_THAT(host.calls[1].args, ElementsAre("QX_RewardManager", "RewardCallBack", ""));
@@ -160,7 +160,7 @@ TEST_F(BridgeTest, AFailedVideoRequestLeavesTheCallbackPendingForALateReply) {
   engine_.SetBridge(nullptr);
   int rewarded = 0;
   LogCapture log;
-  QXADManager::SetShowVideo([&] { ++rewarded; });
+  QXADManager::ShowVideo = [&] { ++rewarded; };
   EXPECT_TRUE(log.Has(
       "I 接口：ShowVideo(String SceneNodeName,String Method,String CallbackValue)没有实现"));
   engine_.Run(5);
@@ -175,12 +175,12 @@ TEST_F(BridgeTest, TheReceiverSurvivesSceneLoadsAndIsReused) {
   host.Implement("ShowVideo", 3);
   host.ReplyAfter("ShowVideo", 1);
   int rewarded = 0;
-  QXADManager::SetShowVideo([&] { ++rewarded; });
+  QXADManager::ShowVideo = [&] { ++rewarded; };
   engine_.scenes().Load(1);
   engine_.Run(3);
   EXPECT_EQ(rewarded, 1);
   LogCapture log;
-  QXADManager::SetShowVideo([&] { rewarded += 10; });
+  QXADManager::ShowVideo = [&] { rewarded += 10; };
   EXPECT_EQ(log.Count("激励管理器已就绪"), 0) << "the persistent receiver is reused";
   engine_.Run(3);
   EXPECT_EQ(rewarded, 11);
@@ -189,12 +189,11 @@ TEST_F(BridgeTest, TheReceiverSurvivesSceneLoadsAndIsReused) {
 TEST_F(BridgeTest, ADuplicateManagerLosesItsObjectAndTheFirstLoadsTheButtonAsset) {
   GameObject* first = GameObject::Create("QX_ADManager");
   first->AddComponent<QXADManager>();
-  ASSERT_TRUE(QXADManager::_ADList.has_value());
-  const auto& lists = (*QXADManager::_ADList)["按钮列表"];
+  ASSERT_TRUE(QXADManager::_ADList);
+  const auto& lists = QXADManager::_ADList->按钮列表;
   ASSERT_EQ(lists.size(), 9u);
-  EXPECT_EQ(lists[0]["name"], "OV都弹广告按钮");
-  EXPECT_EQ(lists[8]["name"], "更新列表的按钮");
-  for (auto& l : lists) EXPECT_TRUE(l["按钮列表"].empty());
+  EXPECT_EQ(lists[0].name, "OV都弹广告按钮");
+  EXPECT_EQ(lists[8].name, "更新列表的按钮");
 
   GameObject* second = GameObject::Create("QX_ADManager");
   second->AddComponent<QXADManager>();
