@@ -72,15 +72,21 @@ ADList ADList::Parse(std::string_view text, std::vector<std::string>& problems) 
     }
     for (size_t i = 0; i < count && i < static_cast<size_t>(kADTypeCount); ++i) {
       const Json& entry = (*lists)[i];
+      // A list stored without its names is an empty one; anything else in their place is not.
       const Json* names = nullptr;
-      if (entry.is_object()) {
+      bool readable = entry.is_object();
+      if (readable) {
         auto n = entry.find(kLists);
-        if (n != entry.end() && n->is_array()) names = &*n;
+        if (n != entry.end()) {
+          readable = n->is_array();
+          names = &*n;
+        }
       }
-      if (!names) {
+      if (!readable) {
         problems.push_back(ListLabel(i) + " holds no list of names; it is used empty");
         continue;
       }
+      if (!names) continue;
       BtnList& target = list.按钮列表[i];
       for (size_t k = 0; k < names->size(); ++k) {
         const Json& name = (*names)[k];

@@ -380,3 +380,21 @@ TEST_F(SimTest, TheJavaHostRecordsItsCallsAndABadSettingsFileStopsTheRun) {
   EXPECT_EQ(r.status, 2) << "--host-config needs --host java";
 }
 #endif
+
+
+TEST_F(SimTest, StateReportsTheButtonListsWithTheKeyPairEdits) {
+  fs::path script = Write("edit.txt",
+                          "2 key down H\n2 key down D\n5 tap SettingsButton\n8 key up H\n"
+                          "8 key up D\n10 tap SettingsButton\n");
+  SimRun r = Sim("--scene game --frames 20 --host test --host-method ShowADOnAnyWhere --script " +
+                 script.string() + " --state");
+  ASSERT_EQ(r.status, 0) << Stderr();
+  nlohmann::json j = State(r.out);
+  ASSERT_EQ(j["btnLists"].size(), 9u);
+  EXPECT_EQ(j["btnLists"][0]["name"], "OV都弹广告按钮");
+  EXPECT_EQ(j["btnLists"][7]["name"], "不接广告的按钮");
+  const auto& noAd = j["btnLists"][7]["buttons"];
+  EXPECT_NE(std::find(noAd.begin(), noAd.end(), "SettingsButton"), noAd.end());
+  // Both presses were classified as a no-ad control: the first added it, the second found it.
+  EXPECT_EQ(j["hostCalls"], nlohmann::json::array());
+}
