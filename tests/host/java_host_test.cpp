@@ -115,7 +115,7 @@ TEST_F(JavaHost, EveryHostMethodReachesTheJavaHostWithItsArguments) {
   QXADManager::ShowOV();
   QXADManager::ShowAD("ShowTestTable");
   QXADManager::ShowAD("ShowOV");
-  QXADManager::SetShowVideo([] {});
+  QXADManager::ShowVideo = [] {};
   QXADManager::ShowAD("SetEmail", "QX_EmailManager", "setEmail", "1234567890");
   QXADManager::ShowAD("SetMoreGame", "QX_MoreGameManager", "setMoreGame", "1");
   QXADManager::ShowAD("SetPolicy", "QX_PolicyManager", "setPolicy", "1");
@@ -192,10 +192,10 @@ TEST_F(JavaHost, AReplyFromAJavaThreadArrivesInALaterFrameOnTheMainThread) {
   std::thread::id ranOn;
   int64_t ranIn = -1;
   const int64_t asked = engine_->clock().frameCount;
-  QXADManager::SetShowVideo([&] {
+  QXADManager::ShowVideo = [&] {
     ranOn = std::this_thread::get_id();
     ranIn = engine_->clock().frameCount;
-  });
+  };
   ASSERT_TRUE(FramesUntil([&] { return ranIn >= 0; }));
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_GT(ranIn, asked);
@@ -204,7 +204,7 @@ TEST_F(JavaHost, AReplyFromAJavaThreadArrivesInALaterFrameOnTheMainThread) {
 TEST_F(JavaHost, ADuplicateRewardRunsTheCallbackOnce) {
   Launch(R"({"videoSeconds": 0, "duplicateReply": true})");
   int rewarded = 0;
-  QXADManager::SetShowVideo([&] { ++rewarded; });
+  QXADManager::ShowVideo = [&] { ++rewarded; };
   ASSERT_TRUE(FramesUntil([&] { return rewarded > 0; }));
   Settle();
   EXPECT_EQ(rewarded, 1);
@@ -213,14 +213,14 @@ TEST_F(JavaHost, ADuplicateRewardRunsTheCallbackOnce) {
 TEST_F(JavaHost, AVideoPlayedToItsEndRewardsAfterTheCoverAndOneClosedEarlyDoesNot) {
   Launch(R"({"videoSeconds": 0.5})");
   int rewarded = 0;
-  QXADManager::SetShowVideo([&] { ++rewarded; });
+  QXADManager::ShowVideo = [&] { ++rewarded; };
   Frames(2);
   ASSERT_TRUE(engine_->covered());
   EXPECT_EQ(engine_->cover().current()->title, "ShowVideo");
   ASSERT_TRUE(FramesUntil([&] { return rewarded > 0; }));
   EXPECT_FALSE(engine_->covered());
 
-  QXADManager::SetShowVideo([&] { rewarded += 10; });
+  QXADManager::ShowVideo = [&] { rewarded += 10; };
   Frames(2);
   ASSERT_TRUE(engine_->covered());
   // The player presses and releases the close button.
@@ -241,7 +241,7 @@ TEST_F(JavaHost, ARewardArrivingWhileCoveredIsDeliveredAfterTheCoverCloses) {
   QXADManager::ShowADOnPlay();
   Frames(1);
   ASSERT_TRUE(engine_->covered());
-  QXADManager::SetShowVideo([&] { ++rewarded; });  // the host answers at once
+  QXADManager::ShowVideo = [&] { ++rewarded; };  // the host answers at once
   Settle(200);
   if (engine_->covered()) {
     EXPECT_EQ(rewarded, 0) << "the reply waits while the game is covered";
