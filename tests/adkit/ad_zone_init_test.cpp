@@ -11,6 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/platform/android_bridge.h"
+#include "engine/platform/test_host.h"
 
 using namespace engine;
 using adkit::AdZoneInit;
