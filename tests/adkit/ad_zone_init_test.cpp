@@ -24,7 +24,7 @@ constexpr const char* kAdZoneClass = "adzoneinit.pellam.io.adzoneinit.AdZoneInit
 
 class AdZoneInitTest : public ::testing::Test {
  protected:
-  ~AdZoneInitTest() override { SetBridge(nullptr); }
+  Engine engine_{EngineConfig{{}, true, {}}};  // owns the bridge
   TestHost& Host() {
     auto host = std::make_unique<TestHost>();
     TestHost* h = host.get();

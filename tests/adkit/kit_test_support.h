@@ -69,17 +69,8 @@ inline const std::vector<std::string> kAdMethods = {
 /// `game`. The asset is written before the engine starts.
 class KitTest : public ::testing::Test {
  protected:
-  KitTest() {
-    folder_.WriteAsset(kEmptyAsset);
-    auto host = std::make_unique<engine::TestHost>();
-    host_ = host.get();
-    for (auto& m : kAdMethods) host_->Implement(m, 0);
-    engine::SetBridge(std::move(host));
-  }
-  ~KitTest() override {
-    engine_.reset();
-    engine::SetBridge(nullptr);
-  }
+  KitTest() { folder_.WriteAsset(kEmptyAsset); }
+  ~KitTest() override { engine_.reset(); }
 
   /// Starts the engine on the launcher scene.
   void Start() {
@@ -87,6 +78,11 @@ class KitTest : public ::testing::Test {
     config.inMemoryPrefs = true;
     config.resourceDir = folder_.path();
     engine_ = std::make_unique<engine::Engine>(config);
+    // The engine owns its bridge: the test host goes in once the engine exists.
+    auto host = std::make_unique<engine::TestHost>();
+    host_ = host.get();
+    for (auto& m : kAdMethods) host_->Implement(m, 0);
+    engine::SetBridge(std::move(host));
     engine_->scenes().SetBuildList({{"launcher",
                                      [this] {
                                        if (launcher) launcher();

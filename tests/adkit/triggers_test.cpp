@@ -62,13 +62,13 @@ TEST_F(TriggerTest, ClickADAsksTheHostForTheMemberNameLiterally) {
 }
 
 TEST_F(TriggerTest, OffTheDeviceClickADCountsAndLogsNothing) {
-  SetBridge(nullptr);
   ClickAD* counter = nullptr;
   launcher = [&] {
     counter = GameObject::Create("Gift")->AddComponent<ClickAD>();
     counter->弹出广告的点击次数 = 1;
   };
   Start();
+  SetBridge(nullptr);
   LogCapture log;
   counter->OnPointerDown(PointerEventData{});
   EXPECT_EQ(counter->clickTime(), 1);
