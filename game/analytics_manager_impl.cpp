@@ -56,7 +56,17 @@ void AnalyticsManagerImpl::LateUpdate() {
   if (eventFile_) eventFile_->Flush();
 }
 
-void AnalyticsManagerImpl::OnDestroy() { StopEventFile(); }
+void AnalyticsManagerImpl::OnDestroy() {
+  StopEventFile();
+  // The instance connected the shared facade to this engine's console; with the engine going
+  // (or the manager removed) that connection goes too, so the facade writes nowhere and mirrors
+  // nothing until a new manager connects it again. Systems others registered stay registered.
+  if (instance_.get() != this) return;
+  if (AnalyticManager* facade = AnalyticManager::pInstance()) {
+    facade->SetLogCallbacks({}, {}, {});
+    facade->EnableConsoleLog(false);
+  }
+}
 
 void AnalyticsManagerImpl::StopEventFile() {
   if (!eventFile_) return;

@@ -44,7 +44,8 @@ class AnalyticsManagerImpl : public engine::Component {
   void Awake() override;
   /// Hands the frame's events to the event file's writer.
   void LateUpdate() override;
-  /// Takes the event file out of the facade and lets it write what is left.
+  /// Takes the event file out of the facade and lets it write what is left; the instance also
+  /// disconnects the facade from the console (callbacks cleared, mirroring off).
   void OnDestroy() override;
 
   /// The folder "analytics" in the data folder of the running engine.

@@ -108,6 +108,56 @@ TEST_F(AnalyticsSetupTest, TheEventFileSettingRegistersTheFileAndFramesFlushIt) 
   EXPECT_TRUE(facade->SystemNames().empty());
 }
 
+// The facade outlives the engine; the console connection does not. After the manager goes with its
+// engine, events write no line (the engine's console is gone) while the systems registered by
+// others stay; the next engine's manager connects the facade again.
+TEST(AnalyticsTeardownTest, TheManagerLeavingDisconnectsTheFacadeFromTheConsoleOnly) {
+  class Counter : public Brindlewood::Analytics::IAnalyticsInterface {
+   public:
+    std::string pName() const override { return "counter"; }
+    void LogEvent(const std::string&) override { ++events; }
+    void LogEvent(const std::string&, const std::string&, int32_t) override { ++events; }
+    void LogEvent(const std::string&, const std::string&, double) override { ++events; }
+    void LogEvent(const std::string&, const std::string&, int64_t) override { ++events; }
+    void LogEvent(const std::string&, const std::vector<AnalyticsValue>&) override { ++events; }
+    int events = 0;
+  } counter;
+  auto place = [](bool console) {
+    engine::GameObject::Create("AnalyticsManager")
+        ->AddComponent<AnalyticsManagerImpl>(
+            [&](AnalyticsManagerImpl& a) { a._EnableConsole = console; });
+  };
+  {
+    engine::Engine engine(engine::EngineConfig{{}, true, {}});
+    engine.scenes().SetBuildList({{"launcher", [] {}}});
+    engine.scenes().LoadNow(0);
+    place(true);
+    AnalyticManager::pInstance()->AddAnalyticsSystem("counter", &counter);
+  }
+  AnalyticManager* facade = AnalyticManager::pInstance();
+  ASSERT_NE(facade, nullptr);
+  EXPECT_FALSE(facade->consoleLogEnabled());
+  {
+    engine::LogCapture log;
+    facade->RemoveAnalyticsSystem("counter", &counter);
+    facade->LogEvent("after_the_engine");  // no system: the error callback would speak
+    facade->AddAnalyticsSystem("counter", &counter);
+    facade->LogEvent("after_the_engine", "level", int32_t{3});
+    EXPECT_THAT(log.lines, ::testing::IsEmpty());
+  }
+  EXPECT_EQ(counter.events, 1) << "a system registered by others still gets the events";
+  {
+    engine::Engine engine(engine::EngineConfig{{}, true, {}});
+    engine.scenes().SetBuildList({{"launcher", [] {}}});
+    engine.scenes().LoadNow(0);
+    place(false);
+    facade->RemoveAnalyticsSystem("counter", &counter);
+    engine::LogCapture log;
+    facade->LogEvent("again");
+    EXPECT_EQ(log.Count("No analytics interface found"), 1) << "connected again";
+  }
+}
+
 // A system that records each event as "name", "name param=value" or "name [a,b]".
 class Recorder : public Brindlewood::Analytics::IAnalyticsInterface {
  public:
