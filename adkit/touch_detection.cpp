@@ -3,6 +3,7 @@
 #include "adkit/touch_detection.h"
 
 #include "adkit/native_test_manager.h"
+#include "adkit/show_ad_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -45,7 +46,8 @@ void TouchDetection::Report(const engine::Vec2& screenPosition) {
       continue;
     const std::string name = hit.collider->gameObject().name();
     list += name + ";\n";
-    // Here the name goes on to the button router as a press of that button, once the kit has one.
+    // The router treats the name as a press of the control of that name.
+    ShowADManager::ClickEvent(name);
   }
   ++n;
   NativeTestManager::ShowTestNative(std::to_string(n) + "你点击到了这些按钮：\n" + list);

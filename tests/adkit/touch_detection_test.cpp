@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "adkit/native_test_manager.h"
 #include "content/test_panels.h"
 #include "engine/core/engine.h"
@@ -13,6 +17,8 @@
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/physics/collider.h"
+#include "engine/platform/android_bridge.h"
+#include "engine/platform/test_host.h"
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
 
@@ -62,7 +68,13 @@ class TouchTest : public ::testing::Test {
   TouchDetection* detection_ = nullptr;
 };
 
-TEST_F(TouchTest, TwoCamerasHittingOneColliderListItTwice) {
+TEST_F(TouchTest, TwoCamerasHittingOneColliderListItTwiceAndRouteItTwice) {
+  // No router lists are loaded here, so each routed name is an unlisted control: the anywhere
+  // placement, once per camera that hit it.
+  auto host = std::make_unique<engine::TestHost>();
+  engine::TestHost* calls = host.get();
+  host->Implement("ShowADOnAnyWhere", 0);
+  engine::SetBridge(std::move(host));
   Camera("CamA", 0.f);
   Camera("CamB", 1.f);
   Box("Target", 0.f);
@@ -70,6 +82,9 @@ TEST_F(TouchTest, TwoCamerasHittingOneColliderListItTwice) {
   Press();
   EXPECT_EQ(detection_->n, 1);
   EXPECT_EQ(PanelText(), "1你点击到了这些按钮：\nTarget;\nTarget;\n");
+  std::vector<std::string> methods;
+  for (const auto& c : calls->calls) methods.push_back(c.method);
+  EXPECT_THAT(methods, ElementsAre("ShowADOnAnyWhere", "ShowADOnAnyWhere"));
 }
 
 TEST_F(TouchTest, ACollider12UnitsAwayIsNotHitAndAnEmptyReportStillCounts) {
