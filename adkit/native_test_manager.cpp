@@ -2,10 +2,10 @@
 // two animation tasks.
 #include "adkit/native_test_manager.h"
 
+#include "adkit/panel_slide.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
-#include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -90,33 +90,9 @@ void NativeTestManager::SetHeight(float height) {
   if (engine::ui::RectTransform* r = _rect.get()) r->SetSizeDelta({PanelWidth, height});
 }
 
-engine::Task NativeTestManager::OpenAnimal() {
-  PanelInOpenAnimal = true;
-  float timer = 0.f;
-  const engine::EndOfFrame endOfFrame;
-  while (timer < AnimaTime) {
-    co_await endOfFrame;
-    timer += engine::Time::deltaTime();
-    SetSize(initSize + popSize * OpenCurve.Evaluate(timer / AnimaTime));
-  }
-  SetSize(initSize + popSize);
-  _openPanel = true;
-  PanelInOpenAnimal = false;
-}
+engine::Task NativeTestManager::OpenAnimal() { return SlidePanel(*this, SlideWay::Open); }
 
-engine::Task NativeTestManager::CloseAnimal() {
-  PanelInCloseAnimal = true;
-  float timer = 0.f;
-  const engine::EndOfFrame endOfFrame;
-  while (timer < AnimaTime) {
-    co_await endOfFrame;
-    timer += engine::Time::deltaTime();
-    SetSize(initSize + popSize * OpenCurve.Evaluate(1.f - timer / AnimaTime));
-  }
-  SetSize(initSize);
-  _openPanel = false;
-  PanelInCloseAnimal = false;
-}
+engine::Task NativeTestManager::CloseAnimal() { return SlidePanel(*this, SlideWay::Close); }
 
 const engine::ReceiverTable& NativeTestManager::receivers() const {
   static const engine::ReceiverTable table = engine::ReceiverTable::Of<NativeTestManager>({

@@ -1,8 +1,8 @@
 // The pop-out panel: set-up, the open and close requests and the two animation tasks.
 #include "adkit/pop_out_controller.h"
 
+#include "adkit/panel_slide.h"
 #include "engine/core/game_object.h"
-#include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -61,34 +61,13 @@ void PopOutController::SetHeight(float height) {
   if (engine::ui::RectTransform* r = _rect.get()) r->SetSizeDelta({PanelWidth, height});
 }
 
+// The label follows the end the slide reached.
 engine::Task PopOutController::OpenAnimal() {
-  PanelInOpenAnimal = true;
-  float timer = 0.f;
-  const engine::EndOfFrame endOfFrame;
-  while (timer < AnimaTime) {
-    co_await endOfFrame;
-    timer += engine::Time::deltaTime();
-    SetSize(initSize + popSize * OpenCurve.Evaluate(timer / AnimaTime));
-  }
-  SetSize(initSize + popSize);
-  _openPanel = true;
-  SetLabel(_openStr);
-  PanelInOpenAnimal = false;
+  return SlidePanel(*this, SlideWay::Open, [this] { SetLabel(_openStr); });
 }
 
 engine::Task PopOutController::CloseAnimal() {
-  PanelInCloseAnimal = true;
-  float timer = 0.f;
-  const engine::EndOfFrame endOfFrame;
-  while (timer < AnimaTime) {
-    co_await endOfFrame;
-    timer += engine::Time::deltaTime();
-    SetSize(initSize + popSize * OpenCurve.Evaluate(1.f - timer / AnimaTime));
-  }
-  SetSize(initSize);
-  _openPanel = false;
-  SetLabel(_closeStr);
-  PanelInCloseAnimal = false;
+  return SlidePanel(*this, SlideWay::Close, [this] { SetLabel(_closeStr); });
 }
 
 const engine::ReceiverTable& PopOutController::receivers() const {
