@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+#include <string>
+
 #include "adkit/qx_ad_manager.h"
 #include "adkit/show_ad_manager.h"
 #include "content/content.h"
@@ -65,6 +68,45 @@ TEST_F(KitObjectsTest, TheLauncherCarriesTheKitAndALaterLauncherLosesItsCopy) {
   engine_.Run(1);
   EXPECT_EQ(GameObject::Find("QX_ADManager"), kit);
   EXPECT_EQ(KitObjects(), 1);
+}
+
+// The shipped lists against the shipped scenes: every listed name is a button or toggle there, so
+// a renamed control cannot quietly fall back to the anywhere placement; and the overlay's controls,
+// which gain one router listener at every scene change, ask for nothing however often the game
+// reloads, while the unlisted settings control keeps the anywhere placement.
+TEST_F(KitObjectsTest, TheShippedListsNameOurControlsAndOverlayPressesAskForNothing) {
+  engine_.scenes().LoadNow(0);
+  engine_.Run(2);
+  engine_.scenes().LoadNow(1);
+  engine_.Run(2);
+  engine_.scenes().LoadNow(1);  // a level reload: a third listener on each overlay control
+  engine_.Run(2);
+  std::set<std::string> controls;
+  GameObject* close = nullptr;  // on the pause panel, hidden until the game is entered
+  for (GameObject* o : AllSceneObjects()) {
+    if (o->GetComponent<ui::Button>() || o->GetComponent<ui::Toggle>()) controls.insert(o->name());
+    if (o->name() == "ClosePauseButton") close = o;
+  }
+  const adkit::ADList* lists = adkit::ShowADManager::lists();
+  ASSERT_NE(lists, nullptr);
+  for (const adkit::BtnList& list : lists->按钮列表)
+    for (const std::string& name : list.buttons())
+      EXPECT_TRUE(controls.count(name)) << name << " (" << list.name << ") is no control of ours";
+
+  ASSERT_NE(close, nullptr);
+  ASSERT_EQ(close->scene(), kPersistentScene);
+  host_->calls.clear();
+  close->GetComponent<ui::Button>()->Click();
+  EXPECT_TRUE(host_->calls.empty()) << "first call: " << host_->calls[0].method;
+  for (const char* name : {"StartButton", "Button", "QX_MoreGameManager", "QX_PolicyManager",
+                           "QX_LogOutButton", "MusicToggle", "CloseSettingsButton"}) {
+    adkit::ShowADManager::ClickEvent(name);
+    EXPECT_TRUE(host_->calls.empty()) << name;
+    host_->calls.clear();
+  }
+  adkit::ShowADManager::ClickEvent("SettingsButton");
+  ASSERT_EQ(host_->calls.size(), 1u);
+  EXPECT_EQ(host_->calls[0].method, "ShowADOnAnyWhere");
 }
 
 TEST(KitSaveTest, SavingWritesTheEditedListsBackToTheAsset) {
