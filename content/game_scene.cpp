@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/debris_flight.h"
 #include "content/kit_objects.h"
 #include "content/meshes.h"
 #include "content/scheme_blend.h"
@@ -167,7 +168,7 @@ Palette& Colours() {
 // ----- Templates -----
 
 // Adds one piece: `slots` slots wide starting at slot `first`, turned so its forward direction
-// points out through its middle.
+// points out through its middle (the way the shatter throws it).
 GameObject* AddPiece(GameObject& platform, int first, int slots, const MaterialPtr& material,
                      const char* tag) {
   const float width = kSlotDegrees * static_cast<float>(slots);
@@ -180,6 +181,8 @@ GameObject* AddPiece(GameObject& platform, int first, int slots, const MaterialP
   piece->AddComponent<engine::MeshRenderer>(
       [&](engine::MeshRenderer& r) { r.SetSharedMaterial(material); });
   piece->AddComponent<engine::MeshCollider>([&](engine::MeshCollider& c) { c.mesh = mesh; });
+  // Once shattered, the piece flies off to the side and down the screen, never at the camera.
+  piece->AddComponent<DebrisFlight>();
   return piece;
 }
 

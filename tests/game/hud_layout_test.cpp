@@ -1,17 +1,26 @@
-// Where the run's labels and menus sit in the real game scene: the HUD off the bouncing ball's
-// path, and every label, button and panel inside the window at phone, small-phone and landscape
-// window sizes.
+// Where the run's labels, menus and debris sit in the real game scene: the HUD off the bouncing
+// ball's path, every label, button and panel inside the window at phone, small-phone and
+// landscape window sizes, and shattered rings flying off without coming at the camera or over
+// the HUD.
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "content/content.h"
+#include "engine/core/mesh.h"
 #include "engine/core/screen.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/column.h"
 #include "game/menu.h"
+#include "game/tower_platform.h"
 #include "tower_test_support.h"
 
 namespace towertest {
@@ -112,6 +121,80 @@ TEST_F(HudLayout, EverythingShownIsInsideTheWindowAtEachSize) {
     ui->WheelofFortune();
     engine_.Frame(1.f / 60.f);
     check("wheel");
+  }
+}
+
+// A streak at full speed: the ball drops through ring after ring at 100 units per second, the
+// camera following it down, with the column turned so that each ring's pieces start at every
+// side of it in turn (the front ones heading straight at the camera). Every flying piece must
+// keep its distance from the camera and stay off the score, the progress bar and the labels.
+TEST_F(HudLayout, ShatteredPiecesFlyOffWithoutComingAtTheCameraOrOverTheHud) {
+  for (float turn : {0.f, 30.f, 75.f, 120.f, 165.f, 210.f, 255.f, 300.f, 345.f}) {
+    SCOPED_TRACE("column turned " + std::to_string(turn));
+    Load(540, 960, 3);
+    game::UI* ui = game::UI::Instance();
+    game::mc* ball = game::mc::Instance();
+    game::Base* column = game::Base::Instance();
+    ASSERT_TRUE(ui && ball && column);
+    ui->Play();
+    engine_.Frame(1.f / 60.f);
+    // The HUD of the run, before any pop-up (those show beside the ball, where debris is).
+    std::vector<std::pair<std::string, Rect>> hud;
+    Graphics(*ball->canvas, hud);
+    ASSERT_FALSE(hud.empty());
+    std::vector<engine::Ref<engine::GameObject>> pieces;
+    for (auto& platform : column->platforms)
+      if (platform)
+        if (auto* tracked = platform->GetComponent<game::TowerPlatform>())
+          pieces.insert(pieces.end(), tracked->pieces.begin(), tracked->pieces.end());
+    ASSERT_GT(pieces.size(), 20u);
+    column->transform().SetEulerAngles({0.f, turn, 0.f});
+    // Moved by the test and touching nothing: every ring is passed cleanly.
+    ball->GetComponent<engine::Rigidbody>()->isKinematic = true;
+    for (auto* collider : ball->gameObject().GetComponentsInChildren<engine::Collider>(true))
+      collider->SetEnabled(false);
+
+    std::map<const engine::GameObject*, float> startDistance;
+    int flewAway = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+      engine::Transform& b = ball->transform();
+      b.SetPosition(b.position() + engine::Vec3(0.f, -100.f / 60.f, 0.f));
+      engine_.Frame(1.f / 60.f);
+      engine::Camera* camera = engine::Camera::main();
+      ASSERT_NE(camera, nullptr);
+      const engine::Vec3 eye = camera->transform().position();
+      for (auto& ref : pieces) {
+        engine::GameObject* piece = ref.get();
+        if (!piece || !piece->activeInHierarchy() || piece->transform().parent()) continue;
+        const engine::Mesh& mesh = *piece->GetComponent<engine::MeshFilter>()->mesh;
+        const engine::Mat4& toWorld = piece->transform().localToWorldMatrix();
+        float nearest = 1e9f;
+        Rect drawn{1e9f, 1e9f, 0.f, 0.f};
+        float right = -1e9f, top = -1e9f;
+        bool behind = false;
+        for (const engine::Vec3& p : mesh.positions) {
+          const engine::Vec3 w = engine::Vec3(toWorld * engine::Vec4(p, 1.f));
+          nearest = std::min(nearest, glm::length(w - eye));
+          const engine::Vec3 s = camera->WorldToScreenPoint(w);
+          behind = behind || s.z <= camera->nearClipPlane;
+          drawn.x = std::min(drawn.x, s.x), drawn.y = std::min(drawn.y, s.y);
+          right = std::max(right, s.x), top = std::max(top, s.y);
+        }
+        drawn.width = right - drawn.x, drawn.height = top - drawn.y;
+        auto [start, first] = startDistance.try_emplace(piece, nearest);
+        ASSERT_FALSE(behind) << "a piece reached the camera at frame " << frame;
+        EXPECT_GT(nearest, 0.95f * start->second)
+            << "a piece came at the camera at frame " << frame << ": " << nearest << " from "
+            << start->second;
+        if (!first && nearest > start->second + 20.f) ++flewAway;
+        for (const auto& [name, r] : hud)
+          EXPECT_FALSE(Overlap(drawn, r))
+              << "a piece over " << name << " at frame " << frame << ": " << drawn.x << ", "
+              << drawn.y << " to " << right << ", " << top;
+      }
+    }
+    EXPECT_GE(startDistance.size(), 12u) << "several rings shattered";
+    EXPECT_GT(flewAway, 0) << "the pieces fly off";
   }
 }
 

@@ -1,0 +1,104 @@
+// Shattered pieces' flight, bent away from the camera and the HUD.
+#include "content/debris_flight.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/mesh.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace content {
+
+using engine::Vec2;
+using engine::Vec3;
+
+Vec2 BendAwayFromCamera(Vec2 heading, Vec2 view, float awayShare) {
+  const float toward = -glm::dot(heading, view);
+  if (toward <= 0.f) return heading;
+  // The camera's right, seen from above (x right, z ahead).
+  const Vec2 side{view.y, -view.x};
+  const float across = glm::dot(heading, side);
+  const float lean = across >= 0.f ? 1.f : -1.f;
+  const Vec2 bent = side * (across + lean * toward) + view * (awayShare * toward);
+  const float length = glm::length(bent);
+  return length > 1e-6f ? bent / length : side * lean;
+}
+
+bool DebrisFlight::ScreenTop(const Vec3& at, float& top) const {
+  const engine::Camera* camera = engine::Camera::main();
+  const auto* filter = gameObject().GetComponent<engine::MeshFilter>();
+  if (!camera || !filter || !filter->mesh) return false;
+  const engine::Mesh& mesh = *filter->mesh;
+  const engine::Transform& t = transform();
+  const engine::Quat turn = t.rotation();
+  const Vec3 scale = t.lossyScale();
+  bool any = false;
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 local{(corner & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
+                     (corner & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                     (corner & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
+    const Vec3 screen = camera->WorldToScreenPoint(at + turn * (local * scale));
+    if (screen.z <= camera->nearClipPlane) return false;
+    top = any ? std::max(top, screen.y) : screen.y;
+    any = true;
+  }
+  return any;
+}
+
+void DebrisFlight::LateUpdate() {
+  engine::Transform& t = transform();
+  if (t.parent()) {
+    // Still part of its ring: note where it is, so the first step of a shatter can be told
+    // from the place it started.
+    last_ = t.position();
+    placed_ = true;
+    flying_ = hasTop_ = false;
+    return;
+  }
+  const engine::Camera* camera = engine::Camera::main();
+  const Vec3 now = t.position();
+  if (!camera || !placed_) {
+    last_ = now;
+    placed_ = true;
+    return;
+  }
+  const Vec3 step = now - last_;
+  const Vec2 flat{step.x, step.z};
+  const float speed = glm::length(flat);
+  if (!flying_) {
+    // Choose the line once, from the shatter's first step (or the piece's forward if that step
+    // had no horizontal part).
+    Vec2 heading = flat;
+    if (speed < 1e-6f) heading = {t.forward().x, t.forward().z};
+    const Vec3 eye = camera->transform().position();
+    Vec2 view{last_.x - eye.x, last_.z - eye.z};
+    const float viewLength = glm::length(view);
+    view = viewLength > 1e-6f ? view / viewLength : Vec2{0.f, 1.f};
+    const float headingLength = glm::length(heading);
+    line_ = headingLength > 1e-6f ? BendAwayFromCamera(heading / headingLength, view, awayShare)
+                                  : Vec2{0.f};
+    hasTop_ = ScreenTop(last_, top_);
+    flying_ = true;
+  }
+  Vec3 next = last_ + Vec3(line_.x * speed, step.y, line_.y * speed);
+  float top = 0.f;
+  if (hasTop_ && ScreenTop(next, top)) {
+    // Lower the piece until its top is back on the row it had; the screen row grows steadily
+    // with height here, so a few secant steps settle it.
+    for (int i = 0; i < 4 && top > top_ + 0.25f; ++i) {
+      float higher = 0.f;
+      if (!ScreenTop(next + Vec3(0.f, 1.f, 0.f), higher) || higher <= top) break;
+      next.y -= (top - top_) / (higher - top);
+      if (!ScreenTop(next, top)) break;
+    }
+    top_ = std::min(top_, top);
+  } else {
+    hasTop_ = false;
+  }
+  t.SetPosition(next);
+  last_ = next;
+}
+
+}  // namespace content
