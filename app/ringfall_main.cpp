@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   cli.add_option("--width", window.width, "Window width in pixels")->capture_default_str();
   cli.add_option("--height", window.height, "Window height in pixels")->capture_default_str();
   cli.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
+  cli.add_flag("--gles", window.gles,
+               "Draw with OpenGL ES 3.0 (the phone's API) instead of the desktop core profile");
   bool noMsaa = false;
   int msaa = -1;
   cli.add_flag("--no-msaa", noMsaa, "Draw without multisampling");

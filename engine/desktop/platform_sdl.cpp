@@ -1,5 +1,5 @@
-// The SDL window, its OpenGL 3.3 core context and the translation of mouse, touch and key events
-// into engine input events (screen pixels, origin at the bottom left).
+// The SDL window, its OpenGL 3.3 core or ES 3.0 context and the translation of mouse, touch and key
+// events into engine input events (screen pixels, origin at the bottom left).
 #include "engine/desktop/platform_sdl.h"
 
 #ifdef __GLIBC__
@@ -63,9 +63,11 @@ class SdlWindow final : public Window {
       return false;
     }
     initialised_ = true;
+    gles_ = config.gles;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles_ ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles_ ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -82,7 +84,8 @@ class SdlWindow final : public Window {
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-      Log::Error(std::string("Window: no OpenGL 3.3 core context: ") + SDL_GetError());
+      Log::Error(std::string("Window: no OpenGL ") + (gles_ ? "ES 3.0" : "3.3 core") +
+                 " context: " + SDL_GetError());
       return false;
     }
     wantVsync_ = config.vsync;
@@ -215,6 +218,7 @@ class SdlWindow final : public Window {
   bool quit_ = false;
   bool vsync_ = false;
   bool wantVsync_ = false;
+  bool gles_ = false;
   int width_ = 0, height_ = 0, windowWidth_ = 0, windowHeight_ = 0;
   SDL_FingerID finger_ = 0;
   bool hasFinger_ = false;

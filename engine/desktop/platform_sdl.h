@@ -1,6 +1,6 @@
-// The desktop window and its input: one SDL window with an OpenGL 3.3 core context, mouse, first
-// touch and keys turned into engine input events. Only platform_sdl.cpp talks to the windowing
-// library; the headless twin is `NullWindow`.
+// The desktop window and its input: one SDL window with an OpenGL 3.3 core (or ES 3.0) context,
+// mouse, first touch and keys turned into engine input events. Only platform_sdl.cpp talks to the
+// windowing library; the headless twin is `NullWindow`.
 #pragma once
 
 #include <memory>

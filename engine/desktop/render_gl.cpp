@@ -1,5 +1,6 @@
-// OpenGL 3.3 core drawing of the engine's models. Per camera: lit opaque meshes front to back,
-// then the background (a "Gradient" material, or a soft gradient made from the camera's clear
+// OpenGL drawing of the engine's models, on a desktop 3.3 core context or an OpenGL ES 3.0 one (the
+// same calls serve both; the shaders come in both flavours). Per camera: lit opaque meshes front to
+// back, then the background (a "Gradient" material, or a soft gradient made from the camera's clear
 // colour) where they left the view uncovered, then blended meshes, sprites and camera-facing
 // particle quads back to front. Then the UI canvases in sorting order. GPU copies of meshes and
 // textures are cached by identity and version and dropped when their source dies.
@@ -10,19 +11,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "engine/anim/particle_system.h"
-#include "engine/core/file_write.h"
 #include "engine/core/log.h"
+#include "engine/desktop/render_gl_program_store.h"
+#include "engine/desktop/render_gl_shaders.h"
 #include "engine/desktop/ui_draw.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -32,225 +30,6 @@
 
 namespace engine {
 namespace {
-
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec2 vUv;
-void main() {
-  vWorld = (uModel * vec4(aPos, 1.0)).xyz;
-  vNormal = uNormalMat * aNormal;
-  vUv = aUv;
-  gl_Position = uMvp * vec4(aPos, 1.0);
-})";
-
-// Wrapped diffuse light blends from a shade colour to the base colour, with a soft highlight and
-// a light rim: a clean, friendly look that reads well on small screens.
-const char* kMeshFs = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec2 vUv;
-uniform vec4 uColor;
-uniform vec4 uShade;
-uniform vec4 uSpec;
-uniform float uShininess;
-uniform int uLit;
-uniform int uUseTex;
-uniform sampler2D uTex;
-uniform vec3 uLightDir;
-uniform vec3 uEye;
-out vec4 fragColor;
-void main() {
-  vec4 base = uColor;
-  if (uUseTex != 0) base *= texture(uTex, vUv);
-  if (uLit == 0) { fragColor = base; return; }
-  vec3 n = normalize(vNormal);
-  vec3 v = normalize(uEye - vWorld);
-  if (dot(n, v) < 0.0) n = -n;
-  vec3 l = -uLightDir;
-  float diff = max(dot(n, l), 0.0);
-  float wrap = clamp(diff * 0.75 + 0.25, 0.0, 1.0);
-  vec3 col = mix(uShade.rgb, base.rgb, wrap);
-  vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), uShininess);
-  col += uSpec.rgb * uSpec.a * spec;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-  col += vec3(0.12) * rim;
-  fragColor = vec4(col, base.a);
-})";
-
-// Billboards and sprites: position, uv and colour per vertex, already in world space.
-const char* kQuadVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-})";
-
-const char* kQuadFs = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-uniform int uSoft;
-out vec4 fragColor;
-void main() {
-  vec4 c = vColor * texture(uTex, vUv);
-  if (uSoft != 0) {
-    float r = length(vUv * 2.0 - 1.0);
-    c.a *= clamp((1.0 - r) * 2.5, 0.0, 1.0);
-  }
-  if (c.a <= 0.003) discard;
-  fragColor = c;
-})";
-
-GLuint Compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error(std::string("Renderer: shader does not compile: ") + log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint LinkFromSource(const char* vs, const char* fs, bool retrievable) {
-  GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
-  if (!v || !f) {
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  if (retrievable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  // An attached shader is only marked for deletion; detaching it lets the driver free its
-  // compiled form now instead of keeping it for the program's whole life.
-  glDetachShader(p, v);
-  glDetachShader(p, f);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    Log::Error(std::string("Renderer: shader does not link: ") + log);
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
-// ----- Stored program binaries -----
-// Compiling from source makes the driver build its whole shading-language front end, which then
-// stays resident for the context's life (about 6 MB under the software renderer) and costs start
-// time. So a program linked once is kept as the driver's own binary in a cache folder and loaded
-// from there on later starts. The file name is a hash of both sources and the driver's identity,
-// so another driver, driver version or source never meets a stale file; a binary the driver
-// refuses anyway (or a damaged file) is logged, relinked from source and stored again.
-//
-// File: "RFPB", format version, the driver's binary format, byte length, then the bytes.
-constexpr char kBinaryMagic[4] = {'R', 'F', 'P', 'B'};
-constexpr uint32_t kBinaryVersion = 1;
-constexpr size_t kBinaryHeader = 16;
-constexpr uint32_t kBinaryMaxBytes = 64u << 20;
-
-uint64_t Fnv1a(std::string_view text, uint64_t h = 14695981039346656037ull) {
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
-
-std::string GlString(GLenum name) {
-  const GLubyte* s = glGetString(name);
-  return s ? reinterpret_cast<const char*>(s) : "";
-}
-
-std::filesystem::path BinaryPathFor(const std::filesystem::path& folder, const char* vs,
-                                    const char* fs) {
-  std::string key = std::string(vs) + '\0' + fs + '\0' + GlString(GL_VENDOR) + '\0' +
-                    GlString(GL_RENDERER) + '\0' + GlString(GL_VERSION);
-  char name[32];
-  std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(Fnv1a(key)));
-  return folder / name;
-}
-
-uint32_t ReadU32(const char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-// The program from a stored binary, or 0 when there is none or the driver does not take it.
-GLuint LoadBinary(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return 0;
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const bool wellFormed = in.good() || in.eof();
-  if (!wellFormed || bytes.size() < kBinaryHeader ||
-      std::memcmp(bytes.data(), kBinaryMagic, 4) != 0 ||
-      ReadU32(bytes.data() + 4) != kBinaryVersion ||
-      ReadU32(bytes.data() + 12) != bytes.size() - kBinaryHeader ||
-      bytes.size() - kBinaryHeader > kBinaryMaxBytes) {
-    Log::Warning("Renderer: stored shader program " + file.string() +
-                 " is damaged; linking from source");
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glProgramBinary(p, ReadU32(bytes.data() + 8), bytes.data() + kBinaryHeader,
-                  GLsizei(bytes.size() - kBinaryHeader));
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  if (!ok) {
-    Log::Info("Renderer: the driver does not take the stored shader program " + file.string() +
-              "; linking from source");
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
-// Stores a linked program's binary (written atomically, so a reader never sees half a file). A
-// failure only costs the next start its compile; it is logged once per program.
-bool StoreBinary(GLuint program, const std::filesystem::path& file) {
-  GLint length = 0;
-  glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
-  if (length <= 0 || uint32_t(length) > kBinaryMaxBytes) return false;
-  std::string bytes(kBinaryHeader + size_t(length), '\0');
-  GLenum format = 0;
-  GLsizei written = 0;
-  glGetProgramBinary(program, length, &written, &format, bytes.data() + kBinaryHeader);
-  if (glGetError() != GL_NO_ERROR || written != length) return false;
-  const uint32_t header[3] = {kBinaryVersion, uint32_t(format), uint32_t(written)};
-  std::memcpy(bytes.data(), kBinaryMagic, 4);
-  std::memcpy(bytes.data() + 4, header, sizeof header);
-  if (WriteFileAtomically(file, bytes)) return true;
-  Log::Warning("Renderer: cannot store the shader program in " + file.parent_path().string() +
-               "; the next start compiles it again");
-  return false;
-}
 
 struct MeshProgram {
   GLuint id = 0;
@@ -324,22 +103,8 @@ struct GlRenderer::Impl {
   UiDrawList uiList;
   int frames = 0;
   RenderStats* stats = nullptr;
-  std::filesystem::path programFolder;
-  int programsFromStore = 0, programsStored = 0;
-
-  // A linked program: from its stored binary when there is a usable one, else from source
-  // (then stored for the next start).
-  GLuint Link(const char* vs, const char* fs) {
-    if (programFolder.empty()) return LinkFromSource(vs, fs, false);
-    const std::filesystem::path file = BinaryPathFor(programFolder, vs, fs);
-    if (GLuint p = LoadBinary(file)) {
-      ++programsFromStore;
-      return p;
-    }
-    GLuint p = LinkFromSource(vs, fs, true);
-    if (p && StoreBinary(p, file)) ++programsStored;
-    return p;
-  }
+  GlProgramStore programs;
+  GlFlavour flavour = GlFlavour::Core;
   int screenWidth = 0, screenHeight = 0;
 
   // ----- Caches -----
@@ -659,8 +424,8 @@ struct GlRenderer::Impl {
     (void)targetWidth;
     (void)targetHeight;
     const Color& bg = camera.backgroundColor;
+    // Depth clears to the far plane (1), the initial value, which nothing here changes.
     glClearColor(bg.r, bg.g, bg.b, 1.f);
-    glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     if (camera.clearFlags == CameraClearFlags::SolidColor)
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -794,8 +559,16 @@ struct GlRenderer::Impl {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     msaa = std::min(msaaWanted, static_cast<int>(most));
+    // The resolve copies into the window's picture, which OpenGL ES allows only between equal
+    // formats: the samples keep an alpha channel only when the window has one.
+    GLint alphaBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER,
+                                          flavour == GlFlavour::Es ? GL_BACK : GL_BACK_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
     glBindRenderbuffer(GL_RENDERBUFFER, msColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaa, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaa, alphaBits > 0 ? GL_RGBA8 : GL_RGB8,
+                                     width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaa, GL_DEPTH24_STENCIL8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
@@ -858,9 +631,10 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(const std::filesystem::path& programFolder) {
   Impl& d = *impl_;
-  d.programFolder = programFolder;
-  d.mesh.id = d.Link(kMeshVs, kMeshFs);
-  d.quad = d.Link(kQuadVs, kQuadFs);
+  d.flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
+  d.programs = GlProgramStore(programFolder);
+  d.mesh.id = d.programs.Link(MeshShaders(d.flavour));
+  d.quad = d.programs.Link(QuadShaders(d.flavour));
   if (!d.mesh.id || !d.quad) return false;
   d.mesh.Locate();
   d.quadViewProj = glGetUniformLocation(d.quad, "uViewProj");
@@ -948,8 +722,9 @@ bool GlRenderer::softwareRasterizer() const {
   return false;
 }
 
-int GlRenderer::programsFromStore() const { return impl_->programsFromStore; }
-int GlRenderer::programsStored() const { return impl_->programsStored; }
+int GlRenderer::programsFromStore() const { return impl_->programs.fromStore(); }
+int GlRenderer::programsStored() const { return impl_->programs.stored(); }
+bool GlRenderer::es() const { return impl_->flavour == GlFlavour::Es; }
 
 std::filesystem::path GlRenderer::DefaultProgramFolder() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)

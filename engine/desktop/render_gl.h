@@ -1,7 +1,7 @@
-// The OpenGL 3.3 core renderer: reads the engine's render, effect and UI models and draws them.
+// The OpenGL renderer, on a desktop 3.3 core or an OpenGL ES 3.0 context: reads the engine's render, effect and UI models and draws them.
 // Cameras first (lit meshes, background gradients, sprites, particles), then canvases by sorting
 // order. It also serves immediate camera renders into render targets and reads the screen back.
-// Only render_gl.cpp talks to OpenGL; without a context nothing here is created (see the null
+// Only render_gl*.cpp talk to OpenGL; without a context nothing here is created (see the null
 // platform), and the engine then runs without drawing.
 #pragma once
 
@@ -59,6 +59,8 @@ class GlRenderer {
   /// and stored for later starts.
   int programsFromStore() const;
   int programsStored() const;
+  /// Whether Init found an OpenGL ES context current (and compiled the ES shaders).
+  bool es() const;
   /// $XDG_CACHE_HOME/ringfall/shaders, else ~/.cache/ringfall/shaders (empty without either).
   static std::filesystem::path DefaultProgramFolder();
   /// Draws one frame into the screen of the given drawable size: every camera (those with a

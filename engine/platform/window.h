@@ -21,6 +21,8 @@ struct WindowConfig {
   bool vsync = true;
   /// Keep the window off screen (captures and tests that need a context but not a view).
   bool hidden = false;
+  /// An OpenGL ES 3.0 context (the phone's API) instead of the desktop 3.3 core profile.
+  bool gles = false;
 };
 
 /// A window with a drawing context, an event pump and a presenter. It is also an input source:

@@ -1,6 +1,7 @@
 // Drawing under a display: a lit mesh in its material's colour over the background gradient,
 // canvases over the 3D view with CJK text, filled images and widget looks, and a camera rendering
-// into a render target of its own size. Skips when there is no display.
+// into a render target of its own size. Every case runs on a desktop core context and on an
+// OpenGL ES 3.0 one, and both draw the same picture. Skips when there is no display.
 #include "engine/desktop/render_gl.h"
 
 #include <SDL.h>
@@ -57,7 +58,8 @@ struct Pixel {
   int r, g, b;
 };
 
-class Display : public ::testing::Test {
+// The parameter: an OpenGL ES 3.0 context instead of the desktop core profile.
+class Display : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) {
@@ -66,13 +68,18 @@ class Display : public ::testing::Test {
     }
     e.scenes().SetBuildList({{"test", [] {}}});
     e.scenes().LoadNow(0);
+    Open(GetParam());
+  }
+  void Open(bool gles) {
     platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.hidden = false;
     w.vsync = false;
+    w.gles = gles;
     ASSERT_TRUE(platform->Open(w));
     renderer = std::make_unique<engine::GlRenderer>();
     ASSERT_TRUE(renderer->Init());
+    ASSERT_EQ(renderer->es(), gles);
     engine::Screen::SetSize(platform->width(), platform->height());
     auto& draw = e.system<engine::GlDrawSystem>();
     draw.renderer = renderer.get();
@@ -157,7 +164,7 @@ class Display : public ::testing::Test {
   int width = 0, height = 0;
 };
 
-TEST_F(Display, LitMeshInItsMaterialColourOverAGradient) {
+TEST_P(Display, LitMeshInItsMaterialColourOverAGradient) {
   MakeCamera();
   MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
   auto px = Frame();
@@ -177,7 +184,7 @@ TEST_F(Display, LitMeshInItsMaterialColourOverAGradient) {
 
 // A "Gradient" material paints the background: its top colour at the head of the view, the
 // bottom colour at the foot, halfway between them at half height.
-TEST_F(Display, GradientMaterialSpansTheWholeView) {
+TEST_P(Display, GradientMaterialSpansTheWholeView) {
   MakeCamera();
   auto* back = engine::GameObject::Create("Background");
   back->transform().SetPosition({0, 0, 50});
@@ -198,7 +205,7 @@ TEST_F(Display, GradientMaterialSpansTheWholeView) {
       << middle.r << " " << middle.g << " " << middle.b;
 }
 
-TEST_F(Display, CanvasesDrawOverTheSceneInSortingOrderWithChineseText) {
+TEST_P(Display, CanvasesDrawOverTheSceneInSortingOrderWithChineseText) {
   MakeCamera();
   MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
   ASSERT_NE(engine::ui::Font::Default(), nullptr);
@@ -238,7 +245,7 @@ TEST_F(Display, CanvasesDrawOverTheSceneInSortingOrderWithChineseText) {
   EXPECT_GT(renderer->stats().glyphs, 4);
 }
 
-TEST_F(Display, FilledImagesAndWidgetLooks) {
+TEST_P(Display, FilledImagesAndWidgetLooks) {
   MakeCamera();
   auto* canvas = MakeCanvas(0);
   auto* bar = MakeUi(canvas, "bar", {20, 400}, {200, 40});
@@ -273,7 +280,7 @@ TEST_F(Display, FilledImagesAndWidgetLooks) {
   EXPECT_LT(disabled.r + disabled.g + disabled.b, normal.r + normal.g + normal.b - 60);
 }
 
-TEST_F(Display, CameraRendersIntoATargetOfTheTargetsSize) {
+TEST_P(Display, CameraRendersIntoATargetOfTheTargetsSize) {
   auto* camera = MakeCamera();
   MakeCube(Color::Hex(0xFF7F50), {0, 0, 0});
   auto target = std::make_shared<engine::RenderTexture>(300, 200);
@@ -294,7 +301,7 @@ TEST_F(Display, CameraRendersIntoATargetOfTheTargetsSize) {
   EXPECT_FALSE(copy.EncodeToPNG().empty());
 }
 
-TEST_F(Display, AResizedWindowIsDrawnToItsNewSize) {
+TEST_P(Display, AResizedWindowIsDrawnToItsNewSize) {
   // Known fault under investigation: when this runs after the other drawing tests of this
   // program, the right-hand strip of the resized window is sometimes left undrawn (x = 597 black),
   // most often in the clang build. Skipped until that is found, so the rest of the suite keeps
@@ -334,7 +341,7 @@ TEST_F(Display, AResizedWindowIsDrawnToItsNewSize) {
   EXPECT_LT(centre.r, centre.b);
 }
 
-TEST_F(Display, ParticlesAndSpritesFaceTheCameraAndBlend) {
+TEST_P(Display, ParticlesAndSpritesFaceTheCameraAndBlend) {
   MakeCamera();
   // A burst of green particles that stay where they were emitted, in front of the camera.
   auto* fx = engine::GameObject::Create("burst");
@@ -372,7 +379,7 @@ TEST_F(Display, ParticlesAndSpritesFaceTheCameraAndBlend) {
 // Programs linked once are stored as driver binaries and loaded on the next start; a damaged
 // stored file is reported, relinked and replaced; a folder that cannot be written only costs the
 // store; a renewed context draws from the store. Every way draws the same picture.
-TEST_F(Display, StoredProgramsAreLoadedAndDamagedOnesReplaced) {
+TEST_P(Display, StoredProgramsAreLoadedAndDamagedOnesReplaced) {
   namespace fs = std::filesystem;
   const fs::path folder =
       fs::temp_directory_path() / ("ringfall-programs-" + std::to_string(getpid()));
@@ -430,5 +437,63 @@ TEST_F(Display, StoredProgramsAreLoadedAndDamagedOnesReplaced) {
   EXPECT_EQ(Frame(), fromSource);
   fs::remove_all(folder);
 }
+
+// One scene of every kind of drawing (lit and textured meshes, the gradient, blended particles
+// and a sprite, canvases with text and filled images) drawn on this context and then on a fresh
+// one of the other kind: the pictures agree but for the last bit of a channel and a few edge
+// pixels where the two shader compilers round differently.
+TEST_P(Display, TheOtherKindOfContextDrawsTheSamePicture) {
+  if (GetParam()) GTEST_SKIP() << "compared once, from the core profile's side";
+  MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {-0.6f, 0.4f, 0});
+  MakeCube(Color::Hex(0xFF7F50), {0.7f, -0.5f, 1});
+  auto* fx = engine::GameObject::Create("burst");
+  fx->AddComponent<engine::ParticleSystem>([](engine::ParticleSystem& p) {
+      p.playOnAwake = false;
+      p.startSpeed = 0.f;
+      p.startSize = 0.5f;
+      p.startLifetime = 10.f;
+      p.startColor = p.startColor2 = Color{1, 1, 0, 0.6f};
+      p.shape = engine::ParticleShape::Point;
+      p.rateOverTime = 0.f;
+    })->Emit(5);
+  auto* canvas = MakeCanvas(0);
+  MakeUi(canvas, "bar", {20, 60}, {300, 40})
+      ->AddComponent<engine::ui::Image>([](engine::ui::Image& i) {
+        i.color = Color{0, 0, 1, 0.7f};
+      });
+  MakeUi(canvas, "label", {60, 760}, {420, 120})
+      ->AddComponent<engine::ui::Text>([](engine::ui::Text& t) {
+        t.text = "最佳: 1234";
+        t.fontSize = 64;
+        t.color = Color::Hex(0xFFFFFF);
+        t.alignment = engine::ui::TextAnchor::MiddleCenter;
+      });
+  const std::vector<uint8_t> core = Frame();
+  renderer.reset();
+  platform.reset();
+  Open(true);
+  e.system<engine::GlDrawSystem>().renderer = renderer.get();
+  const std::vector<uint8_t> es = Frame();
+  ASSERT_EQ(es.size(), core.size());
+  size_t off = 0, far = 0;
+  double sum = 0;
+  for (size_t i = 0; i < core.size(); ++i) {
+    if (i % 4 == 3) continue;  // alpha: the windows may differ in having a channel for it
+    const int d = std::abs(int(core[i]) - int(es[i]));
+    sum += d;
+    off += d > 2;
+    far += d > 32;
+  }
+  const double channels = double(core.size()) * 3 / 4;
+  EXPECT_LT(sum / channels, 0.5);
+  EXPECT_LT(double(off) / channels, 0.01);
+  EXPECT_LT(double(far) / channels, 0.002);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, Display, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Es" : "Core";
+                         });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "content/content.h"
 #include "engine/core/engine.h"
@@ -57,7 +58,8 @@ fs::path Folder(const std::string& name) {
   return dir;
 }
 
-class DisplayGame : public ::testing::Test {
+// The parameter: an OpenGL ES 3.0 context instead of the desktop core profile.
+class DisplayGame : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!NeedDisplay())
@@ -70,9 +72,11 @@ class DisplayGame : public ::testing::Test {
     platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.vsync = false;
+    w.gles = GetParam();
     ASSERT_TRUE(platform->Open(w));
     renderer = std::make_unique<engine::GlRenderer>();
     ASSERT_TRUE(renderer->Init());
+    ASSERT_EQ(renderer->es(), GetParam());
     engine::Screen::SetSize(platform->width(), platform->height());
     auto& draw = e->system<engine::GlDrawSystem>();
     draw.renderer = renderer.get();
@@ -134,7 +138,7 @@ class DisplayGame : public ::testing::Test {
   int width = 0, height = 0;
 };
 
-TEST_F(DisplayGame, TheWindowShowsColumnPlatformsBallAndScore) {
+TEST_P(DisplayGame, TheWindowShowsColumnPlatformsBallAndScore) {
   Frames(30);
   ASSERT_EQ(width, 540);
   ASSERT_EQ(height, 960);
@@ -193,7 +197,7 @@ std::pair<int, int> NearestSector(const Rgb& p) {
   return {best, distance};
 }
 
-TEST_F(DisplayGame, TheWheelIsDrawnTurnedAndThePrizeUnderThePointerIsThePrizePaid) {
+TEST_P(DisplayGame, TheWheelIsDrawnTurnedAndThePrizeUnderThePointerIsThePrizePaid) {
   Frames(2);
   game::UI* ui = game::UI::Instance();
   ASSERT_NE(ui, nullptr);
@@ -234,7 +238,7 @@ TEST_F(DisplayGame, TheWheelIsDrawnTurnedAndThePrizeUnderThePointerIsThePrizePai
   }
 }
 
-TEST_F(DisplayGame, TheSoundSwitchShowsItsOnAndOffLooks) {
+TEST_P(DisplayGame, TheSoundSwitchShowsItsOnAndOffLooks) {
   game::UI* ui = game::UI::Instance();
   ASSERT_NE(ui, nullptr);
   ui->SettingsClicked();  // shows the settings group with the sound switch
@@ -260,7 +264,7 @@ TEST_F(DisplayGame, TheSoundSwitchShowsItsOnAndOffLooks) {
   EXPECT_LT(at({-35, 0}).Distance(teal), 40) << "on again";
 }
 
-TEST_F(DisplayGame, LabelsOverTheColumnReadAtEveryLevelsColours) {
+TEST_P(DisplayGame, LabelsOverTheColumnReadAtEveryLevelsColours) {
   auto luma = [](const Rgb& p) { return (p.r * 299 + p.g * 587 + p.b * 114) / 1000; };
   for (int level = 0; level <= 5; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
@@ -296,7 +300,7 @@ TEST_F(DisplayGame, LabelsOverTheColumnReadAtEveryLevelsColours) {
   }
 }
 
-TEST_F(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
+TEST_P(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
   Frames(5);
   e->QueueInput({engine::InputEvent::Kind::KeyDown, {0, 0}, engine::Key::C});
   Frames(1);
@@ -317,7 +321,42 @@ TEST_F(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
   EXPECT_NE(engine::ReadPngFile(dir / "iPadPro_1.png").width, width);
 }
 
+INSTANTIATE_TEST_SUITE_P(Gl, DisplayGame, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Es" : "Core";
+                         });
+
 #ifdef RINGFALL_EXE
+// --gles draws the same game on an OpenGL ES 3.0 context: the same frame of the same seed as on
+// the core profile, but for rounding at a few edges.
+TEST(DisplayExecutable, ScreenshotWithGlesShowsTheSamePicture) {
+  if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
+  fs::path dir = Folder("gles");
+  std::vector<engine::PngImage> shots;
+  for (const char* flavour : {"", " --gles"}) {
+    fs::path data = dir / (*flavour ? "es" : "core");
+    std::string cmd = "XDG_CACHE_HOME=" + (dir / "cache").string() + " " +
+                      std::string(RINGFALL_EXE) + " --data-dir " + data.string() +
+                      " --scene game --seed 3 --screenshot " + (data / "shot.png").string() +
+                      " --frames 20" + flavour + " > " + (dir / "out.txt").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    shots.push_back(engine::ReadPngFile(data / "shot.png"));
+    ASSERT_FALSE(shots.back().empty()) << flavour;
+  }
+  ASSERT_EQ(shots[0].pixels.size(), shots[1].pixels.size());
+  size_t far = 0;
+  double sum = 0;
+  for (size_t i = 0; i < shots[0].pixels.size(); ++i) {
+    const int d = std::abs(int(shots[0].pixels[i]) - int(shots[1].pixels[i]));
+    sum += d;
+    far += d > 32;
+  }
+  const double n = double(shots[0].pixels.size());
+  EXPECT_LT(sum / n, 1.0);
+  EXPECT_LT(double(far) / n, 0.01);
+  fs::remove_all(dir);
+}
+
 TEST(DisplayExecutable, ScreenshotFlagSavesWhatTheWindowShows) {
   if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
   fs::path dir = Folder("executable");

@@ -1,0 +1,107 @@
+// Shader bodies in the common subset of GLSL 3.30 and GLSL ES 3.00; each flavour adds its own
+// version line and, for ES, full float precision so both draw the same picture.
+#include "engine/desktop/render_gl_shaders.h"
+
+namespace engine {
+namespace {
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uMvp;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+void main() {
+  vWorld = (uModel * vec4(aPos, 1.0)).xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv;
+  gl_Position = uMvp * vec4(aPos, 1.0);
+})";
+
+// Wrapped diffuse light blends from a shade colour to the base colour, with a soft highlight and
+// a light rim: a clean, friendly look that reads well on small screens.
+const char* kMeshFs = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec4 uShade;
+uniform vec4 uSpec;
+uniform float uShininess;
+uniform int uLit;
+uniform int uUseTex;
+uniform sampler2D uTex;
+uniform vec3 uLightDir;
+uniform vec3 uEye;
+out vec4 fragColor;
+void main() {
+  vec4 base = uColor;
+  if (uUseTex != 0) base *= texture(uTex, vUv);
+  if (uLit == 0) { fragColor = base; return; }
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uEye - vWorld);
+  if (dot(n, v) < 0.0) n = -n;
+  vec3 l = -uLightDir;
+  float diff = max(dot(n, l), 0.0);
+  float wrap = clamp(diff * 0.75 + 0.25, 0.0, 1.0);
+  vec3 col = mix(uShade.rgb, base.rgb, wrap);
+  vec3 h = normalize(l + v);
+  float spec = pow(max(dot(n, h), 0.0), uShininess);
+  col += uSpec.rgb * uSpec.a * spec;
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  col += vec3(0.12) * rim;
+  fragColor = vec4(col, base.a);
+})";
+
+// Billboards and sprites: position, uv and colour per vertex, already in world space.
+const char* kQuadVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+
+const char* kQuadFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uSoft;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * texture(uTex, vUv);
+  if (uSoft != 0) {
+    float r = length(vUv * 2.0 - 1.0);
+    c.a *= clamp((1.0 - r) * 2.5, 0.0, 1.0);
+  }
+  if (c.a <= 0.003) discard;
+  fragColor = c;
+})";
+
+// ES fragment shaders have no default float precision; high precision (which every ES 3.0
+// device has) keeps the picture the same as the desktop one.
+std::string Header(GlFlavour flavour) {
+  return flavour == GlFlavour::Es ? "#version 300 es\nprecision highp float;\nprecision highp int;"
+                                  : "#version 330 core";
+}
+
+ShaderPair Pair(GlFlavour flavour, const char* vs, const char* fs) {
+  const std::string header = Header(flavour);
+  return {header + vs, header + fs};
+}
+
+}  // namespace
+
+ShaderPair MeshShaders(GlFlavour flavour) { return Pair(flavour, kMeshVs, kMeshFs); }
+ShaderPair QuadShaders(GlFlavour flavour) { return Pair(flavour, kQuadVs, kQuadFs); }
+
+}  // namespace engine

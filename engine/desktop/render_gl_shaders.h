@@ -1,0 +1,23 @@
+// The renderer's shading-language sources, written once and given the header of the context they
+// are compiled for: a desktop 3.3 core context or an OpenGL ES 3.0 one. Internal to render_gl.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+/// The kind of OpenGL context the renderer draws with.
+enum class GlFlavour { Core, Es };
+
+/// A vertex and a fragment shader, complete sources for one flavour.
+struct ShaderPair {
+  std::string vertex;
+  std::string fragment;
+};
+
+/// Lit meshes: wrapped diffuse light from a shade to the base colour, a highlight and a rim.
+ShaderPair MeshShaders(GlFlavour flavour);
+/// Camera-facing particles, sprites, the background and the UI: textured, coloured quads.
+ShaderPair QuadShaders(GlFlavour flavour);
+
+}  // namespace engine
