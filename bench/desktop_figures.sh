@@ -3,7 +3,8 @@
 # floor (bench/floor): exec to first presented frame, peak resident memory, and frames per second
 # with our CPU time per frame on the endless level at 540 x 960; and exec to the first frame of the
 # launcher's home panel (the default start) next to that of the game scene (--scene game); and
-# the game's first frame and frame rate with 4x multisampling and without.
+# the game's first frame and frame rate with 4x multisampling and without; and on an OpenGL ES 3.0
+# context (--gles) next to the core profile.
 #
 #   bench/desktop_figures.sh [BUILD_DIR]     (default: build/release; needs ringfall and
 #                                             ringfall_floor built there)
@@ -79,6 +80,17 @@ echo "endless level at 540 x 960, uncapped:"
 echo "multisampling side by side, endless level at 540 x 960, uncapped: 4x, then off"
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --msaa 4 --stats | grep '^frames'
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --no-msaa --stats | grep '^frames'
+echo "OpenGL ES 3.0 (--gles) side by side with the core profile:"
+"$game" --scene game --data-dir "$data" --frames 1 --no-vsync --gles >/dev/null 2>&1  # stores its programs
+c=(); e=()
+for i in $(seq "$runs"); do
+  c+=("$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync)")
+  e+=("$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync --gles)")
+done
+echo "  first frame, median of $runs warm runs: core $(printf '%s\n' "${c[@]}" | median) ms, ES $(printf '%s\n' "${e[@]}" | median) ms"
+echo "  endless level at 540 x 960, uncapped: core, then ES"
+"$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames'
+"$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --gles --stats | grep '^frames'
 echo "floor, uncapped:"
 "$floor" --frames 900 | grep '^fps'
 INNER

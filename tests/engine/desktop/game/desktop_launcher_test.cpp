@@ -25,7 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DisplayLauncher : public ::testing::Test {
+// The parameter: an OpenGL ES 3.0 context instead of the desktop core profile.
+class DisplayLauncher : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) {
@@ -43,6 +44,7 @@ class DisplayLauncher : public ::testing::Test {
     platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.vsync = false;
+    w.gles = GetParam();
     ASSERT_TRUE(platform->Open(w));
     renderer = std::make_unique<engine::GlRenderer>();
     ASSERT_TRUE(renderer->Init());
@@ -97,7 +99,7 @@ class DisplayLauncher : public ::testing::Test {
   int width = 0, height = 0;
 };
 
-TEST_F(DisplayLauncher, TheHomePanelShowsBackdropTitleAndStartButtonWithChineseLabels) {
+TEST_P(DisplayLauncher, TheHomePanelShowsBackdropTitleAndStartButtonWithChineseLabels) {
   Frames(3, "launcher_home.png");
   ASSERT_EQ(width, 540);
   ASSERT_EQ(height, 960);
@@ -122,7 +124,7 @@ TEST_F(DisplayLauncher, TheHomePanelShowsBackdropTitleAndStartButtonWithChineseL
   EXPECT_GT(label, 800) << "the start button's label 开始游戏 is not drawn";
 }
 
-TEST_F(DisplayLauncher, AfterTheStartThePausePanelDimsTheGameBehindIt) {
+TEST_P(DisplayLauncher, AfterTheStartThePausePanelDimsTheGameBehindIt) {
   Frames(2, "launcher_home2.png");
   engine::ui::Button* start = engine::ui::FirstButton(engine::ui::FindUIObject("StartButton"));
   ASSERT_NE(start, nullptr);
@@ -139,7 +141,7 @@ TEST_F(DisplayLauncher, AfterTheStartThePausePanelDimsTheGameBehindIt) {
       << "进入游戏 is not drawn";
 }
 
-TEST_F(DisplayLauncher, OverTheGameTheNoticeOverlayDrawsItsTipAndThenAPromotionalPicture) {
+TEST_P(DisplayLauncher, OverTheGameTheNoticeOverlayDrawsItsTipAndThenAPromotionalPicture) {
   Frames(2, "notice_home.png");
   engine::ui::FirstButton(engine::ui::FindUIObject("StartButton"))->Click();
   Frames(150, "notice_greeting.png");
@@ -163,7 +165,7 @@ TEST_F(DisplayLauncher, OverTheGameTheNoticeOverlayDrawsItsTipAndThenAPromotiona
   EXPECT_GT(CountIn("QX_PausePanel", White), 100) << "继续游戏 is not drawn";
 }
 
-TEST_F(DisplayLauncher, TheGamesTimedTipDrawsItsCardWithTheCountdown) {
+TEST_P(DisplayLauncher, TheGamesTimedTipDrawsItsCardWithTheCountdown) {
   e->scenes().LoadNow(1);
   Frames(2, "tiptimer_none.png");
   auto* timer = engine::FindObjectOfType<adkit::TipTimer>();
@@ -179,5 +181,10 @@ TEST_F(DisplayLauncher, TheGamesTimedTipDrawsItsCardWithTheCountdown) {
       << "the tip's text is not drawn";
   EXPECT_GT(CountIn("TipTimerConfirm", White), 60) << "the countdown 3 is not drawn";
 }
+
+INSTANTIATE_TEST_SUITE_P(Gl, DisplayLauncher, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Es" : "Core";
+                         });
 
 }  // namespace

@@ -20,7 +20,8 @@
 
 namespace {
 
-class DisplayTestPanels : public ::testing::Test {
+// The parameter: an OpenGL ES 3.0 context instead of the desktop core profile.
+class DisplayTestPanels : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) {
@@ -32,6 +33,7 @@ class DisplayTestPanels : public ::testing::Test {
     platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.vsync = false;
+    w.gles = GetParam();
     ASSERT_TRUE(platform->Open(w));
     renderer = std::make_unique<engine::GlRenderer>();
     ASSERT_TRUE(renderer->Init());
@@ -85,7 +87,7 @@ class DisplayTestPanels : public ::testing::Test {
   int width = 0, height = 0;
 };
 
-TEST_F(DisplayTestPanels, TheAdCardAndTheDrawerSlideIntoViewLikeAdPlacements) {
+TEST_P(DisplayTestPanels, TheAdCardAndTheDrawerSlideIntoViewLikeAdPlacements) {
   Frames(2);
   auto* drawer = engine::GameObject::Find("PopOutPanel")->GetComponent<adkit::PopOutController>();
   ASSERT_NE(drawer, nullptr);
@@ -112,5 +114,10 @@ TEST_F(DisplayTestPanels, TheAdCardAndTheDrawerSlideIntoViewLikeAdPlacements) {
     EXPECT_GT(Share(r, ColourOf(tile)), 0.4) << tile;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Gl, DisplayTestPanels, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Es" : "Core";
+                         });
 
 }  // namespace
