@@ -716,7 +716,8 @@ void GlRenderer::SetMultisampling(int samples) {
 int GlRenderer::multisampling() const { return impl_->msaa; }
 
 bool GlRenderer::softwareRasterizer() const {
-  const std::string name = GlString(GL_RENDERER);
+  const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = text ? text : "";
   for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
     if (name.find(soft) != std::string::npos) return true;
   return false;

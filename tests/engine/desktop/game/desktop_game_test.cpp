@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "content/content.h"
@@ -396,6 +398,7 @@ TEST(DisplayExecutable, MultisamplingSmoothsEdgesAndTheFlagTurnsItOff) {
     std::ifstream log(dir / (std::string(name) + ".txt"));
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     engine::PngImage img = engine::ReadPngFile(dir / (std::string(name) + ".png"));
+    EXPECT_FALSE(img.empty()) << name;
     // Hard steps: neighbours along a row that differ by a large jump in brightness, as the
     // stair-stepped edge of an aliased shape does; a smoothed edge goes through in-between shades.
     auto luma = [&](size_t i) {
@@ -404,18 +407,33 @@ TEST(DisplayExecutable, MultisamplingSmoothsEdgesAndTheFlagTurnsItOff) {
     // The bottom fifth of the picture holds rings and the column but no text (glyphs are
     // smoothed by their own pictures, not by the samples).
     size_t steps = 0;
+    double brightness = 0;
     for (int y = img.height * 4 / 5; y < img.height; ++y)
       for (int x = 0; x + 1 < img.width; ++x) {
         const size_t i = (size_t(y) * size_t(img.width) + size_t(x)) * 3;
         steps += std::abs(luma(i) - luma(i + 3)) > 60;
+        brightness += luma(i);
       }
-    return std::make_pair(text, steps);
+    if (img.width > 1) brightness /= double(img.height - img.height * 4 / 5) * (img.width - 1);
+    return std::make_tuple(text, steps, brightness);
   };
-  auto [onLog, on] = shoot("on", "--msaa 4");
-  auto [offLog, off] = shoot("off", "--no-msaa");
-  if (onLog.find("I Renderer: no multisampling") != std::string::npos)
-    GTEST_SKIP() << "this display's driver offers no multisampling";
-  EXPECT_LT(on * 10, off * 7) << "hard steps with and without multisampling";
+  // On both kinds of context: under ES the multisampled picture is resolved into the window only
+  // when both have the same format, so a mismatch there shows as an empty picture.
+  for (const std::string flavour : {"core", "es"}) {
+    SCOPED_TRACE(flavour);
+    const std::string extra = flavour == "es" ? " --gles" : "";
+    auto [onLog, on, onBrightness] = shoot((flavour + "-on").c_str(), ("--msaa 4" + extra).c_str());
+    auto [offLog, off, offBrightness] =
+        shoot((flavour + "-off").c_str(), ("--no-msaa" + extra).c_str());
+    if (onLog.find("I Renderer: no multisampling") != std::string::npos) {
+      std::printf("this display's driver offers no multisampling on %s\n", flavour.c_str());
+      continue;
+    }
+    EXPECT_GT(off, 100u) << "the aliased picture holds the rings' edges";
+    EXPECT_LT(on * 10, off * 7) << "hard steps with and without multisampling";
+    // The same scene either way: smoothing moves edge shades, not the picture's brightness.
+    EXPECT_NEAR(onBrightness, offBrightness, 4.0);
+  }
   fs::remove_all(dir);
 }
 
