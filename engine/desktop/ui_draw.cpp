@@ -14,6 +14,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/host_cover.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/render/png_io.h"
@@ -33,6 +34,12 @@ constexpr int kAtlasStart = 256;
 constexpr int kAtlasMax = 2048;
 constexpr Color kPressedTint{0.78f, 0.78f, 0.78f, 1.f};
 constexpr Color kDisabledTint{0.72f, 0.72f, 0.72f, 0.5f};
+// The host cover's panel: opaque, so nothing of the paused game shows through it.
+constexpr Color kCoverPanel{0.08f, 0.09f, 0.12f, 1.f};
+constexpr Color kCoverText{0.95f, 0.95f, 0.97f, 1.f};
+constexpr Color kCoverNote{0.62f, 0.65f, 0.72f, 1.f};
+constexpr Color kCoverButton{0.88f, 0.89f, 0.92f, 1.f};
+constexpr Color kCoverCross{0.10f, 0.11f, 0.14f, 1.f};
 
 Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -372,6 +379,66 @@ struct UiDrawer::Impl {
     emit(c, {0, 0});
   }
 
+  // A plain-colour rectangle (the atlas's opaque corner pixel), turned like any other vertex.
+  void Plain(float x0, float y0, float x1, float y1, const Color& c) {
+    Begin(atlas);
+    const float u = 0.5f / atlasSize, v = 1.f - 0.5f / atlasSize;
+    Quad(x0, y0, x1, y1, u, v, u, v, c);
+  }
+
+  // One line of text centred on `centreX` with its baseline at `baseline` (screen pixels).
+  void Label(const std::string& text, float centreX, float baseline, int pixelSize,
+             const Color& c) {
+    ui::Font* font = ui::Font::Default();
+    if (!font || text.empty()) return;
+    const std::u32string chars = ui::DecodeUtf8(text);
+    float width = 0.f;
+    for (char32_t ch : chars) width += font->Advance(ch, pixelSize, false);
+    float pen = std::round(centreX - width * 0.5f);
+    Begin(atlas);
+    for (char32_t ch : chars) {
+      const AtlasGlyph* g = Glyph(font, ch, pixelSize, false);
+      if (g && g->w > 0) {
+        const float gx = pen + float(g->left), gy = std::round(baseline) + float(g->top);
+        const float u0 = float(g->x) / atlasSize, u1 = float(g->x + g->w) / atlasSize;
+        const float v1 = 1.f - float(g->y) / atlasSize, v0 = 1.f - float(g->y + g->h) / atlasSize;
+        Quad(gx, gy - float(g->h), gx + float(g->w), gy, u0, v0, u1, v1, c);
+        ++list->glyphs;
+      }
+      pen += font->Advance(ch, pixelSize, false);
+    }
+  }
+
+  // The host's cover over everything: a full-screen panel with what the host shows (the
+  // advertisement method's name), the seconds left on its countdown, and the close button drawn
+  // exactly where the cover takes its click.
+  void DrawCover(const HostCover::State& cover, int width, int height) {
+    const float w = float(width), h = float(height);
+    Plain(0.f, 0.f, w, h, kCoverPanel);
+    const int titleSize = std::max(12, int(std::lround(0.075f * std::min(w, h))));
+    const int noteSize = std::max(10, titleSize / 2);
+    Label(cover.title, w * 0.5f, h * 0.55f, titleSize, kCoverText);
+    const double left = cover.remaining();
+    if (left > 0.0) {
+      const long seconds = std::lround(std::ceil(left));
+      Label("ends in " + std::to_string(seconds) + " s", w * 0.5f, h * 0.55f - 1.8f * titleSize,
+            noteSize, kCoverNote);
+    }
+    const HostCover::Rect button = HostCover::CloseButton(width, height);
+    Plain(button.x, button.y, button.x + button.size, button.y + button.size, kCoverButton);
+    // The cross: two bars turned a quarter-turn apart about the button's centre.
+    const float cx = button.x + button.size * 0.5f, cy = button.y + button.size * 0.5f;
+    const float half = button.size * 0.32f, thick = std::max(2.f, button.size * 0.07f);
+    turned = true;
+    turnPivot = {cx, cy};
+    for (float degrees : {45.f, -45.f}) {
+      const float a = glm::radians(degrees);
+      turnCos = std::cos(a), turnSin = std::sin(a);
+      Plain(cx - half, cy - thick, cx + half, cy + thick, kCoverCross);
+    }
+    turned = false;
+  }
+
   // The rectangle on the screen before its turn: the pivot, and the own units scaled to pixels.
   // Widgets are laid out in it, and `Vertex` turns what they emit about the pivot.
   static ui::Rect Upright(const ui::RectTransform& rt) {
@@ -415,9 +482,9 @@ UiDrawer::UiDrawer() : impl_(std::make_unique<Impl>()) {}
 UiDrawer::~UiDrawer() = default;
 
 void UiDrawer::Build(UiDrawList& list, int screenWidth, int screenHeight) {
-  (void)screenWidth;
-  (void)screenHeight;
   Impl& d = *impl_;
+  const HostCover::State* cover =
+      Engine::HasCurrent() ? Engine::Current().cover().current() : nullptr;
   if (!d.atlas) d.ResetAtlas();
   d.list = &list;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -428,7 +495,11 @@ void UiDrawer::Build(UiDrawList& list, int screenWidth, int screenHeight) {
     std::stable_sort(d.canvases.begin(), d.canvases.end(), [](ui::Canvas* a, ui::Canvas* b) {
       return a->effectiveSortingOrder() < b->effectiveSortingOrder();
     });
-    for (ui::Canvas* c : d.canvases) d.Walk(c->gameObject(), c);
+    // The cover is opaque over the whole screen: the canvases under it are not laid out.
+    if (cover)
+      d.DrawCover(*cover, screenWidth, screenHeight);
+    else
+      for (ui::Canvas* c : d.canvases) d.Walk(c->gameObject(), c);
     if (!d.atlasFull) break;
     // Too many distinct glyphs for the atlas: start it afresh (larger, up to a limit) and lay the
     // frame out again.

@@ -46,7 +46,8 @@ class UiDrawer {
   UiDrawer(const UiDrawer&) = delete;
   UiDrawer& operator=(const UiDrawer&) = delete;
 
-  /// Fills `list` (cleared first) with every active canvas's widgets for a screen of that size.
+  /// Fills `list` (cleared first) with every active canvas's widgets for a screen of that size;
+  /// while the host covers the game, with the cover's panel instead.
   void Build(UiDrawList& list, int screenWidth, int screenHeight);
 
   struct Impl;

@@ -303,6 +303,17 @@ TEST_F(JavaHost, TenThousandHostCallsLeaveNoLocalReferenceBehind) {
   EXPECT_LT(after - before, 8L * 1024 * 1024) << before << " " << after;
 }
 
+TEST_F(JavaHost, TheCallRecordKeepsTheLatestTenThousandCalls) {
+  // A long session must not fill the host's heap with its record; the latest calls stay listed.
+  Launch(R"({"fillRate": 0})");
+  for (int i = 0; i <= 10000; ++i)
+    QXADManager::ShowAD("ShowVideo", "QX_RewardManager", "RewardCallBack", std::to_string(i));
+  const nlohmann::json calls = Calls();
+  ASSERT_EQ(calls.size(), 10000u);
+  EXPECT_EQ(calls.front(), nlohmann::json({"ShowVideo", "QX_RewardManager", "RewardCallBack", "1"}));
+  EXPECT_EQ(calls.back()[3], "10000");
+}
+
 TEST_F(JavaHost, ABadSettingsFileIsAnErrorThatNamesIt) {
   std::ofstream(settings_) << R"({"fillRate": 2})";
   auto bridge = std::make_unique<JniBridge>(vm_, *engine_);

@@ -10,6 +10,7 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
+import java.util.ArrayDeque;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.HashMap;
@@ -50,7 +51,10 @@ public class ReferenceHost extends PlayerActivity {
           "ShowVideo", "SetEmail", "SetMoreGame", "SetPolicy", "MoreGame", "Policy",
           "CleanPackageData");
 
-  private static final List<List<String>> calls = new ArrayList<>();
+  /** The record keeps this many of the latest calls, so a long session cannot fill the heap. */
+  static final int RECORD_LIMIT = 10000;
+
+  private static final ArrayDeque<List<String>> calls = new ArrayDeque<>();
 
   private final Settings settings;
   private final Random random;
@@ -86,10 +90,13 @@ public class ReferenceHost extends PlayerActivity {
     currentActivity = new ReferenceHost(settings);
   }
 
-  /** Every call received since the launch, as a JSON array of [method, arguments...]. */
+  /**
+   * The calls received since the launch (the latest {@link #RECORD_LIMIT} of them), oldest first,
+   * as a JSON array of [method, arguments...].
+   */
   public static String callsJson() {
     synchronized (calls) {
-      return Json.arrays(calls);
+      return Json.arrays(new ArrayList<>(calls));
     }
   }
 
@@ -106,7 +113,8 @@ public class ReferenceHost extends PlayerActivity {
     row.add(method);
     row.addAll(Arrays.asList(args));
     synchronized (calls) {
-      calls.add(row);
+      if (calls.size() == RECORD_LIMIT) calls.removeFirst();
+      calls.addLast(row);
     }
   }
 
