@@ -1,7 +1,8 @@
 option(RINGFALL_JAVA "Build the JNI bridge and the reference Java host (needs a JDK)" ON)
 # The JDK that builds the reference Java host and whose headers the JNI bridge compiles against:
 # JAVA_HOME, else Debian's /usr/lib/jvm/default-java, else the one of the javac on the PATH. Sets
-# RINGFALL_JDK_HOME (empty without a JDK) and RINGFALL_HOST_JAR (where the host's jar is built).
+# RINGFALL_JDK_HOME (empty without a JDK), RINGFALL_HOST_JAR (where the host's jar is built) and
+# RINGFALL_HOST_JAR_WITHOUT_ADZONE (the same host without the ad-zone class).
 set(RINGFALL_JDK_HOME "")
 set(_ringfall_jdk_homes)
 if(DEFINED ENV{JAVA_HOME})
@@ -26,3 +27,4 @@ if(RINGFALL_JAVA AND NOT RINGFALL_JDK_HOME)
                       "JAVA_HOME, or configure with -DRINGFALL_JAVA=OFF")
 endif()
 set(RINGFALL_HOST_JAR "${PROJECT_BINARY_DIR}/host/ringfall-host.jar")
+set(RINGFALL_HOST_JAR_WITHOUT_ADZONE "${PROJECT_BINARY_DIR}/host/ringfall-host-without-adzone.jar")

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "adkit/ad_zone_init.h"
 #include "adkit/qx_ad_manager.h"
 #include "adkit/qx_reward_manager.h"
 #include "engine/android/jni_bridge.h"
@@ -185,6 +186,20 @@ TEST_F(JavaHost, AnObjectArgumentReachesTheAdZoneClass) {
   b.Release(activity);
   b.Release(player);
   EXPECT_THAT(Methods(), ElementsAre("AdZoneInit.Initialize"));
+}
+
+TEST_F(JavaHost, TheAdZoneInitializerWritesItsFourLinesAndReachesTheRealClassOnEveryCall) {
+  JniBridge& b = Launch();
+  for (int call = 1; call <= 2; ++call) {
+    LogCapture log;
+    ASSERT_NO_THROW(adkit::AdZoneInit::Initialize()) << "call " << call;
+    EXPECT_THAT(log.lines, ElementsAre("I [AdZoneInitializer] Getting activity...",
+                                       "I [AdZoneInitializer] Gettint AdZoneInit class",
+                                       "I [AdZoneInitializer] Calling Initialize of AdZoneInit",
+                                       "I [AdZoneInitializer] Done"));
+  }
+  EXPECT_THAT(Methods(), ElementsAre("AdZoneInit.Initialize", "AdZoneInit.Initialize"));
+  EXPECT_EQ(b.liveLocalReferences(), 0) << "its handles are released";
 }
 
 TEST_F(JavaHost, AReplyFromAJavaThreadArrivesInALaterFrameOnTheMainThread) {
