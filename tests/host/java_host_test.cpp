@@ -251,17 +251,20 @@ TEST_F(JavaHost, AVideoPlayedToItsEndRewardsAfterTheCoverAndOneClosedEarlyDoesNo
 }
 
 TEST_F(JavaHost, ARewardArrivingWhileCoveredIsDeliveredAfterTheCoverCloses) {
-  Launch(R"({"adSeconds": 0.5, "videoSeconds": 0})");
+  // The advertisement's cover stays up until the player closes it; the video answers at once from
+  // a host thread, so its reply arrives while the game is covered.
+  Launch(R"({"adSeconds": -1, "videoSeconds": 0})");
   int rewarded = 0;
   QXADManager::ShowADOnPlay();
   Frames(1);
   ASSERT_TRUE(engine_->covered());
-  QXADManager::ShowVideo = [&] { ++rewarded; };  // the host answers at once
-  Settle(200);
-  if (engine_->covered()) {
-    EXPECT_EQ(rewarded, 0) << "the reply waits while the game is covered";
-  }
+  QXADManager::ShowVideo = [&] { ++rewarded; };
+  Settle(300);  // real time for the host thread; 50 frames, well inside the 2 s limit
+  ASSERT_TRUE(engine_->covered());
+  EXPECT_EQ(rewarded, 0) << "the reply waits while the game is covered";
+  engine_->cover().CloseByPlayer();
   ASSERT_TRUE(FramesUntil([&] { return rewarded > 0; }));
+  EXPECT_EQ(rewarded, 1);
   EXPECT_FALSE(engine_->covered());
 }
 
