@@ -95,6 +95,10 @@ TEST_F(KitObjectsTest, TheShippedListsNameOurControlsAndOverlayPressesAskForNoth
 
   ASSERT_NE(close, nullptr);
   ASSERT_EQ(close->scene(), kPersistentScene);
+  // Show the pause panel's card as the game's entry does, so the button takes the press.
+  for (GameObject* o = close; o; o = o->parentObject())
+    o->SetActive(true);
+  ASSERT_TRUE(close->activeInHierarchy());
   host_->calls.clear();
   close->GetComponent<ui::Button>()->Click();
   EXPECT_TRUE(host_->calls.empty()) << "first call: " << host_->calls[0].method;
