@@ -193,7 +193,9 @@ std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, 
   engine::Log::ClearSinks();
   engine::Log::AddSink(engine::Log::ConsoleSink());
   engine::EngineConfig config;
-  config.dataDir = engine::PrefStore::DataFolder(o.dataDir);
+  config.folderName = content::kFolderName;
+  config.dataDir = engine::PrefStore::DataFolder(config.folderName, o.dataDir);
+  config.resourceDir = content::ResourceFolder();
   run.engine = std::make_unique<engine::Engine>(config);
   engine::Engine& e = *run.engine;
   content::Register(e);

@@ -1,6 +1,8 @@
 // The build list and template registration.
 #include "content/content.h"
 
+#include <cstdlib>
+
 #include "content/kit_art.h"
 #include "content/kit_music.h"
 #include "content/kit_objects.h"
@@ -9,6 +11,11 @@
 #include "engine/pick/world_pick.h"
 
 namespace content {
+
+std::filesystem::path ResourceFolder() {
+  if (const char* env = std::getenv("RINGFALL_RESOURCES"); env && *env) return env;
+  return RINGFALL_RESOURCE_DIR;
+}
 
 void Register(engine::Engine& engine) {
   // The launcher's pictures and tune are made on worker threads meanwhile, off the first frame.
@@ -24,6 +31,7 @@ void Register(engine::Engine& engine) {
        }},
       {"game", [] { BuildGameScene(); }},
   });
+  if (engine.resources().folder().empty()) engine.resources().SetFolder(ResourceFolder());
   RegisterRunTemplates(engine);
   RegisterTestPanelTemplates(engine);
   // Presses outside the UI reach scene objects (the game's triggers and pickups).

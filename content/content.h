@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 
 #include "engine/core/math.h"
 
@@ -13,8 +14,14 @@ class GameObject;
 
 namespace content {
 
-/// Fills the engine's build list (index 0 "launcher", 1 "game"), registers the templates and
-/// turns on camera-ray picking for presses outside the UI.
+/// The game's folder name under the user's data and cache folders.
+inline constexpr const char* kFolderName = "ringfall";
+/// The game's resource folder: $RINGFALL_RESOURCES, else content/resources of the source tree.
+std::filesystem::path ResourceFolder();
+
+/// Fills the engine's build list (index 0 "launcher", 1 "game"), registers the templates, turns
+/// on camera-ray picking for presses outside the UI, and points an engine that was given no
+/// resource folder at `ResourceFolder()`.
 void Register(engine::Engine& engine);
 
 /// Builds the launcher scene (index 0): the overlay canvas "QX_Canvas" with the home, loading and

@@ -19,10 +19,10 @@ AnalyticsManagerImpl::AnalyticsManagerImpl() = default;
 AnalyticsManagerImpl::~AnalyticsManagerImpl() { StopEventFile(); }
 
 std::filesystem::path AnalyticsManagerImpl::DefaultEventFileFolder() {
-  std::filesystem::path data;
-  if (engine::Engine::HasCurrent()) data = engine::Engine::Current().prefs().file().parent_path();
-  if (data.empty()) data = engine::PrefStore::DataFolder();
-  return data / "analytics";
+  if (!engine::Engine::HasCurrent()) return {};
+  // No data folder at all (preferences in memory, no folder name): no event file either.
+  std::filesystem::path data = engine::Engine::Current().dataFolder();
+  return data.empty() ? data : data / "analytics";
 }
 
 void AnalyticsManagerImpl::Awake() {

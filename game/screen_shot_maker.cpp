@@ -12,11 +12,8 @@
 namespace game {
 
 std::filesystem::path ScreenShotMaker::PersistentDataPath() {
-  if (engine::Engine::HasCurrent()) {
-    const auto& file = engine::Engine::Current().prefs().file();
-    if (!file.empty()) return file.parent_path();
-  }
-  return engine::PrefStore::DataFolder();
+  return engine::Engine::HasCurrent() ? engine::Engine::Current().dataFolder()
+                                      : std::filesystem::path();
 }
 
 void ScreenShotMaker::Update() {

@@ -18,7 +18,7 @@ const char* const kChineseText =
 const char* const kEnglishText = "Bounce the ball down to the finish line!";
 
 struct FilterBench {
-  FilterBench() : engine(engine::EngineConfig{{}, true, {}}) {
+  FilterBench() : engine(engine::EngineConfig::InMemory()) {
     engine::Log::ClearSinks();
     engine.scenes().SetBuildList({{"launcher", [] {}}});
     engine.scenes().LoadNow(0);

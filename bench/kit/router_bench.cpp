@@ -26,7 +26,7 @@ class InstantHost : public AndroidBridge {
 };
 
 struct World {
-  Engine engine{EngineConfig{{}, true, {}}};
+  Engine engine{EngineConfig::InMemory()};
   World() {
     SetBridge(std::make_unique<InstantHost>());
     engine.scenes().SetBuildList({{"launcher", [] {

@@ -35,14 +35,22 @@ Engine::Engine(Config config)
   if (config_.inMemoryPrefs) {
     prefs_ = std::make_unique<PrefStore>();
   } else {
-    auto dir = config_.dataDir.empty() ? PrefStore::DataFolder() : config_.dataDir;
-    prefs_ = std::make_unique<PrefStore>(dir / PrefStore::kFileName);
+    auto dir =
+        config_.dataDir.empty() ? PrefStore::DataFolder(config_.folderName) : config_.dataDir;
+    if (dir.empty())
+      prefs_ = std::make_unique<PrefStore>();
+    else
+      prefs_ = std::make_unique<PrefStore>(dir / PrefStore::kFileName);
   }
-  resources_.SetFolder(config_.resourceDir.empty() ? Resources::DefaultFolder()
-                                                   : config_.resourceDir);
+  resources_.SetFolder(config_.resourceDir);
   cover_.onClosed = [this](const HostCover::State& c, HostCover::Outcome o) {
     TellHostCoverClosed(c, o);
   };
+}
+
+std::filesystem::path Engine::dataFolder() const {
+  if (!prefs_->file().empty()) return prefs_->file().parent_path();
+  return PrefStore::DataFolder(config_.folderName);
 }
 
 Engine::~Engine() {

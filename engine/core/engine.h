@@ -62,14 +62,31 @@ struct Clock {
 
 /// Settings of an engine.
 struct EngineConfig {
-  /// Folder of the preference file; empty means `PrefStore::DataFolder()`.
+  /// Folder of the preference file; empty means `PrefStore::DataFolder(folderName)`, and the
+  /// store stays in memory when that is empty too.
   std::filesystem::path dataDir;
   /// Keep the store in memory only (tests that do not care about the file).
   bool inMemoryPrefs = false;
-  /// Folder of data and text assets; empty means the built-in content/resources folder.
+  /// Folder of data and text assets; empty means none (until `ResourceStore::SetFolder`).
   std::filesystem::path resourceDir;
   /// Longest a host cover may stay up before the engine closes it (real seconds).
   double coverLimitSeconds = 60.0;
+  /// The game's folder name under the user's data and cache folders (say "mygame"); empty
+  /// means the engine keeps no files of its own there.
+  std::string folderName;
+
+  /// A configuration whose preference store stays in memory (tests).
+  static EngineConfig InMemory() {
+    EngineConfig c;
+    c.inMemoryPrefs = true;
+    return c;
+  }
+  /// A configuration whose preference file lives in `folder`.
+  static EngineConfig InFolder(std::filesystem::path folder) {
+    EngineConfig c;
+    c.dataDir = std::move(folder);
+    return c;
+  }
 };
 
 class Engine {
@@ -90,6 +107,11 @@ class Engine {
   /// Runs `frames` frames of `dt` each.
   void Run(int frames, float dt = 1.f / 60.f);
 
+  /// The settings the engine was made with.
+  const Config& config() const { return config_; }
+  /// The folder of the game's own files: the preference file's folder, else
+  /// `PrefStore::DataFolder(config().folderName)`; empty when the engine has none.
+  std::filesystem::path dataFolder() const;
   Clock& clock() { return clock_; }
   Input& input() { return input_; }
   /// The source of input events; not owned. Null means no input.

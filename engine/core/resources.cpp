@@ -1,17 +1,12 @@
 // Templates, data assets and text assets by name.
 #include "engine/core/resources.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-
-#ifndef RINGFALL_RESOURCE_DIR
-#define RINGFALL_RESOURCE_DIR "content/resources"
-#endif
 
 namespace engine {
 
@@ -29,6 +24,7 @@ GameObject* ResourceStore::LoadTemplate(const std::string& name) {
 }
 
 std::optional<nlohmann::json> ResourceStore::LoadData(const std::string& name) const {
+  if (folder_.empty()) return std::nullopt;  // no resource folder: no data assets
   auto path = folder_ / (name + ".json");
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -51,10 +47,12 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::string> ResourceStore::LoadText(const std::string& name) const {
+  if (folder_.empty()) return std::nullopt;
   return ReadWhole(folder_ / (name + ".txt"));
 }
 
 std::optional<std::string> ResourceStore::LoadDataText(const std::string& name) const {
+  if (folder_.empty()) return std::nullopt;
   return ReadWhole(DataPath(name));
 }
 
@@ -75,10 +73,6 @@ std::optional<std::string> Resources::LoadDataText(const std::string& name) {
 }
 std::filesystem::path Resources::DataPath(const std::string& name) {
   return Engine::Current().resources().DataPath(name);
-}
-std::filesystem::path Resources::DefaultFolder() {
-  if (const char* env = std::getenv("RINGFALL_RESOURCES"); env && *env) return env;
-  return RINGFALL_RESOURCE_DIR;
 }
 
 }  // namespace engine

@@ -51,8 +51,6 @@ class Resources {
   static std::optional<std::string> LoadText(const std::string& name);
   static std::optional<std::string> LoadDataText(const std::string& name);
   static std::filesystem::path DataPath(const std::string& name);
-  /// The built-in resource folder (content/resources of the source tree, or $RINGFALL_RESOURCES).
-  static std::filesystem::path DefaultFolder();
 };
 
 }  // namespace engine

@@ -516,14 +516,15 @@ void PrefStore::FrameFlush() {
   writer_->wake.notify_all();
 }
 
-fs::path PrefStore::DataFolder(const std::string& override) {
+fs::path PrefStore::DataFolder(const std::string& folderName, const std::string& override) {
   if (!override.empty()) return override;
   if (const char* env = std::getenv("RINGFALL_DATA_DIR"); env && *env) return env;
+  if (folderName.empty()) return {};
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return fs::path(xdg) / "ringfall";
+    return fs::path(xdg) / folderName;
   if (const char* home = std::getenv("HOME"); home && *home)
-    return fs::path(home) / ".local" / "share" / "ringfall";
-  return fs::path(".ringfall");
+    return fs::path(home) / ".local" / "share" / folderName;
+  return fs::path("." + folderName);
 }
 
 namespace {

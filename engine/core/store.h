@@ -85,8 +85,10 @@ class PrefStore {
   static bool IsValidText(std::string_view text);
 
   /// The folder for the game's data: `override` if given, else $RINGFALL_DATA_DIR, else
-  /// $XDG_DATA_HOME/ringfall, else ~/.local/share/ringfall.
-  static std::filesystem::path DataFolder(const std::string& override = "");
+  /// $XDG_DATA_HOME/<folderName>, else ~/.local/share/<folderName>; empty when none applies (no
+  /// folder name, or no home).
+  static std::filesystem::path DataFolder(const std::string& folderName,
+                                          const std::string& override = "");
   static constexpr const char* kFileName = "prefs.json";
 
  private:

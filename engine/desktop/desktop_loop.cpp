@@ -5,12 +5,12 @@
 #include <ctime>
 
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/desktop/audio_openal.h"
 #include "engine/desktop/platform_sdl.h"
-#include "engine/render/png_io.h"
 #include "engine/desktop/render_gl.h"
-#include "engine/core/screen.h"
+#include "engine/render/png_io.h"
 
 namespace engine {
 namespace {
@@ -34,7 +34,8 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   if (!window->Open(config)) return false;
   Window& w = *window;
   engine_.SetWindow(std::move(window));
-  const std::filesystem::path programs = GlRenderer::DefaultProgramFolder();
+  const std::filesystem::path programs =
+      GlRenderer::DefaultProgramFolder(engine_.config().folderName);
   renderer_ = std::make_unique<GlRenderer>();
   if (!renderer_->Init(programs)) return false;
   // A first start compiles the shaders, and the driver then keeps its whole shader compiler in
@@ -46,7 +47,7 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
     renderer_ = std::make_unique<GlRenderer>();
     if (!renderer_->Init(programs)) return false;
   }
-  renderer_->SetMultisampling(multisampling >= 0         ? multisampling
+  renderer_->SetMultisampling(multisampling >= 0                ? multisampling
                               : renderer_->softwareRasterizer() ? 0
                                                                 : 4);
   draw_ = &engine_.system<GlDrawSystem>();

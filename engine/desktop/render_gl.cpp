@@ -727,11 +727,12 @@ int GlRenderer::programsFromStore() const { return impl_->programs.fromStore(); 
 int GlRenderer::programsStored() const { return impl_->programs.stored(); }
 bool GlRenderer::es() const { return impl_->flavour == GlFlavour::Es; }
 
-std::filesystem::path GlRenderer::DefaultProgramFolder() {
+std::filesystem::path GlRenderer::DefaultProgramFolder(const std::string& folderName) {
+  if (folderName.empty()) return {};
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "ringfall" / "shaders";
+    return std::filesystem::path(xdg) / folderName / "shaders";
   if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".cache" / "ringfall" / "shaders";
+    return std::filesystem::path(home) / ".cache" / folderName / "shaders";
   return {};
 }
 

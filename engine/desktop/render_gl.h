@@ -61,8 +61,9 @@ class GlRenderer {
   int programsStored() const;
   /// Whether Init found an OpenGL ES context current (and compiled the ES shaders).
   bool es() const;
-  /// $XDG_CACHE_HOME/ringfall/shaders, else ~/.cache/ringfall/shaders (empty without either).
-  static std::filesystem::path DefaultProgramFolder();
+  /// $XDG_CACHE_HOME/<folderName>/shaders, else ~/.cache/<folderName>/shaders (empty without
+  /// either, or without a folder name).
+  static std::filesystem::path DefaultProgramFolder(const std::string& folderName);
   /// Draws one frame into the screen of the given drawable size: every camera (those with a
   /// target into their targets), then the canvases.
   void DrawFrame(int screenWidth, int screenHeight);

@@ -99,7 +99,7 @@ TEST(ADListTest, EachDamagedAssetIsOneErrorLineAndTheRestIsRead) {
 }
 
 TEST(ADListTest, TheShippedAssetReadsCleanlyWithNineNamedLists) {
-  Engine engine(EngineConfig{{}, true, {}});
+  Engine engine(EngineConfig::InMemory());
   LogCapture log;
   ADList list = ADList::Load();
   EXPECT_THAT(log.lines, IsEmpty());

@@ -24,7 +24,7 @@ constexpr const char* kAdZoneClass = "adzoneinit.pellam.io.adzoneinit.AdZoneInit
 
 class AdZoneInitTest : public ::testing::Test {
  protected:
-  Engine engine_{EngineConfig{{}, true, {}}};  // owns the bridge
+  Engine engine_{EngineConfig::InMemory()};  // owns the bridge
   TestHost& Host() {
     auto host = std::make_unique<TestHost>();
     TestHost* h = host.get();
@@ -77,7 +77,7 @@ TEST_F(AdZoneInitTest, AFailingJavaInitializeReachesTheCallerAfterThreeLines) {
 }
 
 TEST(QX_KuoZhanTest, ZeroSetsTheWorldPlacementOfAChildAndChains) {
-  Engine engine(EngineConfig{{}, true, {}});
+  Engine engine(EngineConfig::InMemory());
   engine.scenes().SetBuildList({{"launcher", [] {}}});
   engine.scenes().LoadNow(0);
   GameObject* parent = GameObject::Create("Parent");

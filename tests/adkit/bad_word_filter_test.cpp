@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "adkit/bad_word_test.h"
+#include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -41,9 +42,14 @@ class WordFolder {
 
 // An engine whose resources come from `folder`, with an empty launcher scene loaded.
 struct FilterWorld {
-  explicit FilterWorld(const fs::path& folder) : engine(engine::EngineConfig{{}, true, folder}) {
+  explicit FilterWorld(const fs::path& folder) : engine(Config(folder)) {
     engine.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
     engine.scenes().LoadNow(0);
+  }
+  static engine::EngineConfig Config(const fs::path& folder) {
+    engine::EngineConfig c = engine::EngineConfig::InMemory();
+    c.resourceDir = folder;
+    return c;
   }
   engine::Engine engine;
 };
@@ -187,7 +193,7 @@ TEST(BadWordTest, AScenePlacedFilterKeepsItsFileAndListAndOutlivesLoads) {
 }
 
 TEST(BadWordTest, TheShippedListBlocksAbuseAndLetsEverydayTextThrough) {
-  FilterWorld world(engine::Resources::DefaultFolder());
+  FilterWorld world(content::ResourceFolder());
   EXPECT_TRUE(BadWordTest::HaveBadWord("你是傻逼吗"));
   EXPECT_TRUE(BadWordTest::HaveBadWord("加我微信领皮肤"));
   EXPECT_TRUE(BadWordTest::HaveBadWord("what the FUCK"));

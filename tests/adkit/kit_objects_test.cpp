@@ -34,7 +34,7 @@ class KitObjectsTest : public ::testing::Test {
     content::Register(engine_);
   }
   ~KitObjectsTest() override { SetBridge(nullptr); }
-  Engine engine_{EngineConfig{{}, true, {}}};
+  Engine engine_{EngineConfig::InMemory()};
   TestHost* host_;
 };
 
@@ -115,7 +115,7 @@ TEST_F(KitObjectsTest, TheShippedListsNameOurControlsAndOverlayPressesAskForNoth
 
 TEST(KitSaveTest, SavingWritesTheEditedListsBackToTheAsset) {
   kittest::ResourceFolder folder;
-  std::filesystem::copy_file(Resources::DefaultFolder() / "btnManager.json", folder.asset());
+  std::filesystem::copy_file(content::ResourceFolder() / "btnManager.json", folder.asset());
   {
     EngineConfig config;
     config.inMemoryPrefs = true;
@@ -141,7 +141,7 @@ TEST(KitSaveTest, SavingWritesTheEditedListsBackToTheAsset) {
 }
 
 TEST(KitSaveTest, WithoutARouterThereIsNothingToSave) {
-  Engine engine(EngineConfig{{}, true, {}});
+  Engine engine(EngineConfig::InMemory());
   LogCapture log;
   EXPECT_FALSE(content::SaveBtnLists());
   EXPECT_EQ(log.Count("no button router runs"), 1);

@@ -65,7 +65,7 @@ class MusicTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   std::unique_ptr<Engine> Start(MusicScene& scene, bool wholeNumbers = false) {
-    auto e = std::make_unique<Engine>(EngineConfig{dir_, false, {}});
+    auto e = std::make_unique<Engine>(EngineConfig::InFolder(dir_));
     e->scenes().SetBuildList({{"scene", [&scene, wholeNumbers] { scene.Build(wholeNumbers); }}});
     e->scenes().LoadNow(0);
     e->Frame(1.f / 60.f);
@@ -166,7 +166,7 @@ TEST_F(MusicTest, AVolumeOfSevenAndAHalfStoresSevenAndPlaysAtThreeQuarters) {
 }
 
 TEST_F(MusicTest, APanelThatStartsBeforeAnyManagerStaysUnconnected) {
-  auto e = std::make_unique<Engine>(EngineConfig{dir_, false, {}});
+  auto e = std::make_unique<Engine>(EngineConfig::InFolder(dir_));
   MusicScene scene;
   e->scenes().SetBuildList({{"scene", [&scene] {
                                scene.Build(false, false);

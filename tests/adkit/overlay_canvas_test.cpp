@@ -59,7 +59,7 @@ class OverlayCanvasTest : public ::testing::Test {
 
   static constexpr float kDt = 1.f / 60.f;
   float mini_ = 2.f;
-  Engine engine_{EngineConfig{{}, true, {}}};
+  Engine engine_{EngineConfig::InMemory()};
 };
 
 TEST_F(OverlayCanvasTest, TheEditorStepNamesTheCanvasAndPutsItOnTop) {

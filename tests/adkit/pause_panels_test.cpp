@@ -63,7 +63,7 @@ class PausePanelsTest : public ::testing::Test {
 
   static constexpr float kDt = 1.f / 60.f;
   bool timed_ = false;
-  Engine engine_{EngineConfig{{}, true, {}}};
+  Engine engine_{EngineConfig::InMemory()};
 };
 
 TEST_F(PausePanelsTest, TheEditorStepBuildsBothPanels) {
@@ -209,7 +209,7 @@ class TipTimerTest : public ::testing::Test {
   ~TipTimerTest() override { overlaytest::ResetKitState(); }
   static void Opened(const std::string& info) { opened.push_back(info); }
   static inline std::vector<std::string> opened;
-  Engine engine_{EngineConfig{{}, true, {}}};
+  Engine engine_{EngineConfig::InMemory()};
   adkit::TipTimer* timer_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "adkit/qx_ad_manager.h"
 #include "adkit/qx_reward_manager.h"
+#include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/android_bridge.h"
@@ -37,7 +38,13 @@ class BridgeTest : public ::testing::Test {
     for (auto& c : h.calls) out.push_back(c.method);
     return out;
   }
-  Engine engine_{EngineConfig{{}, true, {}}};
+  // The game's resources, for the button asset.
+  static EngineConfig Config() {
+    EngineConfig c = EngineConfig::InMemory();
+    c.resourceDir = content::ResourceFolder();
+    return c;
+  }
+  Engine engine_{Config()};
 };
 
 TEST_F(BridgeTest, EachOverloadLogsItsOwnFailureLineOnTheDesktop) {
@@ -115,7 +122,7 @@ TEST(BridgeRestartTest, CountedRequestKeepsCountingAcrossAProcessRestart) {
     return host;
   };
   {
-    Engine first(EngineConfig{dir, false, {}});
+    Engine first(EngineConfig::InFolder(dir));
     auto host = Host();
     TestHost* h = host.get();
     first.SetBridge(std::move(host));
@@ -125,7 +132,7 @@ TEST(BridgeRestartTest, CountedRequestKeepsCountingAcrossAProcessRestart) {
     EXPECT_TRUE(h->calls.empty());
   }
   {
-    Engine second(EngineConfig{dir, false, {}});
+    Engine second(EngineConfig::InFolder(dir));
     auto host = Host();
     TestHost* h = host.get();
     second.SetBridge(std::move(host));

@@ -66,7 +66,7 @@ class ServiceEntriesTest : public ::testing::Test {
 
   static constexpr float kDt = 1.f / 60.f;
   const char* rename_ = nullptr;
-  Engine engine_{EngineConfig{{}, true, {}}};
+  Engine engine_{EngineConfig::InMemory()};
 };
 
 TEST_F(ServiceEntriesTest, EditorStepsNameLabelAndStyleTheEntries) {

@@ -42,7 +42,7 @@ GameObject* PanelTemplate(bool vertical) {
 
 class PanelTest : public ::testing::Test {
  protected:
-  PanelTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  PanelTest() : engine_(engine::EngineConfig::InMemory()) {
     engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
     engine_.scenes().LoadNow(0);
   }

@@ -34,7 +34,7 @@ namespace {
 // "Target" at the origin, 5 units in front of them.
 class TouchTest : public ::testing::Test {
  protected:
-  TouchTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  TouchTest() : engine_(engine::EngineConfig::InMemory()) {
     engine::Screen::SetSize(540, 960);
     content::RegisterTestPanelTemplates(engine_);
     engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});

@@ -17,7 +17,7 @@ namespace {
 
 class AutoplayTest : public ::testing::Test {
  protected:
-  AutoplayTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  AutoplayTest() : engine_(engine::EngineConfig::InMemory()) {
     engine::Screen::SetSize(540, 960);
     content::Register(engine_);
     game::mc::score = 0;

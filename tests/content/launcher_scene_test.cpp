@@ -56,7 +56,7 @@ class LauncherSceneTest : public ::testing::Test {
     return true;
   }
   QX_CanvasController& canvas() { return *QX_CanvasController::instance; }
-  Engine engine_{EngineConfig{{}, true, {}}};
+  Engine engine_{EngineConfig::InMemory()};
 };
 
 TEST_F(LauncherSceneTest, TheHomePanelShowsTheStartButtonServiceEntriesAndMusicSettings) {

@@ -20,7 +20,7 @@ class Manager : public BaseGameManager<Manager> {
 
 class ScenesTest : public ::testing::Test {
  protected:
-  ScenesTest() : engine_(EngineConfig{{}, true, {}}) {
+  ScenesTest() : engine_(EngineConfig::InMemory()) {
     engine_.scenes().SetBuildList(
         {{"launcher", [] {}}, {"game", [this] {
                                  auto* b = GameObject::Create("ball")->AddComponent<Ball>();

@@ -31,7 +31,7 @@ class StoreTest : public ::testing::Test {
 
 TEST_F(StoreTest, ValuesSurviveARestartOfTheProcess) {
   {
-    Engine engine(EngineConfig{dir_, false, {}});
+    Engine engine(EngineConfig::InFolder(dir_));
     Prefs::SetInt("currentLevel", 3);
     Prefs::SetFloat("volume", 0.25f);
     Prefs::SetString("PellamKit_Cohort", "Base");
@@ -39,7 +39,7 @@ TEST_F(StoreTest, ValuesSurviveARestartOfTheProcess) {
     EXPECT_TRUE(fs::exists(file()));
     Prefs::SetInt("late", 1);  // flushed at exit
   }
-  Engine engine(EngineConfig{dir_, false, {}});
+  Engine engine(EngineConfig::InFolder(dir_));
   EXPECT_EQ(Prefs::GetInt("currentLevel"), 3);
   EXPECT_FLOAT_EQ(Prefs::GetFloat("volume"), 0.25f);
   EXPECT_EQ(Prefs::GetString("PellamKit_Cohort"), "Base");
@@ -51,7 +51,7 @@ TEST_F(StoreTest, ValuesSurviveARestartOfTheProcess) {
 
 TEST_F(StoreTest, DeleteKeyAndDeleteAllPersist) {
   {
-    Engine engine(EngineConfig{dir_, false, {}});
+    Engine engine(EngineConfig::InFolder(dir_));
     Prefs::SetInt("a", 1);
     Prefs::SetInt("b", 2);
     Prefs::SetInt("c", 3);
@@ -61,13 +61,13 @@ TEST_F(StoreTest, DeleteKeyAndDeleteAllPersist) {
     engine.Frame(1 / 60.f);
   }
   {
-    Engine engine(EngineConfig{dir_, false, {}});
+    Engine engine(EngineConfig::InFolder(dir_));
     EXPECT_FALSE(Prefs::HasKey("a"));
     EXPECT_TRUE(Prefs::HasKey("b"));
     Prefs::DeleteAll();
     engine.Frame(1 / 60.f);
   }
-  Engine engine(EngineConfig{dir_, false, {}});
+  Engine engine(EngineConfig::InFolder(dir_));
   EXPECT_FALSE(Prefs::HasKey("b"));
   EXPECT_FALSE(Prefs::HasKey("c"));
 }
@@ -78,7 +78,7 @@ TEST_F(StoreTest, ADamagedFileIsSetAsideReportedOnceAndTheStoreStartsEmpty) {
     std::ofstream(file(), std::ios::binary) << damage;
     LogCapture log;
     {
-      Engine engine(EngineConfig{dir_, false, {}});
+      Engine engine(EngineConfig::InFolder(dir_));
       EXPECT_FALSE(Prefs::HasKey("currentLevel")) << damage;
       EXPECT_EQ(log.Count("damaged"), 1) << damage;
       EXPECT_EQ(log.lines.at(0).substr(0, 2), "W ");
@@ -122,10 +122,13 @@ TEST_F(StoreTest, AProcessKilledWhileWritingLeavesTheOldOrTheNewContent) {
 }
 
 TEST_F(StoreTest, DataFolderFollowsTheOverrideThenTheEnvironment) {
-  EXPECT_EQ(PrefStore::DataFolder("/x/y"), fs::path("/x/y"));
+  EXPECT_EQ(PrefStore::DataFolder("game", "/x/y"), fs::path("/x/y"));
   ::setenv("RINGFALL_DATA_DIR", "/from/env", 1);
-  EXPECT_EQ(PrefStore::DataFolder(), fs::path("/from/env"));
+  EXPECT_EQ(PrefStore::DataFolder("game"), fs::path("/from/env"));
   ::unsetenv("RINGFALL_DATA_DIR");
   ::setenv("XDG_DATA_HOME", "/xdg", 1);
-  EXPECT_EQ(PrefStore::DataFolder(), fs::path("/xdg/ringfall"));
+  EXPECT_EQ(PrefStore::DataFolder("game"), fs::path("/xdg/game"));
+  // The folder name is the game's, given through the engine's configuration; without one the
+  // engine has no folder of its own.
+  EXPECT_EQ(PrefStore::DataFolder(""), fs::path());
 }

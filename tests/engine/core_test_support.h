@@ -36,7 +36,7 @@ class Recorder : public engine::Component {
 
 class EngineTest : public ::testing::Test {
  protected:
-  EngineTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  EngineTest() : engine_(engine::EngineConfig::InMemory()) {
     Journal().clear();
     engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
     engine_.scenes().LoadNow(0);

@@ -37,7 +37,7 @@ fs::path TempDir() {
 
 class AnalyticsSetupTest : public ::testing::Test {
  protected:
-  AnalyticsSetupTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  AnalyticsSetupTest() : engine_(engine::EngineConfig::InMemory()) {
     fs::remove_all(dir_);
     engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
     engine_.scenes().LoadNow(0);
@@ -183,7 +183,7 @@ class Recorder : public Brindlewood::Analytics::IAnalyticsInterface {
 // The real game scene played by the autoplay bot, with a recorder registered in the facade.
 class GameEventsTest : public ::testing::Test {
  protected:
-  GameEventsTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  GameEventsTest() : engine_(engine::EngineConfig::InMemory()) {
     engine::Screen::SetSize(540, 960);
     content::Register(engine_);
     game::mc::score = 0;

@@ -34,7 +34,7 @@ bool Overlap(const Rect& a, const Rect& b) {
 
 class HudLayout : public ::testing::Test {
  protected:
-  HudLayout() : engine_(engine::EngineConfig{{}, true, {}}) { content::Register(engine_); }
+  HudLayout() : engine_(engine::EngineConfig::InMemory()) { content::Register(engine_); }
   ~HudLayout() override { engine::Screen::SetSize(540, 960); }
   void Load(int width, int height, int level = 0) {
     engine::Screen::SetSize(width, height);

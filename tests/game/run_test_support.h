@@ -86,7 +86,7 @@ inline void BuildTestGameScene() {
 /// A fixture with the test game scene loaded at the level stored before `Load`.
 class RunTest : public ::testing::Test {
  protected:
-  RunTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  RunTest() : engine_(engine::EngineConfig::InMemory()) {
     auto haptics = std::make_unique<engine::TestHaptics>();
     haptics_ = haptics.get();
     engine_.SetHaptics(std::move(haptics));

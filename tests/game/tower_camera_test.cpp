@@ -13,7 +13,7 @@ using engine::Vec3;
 
 class CameraFollow : public ::testing::Test {
  protected:
-  CameraFollow() : engine_(engine::EngineConfig{{}, true, {}}) {}
+  CameraFollow() : engine_(engine::EngineConfig::InMemory()) {}
 
   void Load(float yOffset, Vec3 cameraAt, float ballY) {
     engine_.scenes().SetBuildList({{"camera", [=, this] {

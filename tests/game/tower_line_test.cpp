@@ -48,7 +48,7 @@ void PrintTo(const Session& s, std::ostream* os) { *os << s.name; }
 
 class BallLine : public ::testing::TestWithParam<Session> {
  protected:
-  BallLine() : engine_(engine::EngineConfig{{}, true, {}}) {
+  BallLine() : engine_(engine::EngineConfig::InMemory()) {
     engine::Screen::SetSize(static_cast<int>(kWidth), static_cast<int>(kHeight));
     content::Register(engine_);
   }

@@ -26,7 +26,7 @@ constexpr float kDt = 1.f / 60.f;
 
 class GameScene : public ::testing::Test {
  protected:
-  GameScene() : engine_(engine::EngineConfig{{}, true, {}}) {
+  GameScene() : engine_(engine::EngineConfig::InMemory()) {
     engine::Screen::SetSize(540, 960);
     content::Register(engine_);
   }

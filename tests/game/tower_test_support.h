@@ -40,7 +40,7 @@ inline float YawOf(const engine::Quat& q) {
 /// may change the Base fields before its creation hook; `withBall` adds a ball with `mc`.
 class TowerTest : public ::testing::Test {
  protected:
-  TowerTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  TowerTest() : engine_(engine::EngineConfig::InMemory()) {
     for (const char* pool : {"begin", "easy", "mid", "hard"})
       for (int i = 0; i < 3; ++i) {
         const std::string name = std::string(pool) + std::to_string(i);

@@ -10,7 +10,7 @@ namespace animtest {
 
 class AnimTest : public ::testing::Test {
  protected:
-  AnimTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  AnimTest() : engine_(engine::EngineConfig::InMemory()) {
     engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
     engine_.scenes().LoadNow(0);
     engine::Random::Seed(7);

@@ -20,7 +20,7 @@ AudioClipPtr Clip(float seconds, const char* name = "clip") {
 
 class AudioTest : public ::testing::Test {
  protected:
-  AudioTest() : engine_(EngineConfig{{}, true, {}}) {
+  AudioTest() : engine_(EngineConfig::InMemory()) {
     engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
     engine_.scenes().LoadNow(0);
   }

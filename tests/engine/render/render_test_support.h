@@ -10,7 +10,7 @@ namespace rendertest {
 
 class RenderTest : public ::testing::Test {
  protected:
-  RenderTest() : engine_(engine::EngineConfig{{}, true, {}}) {
+  RenderTest() : engine_(engine::EngineConfig::InMemory()) {
     engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
     engine_.scenes().LoadNow(0);
     engine::Screen::SetSize(1000, 1000);

@@ -28,7 +28,7 @@ class DisplayTestPanels : public ::testing::TestWithParam<bool> {
       if (std::getenv("RINGFALL_REQUIRE_DISPLAY")) ADD_FAILURE() << "no DISPLAY";
       GTEST_SKIP() << "no DISPLAY: drawing tests need a display (run under xvfb-run)";
     }
-    e = std::make_unique<engine::Engine>(engine::EngineConfig{{}, true, {}});
+    e = std::make_unique<engine::Engine>(engine::EngineConfig::InMemory());
     content::Register(*e);
     platform = engine::MakeSdlWindow();
     engine::WindowConfig w;
