@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "analytics/analytic_manager.h"
+#include "engine/core/catch_and_log.h"
 #include "engine/core/log.h"
 
 namespace adkit {
@@ -15,13 +16,7 @@ template <class F>
 void Forward(const std::string& eventName, F&& send) {
   AnalyticManager* facade = AnalyticManager::pInstance();
   if (!facade) return;
-  try {
-    send(*facade);
-  } catch (const std::exception& e) {
-    engine::Log::Error("AnalyticsEvents: " + eventName + " failed: " + e.what());
-  } catch (...) {
-    engine::Log::Error("AnalyticsEvents: " + eventName + " failed");
-  }
+  engine::CatchAndLog([&] { send(*facade); }, [&] { return "AnalyticsEvents: " + eventName; });
 }
 
 }  // namespace

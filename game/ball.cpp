@@ -77,7 +77,7 @@ int mc::Unit() { return Base::currentLevel + 1; }
 
 engine::Rigidbody* mc::body() const {
   if (!rt_.body) {
-    auto& r = const_cast<Runtime&>(rt_);
+    auto& r = const_cast<engine::NotCopied<Runtime>&>(rt_);
     r.body = gameObject().GetComponent<engine::Rigidbody>();
   }
   return rt_.body.get();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/not_copied.h"
 #include "engine/core/object.h"
 #include "engine/core/singleton.h"
 #include "engine/core/task.h"
@@ -186,16 +187,13 @@ class mc : public engine::BaseSceneManager<mc> {
 
   // Runtime caches (not scene data).
   struct Runtime {
-    Runtime() = default;
-    Runtime(const Runtime&) {}
-    Runtime& operator=(const Runtime&) { return *this; }
     engine::Ref<engine::Rigidbody> body;
     int shownScoreNow = -1, shownScore = -1, shownCurrency = -1;
     // The frame and the ring of the last contact (a seam's second piece is the same bounce).
     int64_t bounceFrame = -1;
     engine::Ref<engine::GameObject> bounceRing;
   };
-  Runtime rt_;
+  engine::NotCopied<Runtime> rt_;
 };
 
 }  // namespace game

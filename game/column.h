@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/not_copied.h"
 #include "engine/core/object.h"
 #include "engine/core/singleton.h"
 #include "engine/core/task.h"
@@ -102,12 +103,9 @@ class Base : public engine::BaseSceneManager<Base> {
 
   // Runtime state (not scene data): the empty pools already reported.
   struct Runtime {
-    Runtime() = default;
-    Runtime(const Runtime&) {}
-    Runtime& operator=(const Runtime&) { return *this; }
     bool emptyPoolReported[4] = {false, false, false, false};
   };
-  Runtime rt_;
+  engine::NotCopied<Runtime> rt_;
 };
 
 }  // namespace game

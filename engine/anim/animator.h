@@ -11,6 +11,7 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/not_copied.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -81,9 +82,6 @@ class Animator : public Component {
  private:
   // Runtime state: not copied when the object is instantiated.
   struct Runtime {
-    Runtime() = default;
-    Runtime(const Runtime&) {}
-    Runtime& operator=(const Runtime&) { return *this; }
     int state = -1;
     float time = 0.f;  // seconds in the state
     bool dirty = false;
@@ -92,7 +90,7 @@ class Animator : public Component {
     int resolvedFor = -1;
   };
   void Resolve();
-  Runtime rt_;
+  NotCopied<Runtime> rt_;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/detail/registry_slot.h"
 #include "engine/core/math.h"
+#include "engine/core/not_copied.h"
 #include "engine/render/material.h"
 
 namespace engine {
@@ -171,9 +172,6 @@ class ParticleSystem : public Component {
  private:
   enum class State { Stopped, Playing, Paused };
   struct Runtime {
-    Runtime() = default;
-    Runtime(const Runtime&) {}
-    Runtime& operator=(const Runtime&) { return *this; }
     State state = State::Stopped;
     bool emitting = false;
     float time = 0.f;             // seconds into the cycle
@@ -188,7 +186,7 @@ class ParticleSystem : public Component {
   void ApplyStopAction();
   template <class F>
   void ForTree(bool withChildren, F&& f);
-  Runtime rt_;
+  NotCopied<Runtime> rt_;
   detail::RegistrySlot slot_;
 };
 

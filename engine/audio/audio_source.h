@@ -10,6 +10,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/detail/registry_slot.h"
+#include "engine/core/not_copied.h"
 
 namespace engine {
 
@@ -80,14 +81,11 @@ class AudioSource : public Component {
 
  private:
   struct Runtime {
-    Runtime() = default;
-    Runtime(const Runtime&) {}
-    Runtime& operator=(const Runtime&) { return *this; }
     AudioSourceState state = AudioSourceState::Stopped;
     double position = 0.0;  // seconds into the clip
     uint64_t playCount = 0;
   };
-  Runtime rt_;
+  NotCopied<Runtime> rt_;
   detail::RegistrySlot slot_;
 };
 

@@ -7,9 +7,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/core/catch_and_log.h"
+#include "engine/core/detail/engine_internals.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/hook_guard.h"
 #include "engine/core/log.h"
 #include "engine/core/singleton.h"
 
@@ -23,7 +24,7 @@ const std::string& Component::name() const { return owner_->name(); }
 void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  if (owner_) Engine::Current().ComponentEnabledChanged(this);
+  if (owner_) detail::EngineInternals(Engine::Current()).ComponentEnabledChanged(this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -53,10 +54,8 @@ std::string SimpleTypeName(const std::type_info& type) {
   return colon == std::string::npos ? full : full.substr(colon + 2);
 }
 
-void ReportHookFailure(const Component* c, const char* hook, const char* what) {
-  std::string line = std::string(c->TypeName()) + "." + hook + " on " + c->name() + " failed";
-  if (what) line += std::string(": ") + what;
-  Log::Error(line);
+std::string HookContext(const Component* c, const char* hook) {
+  return std::string(c->TypeName()) + "." + hook + " on " + c->name();
 }
 
 std::string_view Component::TypeName() const {
@@ -78,21 +77,25 @@ std::string_view Component::TypeName() const {
 }
 
 TaskId Component::StartTask(Task task) {
-  return Engine::Current().StartTask(this, std::move(task));
+  return detail::EngineInternals(Engine::Current()).StartTask(this, std::move(task));
 }
-void Component::StopTask(TaskId id) { Engine::Current().StopTask(this, id); }
-void Component::StopAllTasks() { Engine::Current().StopTasks(this); }
+void Component::StopTask(TaskId id) {
+  detail::EngineInternals(Engine::Current()).StopTask(this, id);
+}
+void Component::StopAllTasks() { detail::EngineInternals(Engine::Current()).StopTasks(this); }
 
 void Component::Invoke(std::string_view name, float seconds) {
-  Engine::Current().Invoke(this, std::string(name), seconds);
+  detail::EngineInternals(Engine::Current()).Invoke(this, std::string(name), seconds);
 }
-void Component::CancelInvoke() { Engine::Current().CancelInvoke(this, nullptr); }
+void Component::CancelInvoke() {
+  detail::EngineInternals(Engine::Current()).CancelInvoke(this, nullptr);
+}
 void Component::CancelInvoke(std::string_view name) {
   std::string n(name);
-  Engine::Current().CancelInvoke(this, &n);
+  detail::EngineInternals(Engine::Current()).CancelInvoke(this, &n);
 }
 bool Component::IsInvoking(std::string_view name) const {
-  return Engine::Current().IsInvoking(this, name);
+  return detail::EngineInternals(Engine::Current()).IsInvoking(this, name);
 }
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 #include <cassert>
 #include <exception>
 
-#include "engine/core/hook_guard.h"
+#include "engine/core/catch_and_log.h"
+#include "engine/core/detail/engine_internals.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
@@ -19,7 +20,8 @@ Engine* g_current = nullptr;
 namespace detail {
 void SetCurrentWait(WaitKind kind, double seconds, std::function<bool()> predicate,
                     std::coroutine_handle<> child) {
-  Engine::Current().SetCurrentWait(kind, seconds, std::move(predicate), child);
+  detail::EngineInternals(Engine::Current())
+      .SetCurrentWait(kind, seconds, std::move(predicate), child);
 }
 }  // namespace detail
 
@@ -505,13 +507,8 @@ void Engine::Step(TaskRecord& r) {
     h.resume();
     if (h.done()) {
       if (h.promise().exception) {
-        try {
-          std::rethrow_exception(h.promise().exception);
-        } catch (const std::exception& e) {
-          Log::Error("task of " + OwnerName(r) + " failed: " + e.what());
-        } catch (...) {
-          Log::Error("task of " + OwnerName(r) + " failed");
-        }
+        CatchAndLog([&] { std::rethrow_exception(h.promise().exception); },
+                    [&] { return "task of " + OwnerName(r); });
         r.stopped = true;
         break;
       }

@@ -89,6 +89,10 @@ struct EngineConfig {
   }
 };
 
+namespace detail {
+class EngineInternals;
+}
+
 class Engine {
  public:
   using Config = EngineConfig;
@@ -176,7 +180,14 @@ class Engine {
   /// Roots of every scene, the persistent set and the templates, in order.
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
-  // ----- Used by GameObject, Component and the scene store -----
+  size_t taskCount() const { return tasks_.size(); }
+  /// Runs deferred destroys now (the end-of-frame step); tests use it outside a frame.
+  void ProcessDestroys();
+
+ private:
+  // What game objects, components and the scene store ask of the engine; they reach it through
+  // detail::EngineInternals (engine/core/detail/engine_internals.h).
+  friend class detail::EngineInternals;
   void ActivateTree(GameObject* object);
   void DeactivateTree(GameObject* object);
   void QueueDestroy(GameObject* object);
@@ -200,11 +211,7 @@ class Engine {
   bool IsInvoking(const Component* owner, std::string_view name) const;
   void SetCurrentWait(detail::WaitKind kind, double seconds, std::function<bool()> predicate,
                       std::coroutine_handle<> child);
-  size_t taskCount() const { return tasks_.size(); }
-  /// Runs deferred destroys now (the end-of-frame step); tests use it outside a frame.
-  void ProcessDestroys();
 
- private:
   struct TaskRecord {
     TaskId id = 0;
     Ref<Component> owner;  // reads empty once the owner is gone, even mid-step

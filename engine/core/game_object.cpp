@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/catch_and_log.h"
+#include "engine/core/detail/engine_internals.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -205,13 +207,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     owned = std::move(*it);
     c.erase(it);
   } else {
-    owned = engine.TakeRoot(self);
+    owned = detail::EngineInternals(engine).TakeRoot(self);
   }
   self->parent_ = target;
   if (target) {
     target->children_.push_back(std::move(owned));
   } else {
-    engine.AddRoot(std::move(owned), scene);
+    detail::EngineInternals(engine).AddRoot(std::move(owned), scene);
   }
 
   if (worldPositionStays) {
@@ -234,13 +236,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   NoteLocalChange();
 
   bool isActive = self->activeInHierarchy();
-  if (!engine.hooksSuspended()) {
+  if (!detail::EngineInternals(engine).hooksSuspended()) {
     // Also when it was active before: moved out of a subtree that the engine is activating, it
     // may not have had its creation hooks yet (ActivateTree skips what already had them).
     if (isActive)
-      engine.ActivateTree(self);
+      detail::EngineInternals(engine).ActivateTree(self);
     else if (wasActive)
-      engine.DeactivateTree(self);
+      detail::EngineInternals(engine).DeactivateTree(self);
   }
 }
 
@@ -274,7 +276,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     parent->owner_->children_.push_back(std::move(owned));
     raw->transform_.NoteLocalChange();
   } else {
-    engine.AddRoot(std::move(owned), engine.scenes().active().id);
+    detail::EngineInternals(engine).AddRoot(std::move(owned), engine.scenes().active().id);
   }
   return raw;
 }
@@ -282,7 +284,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 GameObject* GameObject::CreateTemplate(std::string name) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject* raw = owned.get();
-  Engine::Current().AddRoot(std::move(owned), kNoScene);
+  detail::EngineInternals(Engine::Current()).AddRoot(std::move(owned), kNoScene);
   return raw;
 }
 
@@ -307,11 +309,11 @@ void GameObject::SetActive(bool active) {
   activeSelf_ = active;
   bool now = activeInHierarchy();
   Engine& engine = Engine::Current();
-  if (engine.hooksSuspended()) return;
+  if (detail::EngineInternals(engine).hooksSuspended()) return;
   if (!was && now)
-    engine.ActivateTree(this);
+    detail::EngineInternals(engine).ActivateTree(this);
   else if (was && !now)
-    engine.DeactivateTree(this);
+    detail::EngineInternals(engine).DeactivateTree(this);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, Component::Cloner cloner,
@@ -321,7 +323,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, Component::Cloner 
   raw->cloner_ = cloner;
   raw->mangledName_ = mangled;
   components_.push_back(std::move(component));
-  Engine::Current().AttachComponent(this, raw);
+  detail::EngineInternals(Engine::Current()).AttachComponent(this, raw);
 }
 
 bool GameObject::SendMessage(std::string_view name, const std::string* value) {
@@ -344,12 +346,11 @@ bool GameObject::Dispatch(std::string_view name, const std::string& value, bool 
     if (!e) continue;
     received = true;
     Ref<Component> alive(c);
-    try {
-      e->call(*c, value);
-    } catch (const std::exception& ex) {
-      Log::Error(std::string(fromHost ? "host message " : "message ") + std::string(name) + " to " +
-                 name_ + " failed: " + ex.what());
-    }
+    CatchAndLog([&] { e->call(*c, value); },
+                [&] {
+                  return std::string(fromHost ? "host message " : "message ") + std::string(name) +
+                         " to " + name_;
+                });
     if (!alive) break;
   }
   if (!received) {
@@ -399,10 +400,10 @@ std::vector<GameObject*> AllSceneObjects() {
 }
 
 void Destroy(GameObject* object) {
-  if (object) Engine::Current().QueueDestroy(object);
+  if (object) detail::EngineInternals(Engine::Current()).QueueDestroy(object);
 }
 void Destroy(Component* component) {
-  if (component) Engine::Current().QueueDestroy(component);
+  if (component) detail::EngineInternals(Engine::Current()).QueueDestroy(component);
 }
 
 void DontDestroyOnLoad(GameObject* object) {
@@ -461,13 +462,14 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
     raw->parent_ = parent->owner_;
     parent->owner_->children_.push_back(std::move(copy));
   } else {
-    engine.AddRoot(std::move(copy), engine.scenes().active().id);
+    detail::EngineInternals(engine).AddRoot(std::move(copy), engine.scenes().active().id);
   }
   raw->transform_.dirty_ = false;
   raw->transform_.MarkDirty();
   raw->transform_.NoteLocalChange();
   for (auto& c : raw->components_) c->owner_ = raw;
-  if (!engine.hooksSuspended() && raw->activeInHierarchy()) engine.ActivateTree(raw);
+  if (!detail::EngineInternals(engine).hooksSuspended() && raw->activeInHierarchy())
+    detail::EngineInternals(engine).ActivateTree(raw);
   return raw;
 }
 
@@ -475,13 +477,14 @@ GameObject* Instantiate(const GameObject* original, const Vec3& position, const 
                         Transform* parent) {
   // Place before the hooks run, as the copy's creation hooks may read their placement.
   Engine& engine = Engine::Current();
-  engine.SuspendHooks(true);
+  detail::EngineInternals(engine).SuspendHooks(true);
   GameObject* copy = Instantiate(original, parent);
-  engine.SuspendHooks(false);
+  detail::EngineInternals(engine).SuspendHooks(false);
   if (!copy) return nullptr;
   copy->transform().SetPosition(position);
   copy->transform().SetRotation(rotation);
-  if (!engine.hooksSuspended() && copy->activeInHierarchy()) engine.ActivateTree(copy);
+  if (!detail::EngineInternals(engine).hooksSuspended() && copy->activeInHierarchy())
+    detail::EngineInternals(engine).ActivateTree(copy);
   return copy;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/detail/engine_internals.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -100,17 +101,18 @@ bool SceneStore::LoadImmediately(int index) {
     explicit Loading(bool& f) : flag(f) { flag = true; }
     ~Loading() { flag = false; }
   } loading(loading_);
-  if (active_.id != 0) engine.UnloadScene(active_.id);
+  if (active_.id != 0) detail::EngineInternals(engine).UnloadScene(active_.id);
   active_ = Scene{buildList_[static_cast<size_t>(index)].name, index, false, nextId_++};
-  engine.SuspendHooks(true);
+  detail::EngineInternals(engine).SuspendHooks(true);
   if (auto& build = buildList_[static_cast<size_t>(index)].build) build();
-  engine.SuspendHooks(false);
+  detail::EngineInternals(engine).SuspendHooks(false);
   // Creation hooks of everything the scene holds, root by root in order.
   std::vector<Ref<GameObject>> roots;
   for (auto& r : engine.roots())
     if (r->scene() == active_.id) roots.emplace_back(r.get());
   for (auto& r : roots)
-    if (GameObject* o = r.get(); o && o->activeInHierarchy()) engine.ActivateTree(o);
+    if (GameObject* o = r.get(); o && o->activeInHierarchy())
+      detail::EngineInternals(engine).ActivateTree(o);
   active_.isLoaded = true;
   auto listeners = listeners_;
   for (auto& l : listeners) l.fn(active_);

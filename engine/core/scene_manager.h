@@ -62,11 +62,12 @@ class SceneStore {
   int AddLoadedListener(std::function<void(const Scene&)> listener);
   void RemoveLoadedListener(int id);
 
-  /// Engine side: the end-of-frame step and the start-of-frame step.
+ private:
+  // The engine runs the end-of-frame and the start-of-frame steps of loading.
+  friend class Engine;
   void RunPendingLoad();
   void AdvanceAsync(int64_t frame);
 
- private:
   std::vector<SceneDef> buildList_;
   Scene active_;
   SceneId nextId_ = 2;

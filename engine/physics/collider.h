@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/mesh.h"
+#include "engine/core/not_copied.h"
 
 namespace engine {
 
@@ -16,12 +17,10 @@ class Rigidbody;
 namespace detail {
 /// The index of a component's record in the physics world. Copies start unregistered, so a
 /// template's copy never shares its original's record.
-struct PhysicsSlot {
+struct PhysicsIndex {
   int index = -1;
-  PhysicsSlot() = default;
-  PhysicsSlot(const PhysicsSlot&) {}
-  PhysicsSlot& operator=(const PhysicsSlot&) { return *this; }
 };
+using PhysicsSlot = NotCopied<PhysicsIndex>;
 }  // namespace detail
 
 /// Surface settings shared by any number of colliders (hold it in a `std::shared_ptr` and change

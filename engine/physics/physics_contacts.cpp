@@ -1,6 +1,6 @@
 // Contacts: the contact-added hook that names collider pieces and combines materials, the touching
 // pairs of each sub-step, and the "enter" calls after the step.
-#include "engine/core/hook_guard.h"
+#include "engine/core/catch_and_log.h"
 #include "engine/physics/detail/world_impl.h"
 
 namespace engine {

@@ -87,7 +87,12 @@ class PhysicsWorld : public System {
   };
   const Stats& stats() const { return stats_; }
 
-  // ----- Used by the components -----
+  struct Impl;
+
+ private:
+  // The colliders and bodies join, leave and read the world through these.
+  friend class Collider;
+  friend class Rigidbody;
   void Add(Collider* c);
   void Remove(Collider* c);
   void Rebuild(Collider* c);
@@ -99,9 +104,6 @@ class PhysicsWorld : public System {
   void SetAngularVelocityOf(Rigidbody& b, const Vec3& w);
   Rigidbody* BodyOf(const Collider& c) const;
 
-  struct Impl;
-
- private:
   std::unique_ptr<Impl> impl_;
   Vec3 gravity_{0.f, -9.81f, 0.f};
   double accumulator_ = 0.0;

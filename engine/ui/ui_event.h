@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/catch_and_log.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -115,10 +116,19 @@ class UIEvent {
 
   /// Adds a persistent listener: the operation `operation` that `target`'s class declares as
   /// callable by name. An operation that takes a value gets `argument` when given, else the event's
-  /// value as text ("true"/"false" for a toggle, the number for a slider).
-  void AddPersistentListener(Ref<Component> target, std::string operation,
+  /// value as text ("true"/"false" for a toggle, the number for a slider). A listener naming an
+  /// operation the target does not declare is refused here, with an error line, so the wiring
+  /// fault shows when the scene is built rather than when the widget is first used; returns
+  /// whether the listener was added.
+  bool AddPersistentListener(Ref<Component> target, std::string operation,
                              std::optional<std::string> argument = std::nullopt) {
+    if (Component* c = target.get(); c && !c->receivers().Find(operation)) {
+      Log::Error("UI listener refused: " + std::string(c->TypeName()) + " on " + c->name() +
+                 " declares no operation " + operation);
+      return false;
+    }
     persistent_.push_back({std::move(target), std::move(operation), std::move(argument)});
+    return true;
   }
   void RemoveAllPersistentListeners() { persistent_.clear(); }
 
@@ -131,15 +141,7 @@ class UIEvent {
     auto persistent = persistent_;
     auto runtime = runtime_;
     for (auto& p : persistent) CallPersistent(p, args...);
-    for (auto& r : runtime) {
-      try {
-        r->call(args...);
-      } catch (const std::exception& e) {
-        Log::Error(std::string("UI listener failed: ") + e.what());
-      } catch (...) {
-        Log::Error("UI listener failed");
-      }
-    }
+    for (auto& r : runtime) CatchAndLog([&] { r->call(args...); }, [] { return "UI listener"; });
   }
 
  private:
@@ -163,20 +165,12 @@ class UIEvent {
   static void CallPersistent(const Persistent& p, Args... args) {
     Component* c = p.target.get();
     if (!c) return;  // the target was destroyed: the listener is inert
+    // Adding checked the operation, and a class's receivers never change.
     const ReceiverTable::Entry* e = c->receivers().Find(p.operation);
-    if (!e) {
-      Log::Warning("UI listener: " + std::string(c->TypeName()) + " on " + c->name() +
-                   " declares no operation " + p.operation);
-      return;
-    }
+    if (!e) return;
     std::string value = p.argument ? *p.argument : detail::EventArgText(args...);
-    try {
-      e->call(*c, value);
-    } catch (const std::exception& ex) {
-      Log::Error("UI listener " + p.operation + " on " + c->name() + " failed: " + ex.what());
-    } catch (...) {
-      Log::Error("UI listener " + p.operation + " on " + c->name() + " failed");
-    }
+    CatchAndLog([&] { e->call(*c, value); },
+                [&] { return "UI listener " + p.operation + " on " + c->name(); });
   }
 
   std::vector<Persistent> persistent_;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/core/hook_guard.h"
+#include "engine/core/catch_and_log.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"

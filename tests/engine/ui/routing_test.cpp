@@ -1,5 +1,6 @@
 // Pointer routing: which widget takes a press, what passes a press through, what stops it, clicks,
 // and presses that go to the game and to scene objects.
+#include "engine/core/detail/engine_internals.h"
 #include "ui_test_util.h"
 
 namespace uitest {
@@ -250,10 +251,10 @@ TEST_F(RoutingTest, GraphicsLeaveTheRegistryHoweverTheyGo) {
   MakeButton("C", canvas, {0, 0}, {100, 100});
   ASSERT_EQ(UISystem::Get().graphics().size(), 3u);
   // Deactivated and destroyed while hooks are suspended: no disable hook runs.
-  engine_.SuspendHooks(true);
+  engine::detail::EngineInternals(engine_).SuspendHooks(true);
   a->gameObject().SetActive(false);
-  engine_.DestroyNow(&a->gameObject());
-  engine_.SuspendHooks(false);
+  engine::detail::EngineInternals(engine_).DestroyNow(&a->gameObject());
+  engine::detail::EngineInternals(engine_).SuspendHooks(false);
   Destroy(b->gameObject().GetComponent<Image>());
   engine_.ProcessDestroys();
   EXPECT_EQ(UISystem::Get().graphics().size(), 1u);

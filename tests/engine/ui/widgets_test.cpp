@@ -175,15 +175,19 @@ TEST_F(WidgetsTest, PersistentListenersFollowTemplateCopies) {
   EXPECT_TRUE(rec->calls.empty());
 }
 
-TEST_F(WidgetsTest, PersistentListenerNamingAnUnknownOperationWarns) {
+TEST_F(WidgetsTest, APersistentListenerNamingAnUndeclaredOperationIsRefusedWhenAdded) {
   LogCapture log;
   auto* b = MakeButton("Button", canvas_, {0, 0}, {100, 100});
   auto* rec = GameObject::Create("Target")->AddComponent<Recorder>();
-  b->onClick.AddPersistentListener(rec, "Nope");
-  b->onClick.AddPersistentListener(rec, "Value", std::string("fixed"));
+  EXPECT_FALSE(b->onClick.AddPersistentListener(rec, "Nope"));
+  EXPECT_EQ(log.Count("UI listener refused: Recorder on Target declares no operation Nope"), 1);
+  EXPECT_TRUE(b->onClick.AddPersistentListener(rec, "Value", std::string("fixed")));
+  EXPECT_EQ(b->onClick.persistentListenerCount(), 1u);
+  // Clicking runs the declared listener only and reports nothing more.
   b->onClick.Invoke();
-  EXPECT_EQ(rec->calls, (std::vector<std::string>{"Value:fixed"}));
-  EXPECT_EQ(log.Count("declares no operation Nope"), 1);
+  b->onClick.Invoke();
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{"Value:fixed", "Value:fixed"}));
+  EXPECT_EQ(log.Count("declares no operation"), 1);
 }
 
 TEST_F(WidgetsTest, FillAmountIsClamped) {

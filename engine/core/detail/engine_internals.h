@@ -1,0 +1,51 @@
+// What the core's own objects ask of the engine (game objects, components and the scene store):
+// activating trees, moving roots, deferred destroys, held-back hooks, tasks and delayed calls.
+// Only engine/core uses it; games and other modules go through GameObject and Component.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/engine.h"
+
+namespace engine::detail {
+
+/// The engine's internal operations, reached as `EngineInternals(engine).ActivateTree(o)`.
+class EngineInternals {
+ public:
+  explicit EngineInternals(Engine& engine) : e_(engine) {}
+  void ActivateTree(GameObject* object) { e_.ActivateTree(object); }
+  void DeactivateTree(GameObject* object) { e_.DeactivateTree(object); }
+  void QueueDestroy(GameObject* object) { e_.QueueDestroy(object); }
+  void QueueDestroy(Component* component) { e_.QueueDestroy(component); }
+  void ComponentEnabledChanged(Component* c) { e_.ComponentEnabledChanged(c); }
+  void AttachComponent(GameObject* o, Component* c) { e_.AttachComponent(o, c); }
+  std::unique_ptr<GameObject> TakeRoot(GameObject* root) { return e_.TakeRoot(root); }
+  void AddRoot(std::unique_ptr<GameObject> root, SceneId scene) {
+    e_.AddRoot(std::move(root), scene);
+  }
+  bool hooksSuspended() const { return e_.hooksSuspended(); }
+  void SuspendHooks(bool suspend) { e_.SuspendHooks(suspend); }
+  void DestroyNow(GameObject* object) { e_.DestroyNow(object); }
+  void UnloadScene(SceneId scene) { e_.UnloadScene(scene); }
+  TaskId StartTask(Component* owner, Task task) { return e_.StartTask(owner, std::move(task)); }
+  void StopTask(Component* owner, TaskId id) { e_.StopTask(owner, id); }
+  void StopTasks(Component* owner) { e_.StopTasks(owner); }
+  void Invoke(Component* owner, std::string name, float seconds) {
+    e_.Invoke(owner, std::move(name), seconds);
+  }
+  void CancelInvoke(Component* owner, const std::string* name) { e_.CancelInvoke(owner, name); }
+  bool IsInvoking(const Component* owner, std::string_view name) const {
+    return e_.IsInvoking(owner, name);
+  }
+  void SetCurrentWait(detail::WaitKind kind, double seconds, std::function<bool()> predicate,
+                      std::coroutine_handle<> child) {
+    e_.SetCurrentWait(kind, seconds, std::move(predicate), child);
+  }
+
+ private:
+  Engine& e_;
+};
+
+}  // namespace engine::detail
