@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "game/ball.h"
 #include "game/column.h"
+#include "game/stored_keys.h"
 
 namespace app {
 namespace {
@@ -44,7 +45,7 @@ void TowerState(nlohmann::json& state) {
 
 void RunState(nlohmann::json& state) {
   state["score"] = game::mc::score;
-  state["bestScore"] = engine::Prefs::GetInt("bestScore");
+  state["bestScore"] = engine::Prefs::GetInt(game::StoredKeys::kBestScore);
   game::mc* ball = game::mc::Instance();
   if (!ball) return;  // not the game scene
   state["scoreInRow"] = ball->scoreInRow;

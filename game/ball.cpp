@@ -118,10 +118,10 @@ void mc::Start() {
   // The balance is the player's money: it carries over every scene load and every start of the
   // game (absent: 0), so a prize or a purchase is never undone by the next reload.
   currency = engine::Prefs::GetInt(StoredKeys::kCurrency);
-  currentObjectLevel = engine::Prefs::GetInt("currentObjectLevel");
+  currentObjectLevel = engine::Prefs::GetInt(StoredKeys::kCurrentObjectLevel);
   UpdateObjects();
   currentPlatform = nullptr;
-  SetText(best, "最佳: " + std::to_string(engine::Prefs::GetInt("bestScore")));
+  SetText(best, "最佳: " + std::to_string(engine::Prefs::GetInt(StoredKeys::kBestScore)));
   SetText(levelFrom, std::to_string(Base::currentLevel + 1));
   SetText(levelTo, std::to_string(Base::currentLevel + 2));
   SocialAuthenticate();
@@ -391,7 +391,7 @@ engine::Task mc::plusTask(int plusScore) {
 
 void mc::AddMoney(int money) {
   currency += money;
-  engine::Prefs::SetInt("currency", currency);
+  engine::Prefs::SetInt(StoredKeys::kCurrency, currency);
 }
 
 void mc::UpdateObjects() {
@@ -415,7 +415,7 @@ void mc::LevelUp() {
   }
   AddMoney(-price);
   ++currentObjectLevel;
-  engine::Prefs::SetInt("currentObjectLevel", currentObjectLevel);
+  engine::Prefs::SetInt(StoredKeys::kCurrentObjectLevel, currentObjectLevel);
   UpdateObjects();
   if (GameObject* unlocked = objects[static_cast<size_t>(currentObjectLevel - 1)].get())
     if (auto* a = unlocked->GetComponent<engine::Animator>()) a->Play("Base Layer.appear", -1, 0.f);
@@ -456,8 +456,8 @@ void mc::Fail() {
                                                    static_cast<double>(count - 1));
   SetText(restartPercentage, std::to_string(percent) + "% 完成度");
   adkit::AnalyticsEvents::Send(adkit::AnalyticsEvents::kLevelFail, "percentage", percent);
-  if (engine::Prefs::HasKey("sessionsCount"))
-    sessionsCount = engine::Prefs::GetInt("sessionsCount");
+  if (engine::Prefs::HasKey(StoredKeys::kSessionsCount))
+    sessionsCount = engine::Prefs::GetInt(StoredKeys::kSessionsCount);
   if (sessionsCount == 5 || sessionsCount == 25 || sessionsCount == 100 || sessionsCount == 200 ||
       sessionsCount == 500)
     if (UI* ui = UI::Instance()) ui->StartRateUs();
@@ -467,9 +467,9 @@ void mc::Fail() {
     if (UI* ui = UI::Instance()) ui->ShowRevive();
   }
   ReportScore(static_cast<float>(score));
-  if (engine::Prefs::GetInt("bestScore") < score) {
+  if (engine::Prefs::GetInt(StoredKeys::kBestScore) < score) {
     SetObjectActive(newRecord, true);
-    engine::Prefs::SetInt("bestScore", score);
+    engine::Prefs::SetInt(StoredKeys::kBestScore, score);
     SetText(newRecord, "NEW RECORD!\n" + std::to_string(score));
   }
 }
@@ -494,7 +494,7 @@ void mc::Win() {
 
 engine::Task mc::NextLevel() {
   ++Base::currentLevel;
-  engine::Prefs::SetInt("currentLevel", Base::currentLevel);
+  engine::Prefs::SetInt(StoredKeys::kCurrentLevel, Base::currentLevel);
   if (gameId == GameType::GAME_ANIM) {
     const float h = transform().position().y;
     for (int i = 0; i < 10; ++i) {
@@ -512,11 +512,12 @@ engine::Task mc::NextLevel() {
 void mc::Restart() { StartTask(AddMoneyRestartTask()); }
 
 engine::Task mc::AddMoneyRestartTask() {
-  const int stored = engine::Prefs::HasKey("sessionsCount") ? engine::Prefs::GetInt("sessionsCount")
-                                                            : sessionsCount;
+  const int stored = engine::Prefs::HasKey(StoredKeys::kSessionsCount)
+                         ? engine::Prefs::GetInt(StoredKeys::kSessionsCount)
+                         : sessionsCount;
   // A counter saturates: at the largest integer it stays there instead of wrapping negative.
   sessionsCount = stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
-  engine::Prefs::SetInt("sessionsCount", sessionsCount);
+  engine::Prefs::SetInt(StoredKeys::kSessionsCount, sessionsCount);
   score = 0;
   engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);
   co_await engine::NextFrame();
@@ -541,7 +542,7 @@ void mc::Revive() {
 
 void mc::SwitchCohort(int index) {
   engine::Prefs::DeleteAll();
-  engine::Prefs::SetString("PellamKit_Cohort", versionNames[static_cast<size_t>(index)]);
+  engine::Prefs::SetString(StoredKeys::kCohort, versionNames[static_cast<size_t>(index)]);
   engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);
 }
 void mc::StartBase() { SwitchCohort(0); }

@@ -22,6 +22,7 @@
 #include "engine/ui/text.h"
 #include "game/ball.h"
 #include "game/column.h"
+#include "game/stored_keys.h"
 
 namespace game {
 namespace {
@@ -35,7 +36,8 @@ void UI::PlayClick() {
 }
 
 bool UI::SoundOn() {
-  return !engine::Prefs::HasKey("soundsOn") || engine::Prefs::GetInt("soundsOn") == 1;
+  return !engine::Prefs::HasKey(StoredKeys::kSoundsOn) ||
+         engine::Prefs::GetInt(StoredKeys::kSoundsOn) == 1;
 }
 
 void UI::ShowSoundState(bool on) {
@@ -98,7 +100,7 @@ void UI::SettingsClicked() {
 
 void UI::SoundsClicked() {
   const bool on = !SoundOn();
-  engine::Prefs::SetInt("soundsOn", on ? 1 : 0);
+  engine::Prefs::SetInt(StoredKeys::kSoundsOn, on ? 1 : 0);
   engine::AudioListener::SetVolume(on ? 1.f : 0.f);
   ShowSoundState(on);
   PlayClick();
