@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "content/content.h"
 #include "kit_test_support.h"
 
 using namespace engine;
@@ -99,7 +100,9 @@ TEST(ADListTest, EachDamagedAssetIsOneErrorLineAndTheRestIsRead) {
 }
 
 TEST(ADListTest, TheShippedAssetReadsCleanlyWithNineNamedLists) {
-  Engine engine(EngineConfig::InMemory());
+  EngineConfig config = EngineConfig::InMemory();
+  config.resourceDir = content::ResourceFolder();
+  Engine engine(config);
   LogCapture log;
   ADList list = ADList::Load();
   EXPECT_THAT(log.lines, IsEmpty());
