@@ -84,7 +84,7 @@ bool SceneStore::LoadNow(int index) {
     return false;
   }
   Engine& engine = Engine::Current();
-  if (engine.walkingScene() || loading_) {
+  if (detail::EngineInternals(engine).walkingScene() || loading_) {
     // Unloading now would free the hook, task or load that asked for it while it still runs.
     Log::Warning("LoadNow(" + buildList_[static_cast<size_t>(index)].name +
                  ") inside a frame or a scene load: the scene loads at the end of this frame");

@@ -26,6 +26,7 @@ class EngineInternals {
     e_.AddRoot(std::move(root), scene);
   }
   bool hooksSuspended() const { return e_.hooksSuspended(); }
+  bool walkingScene() const { return e_.walkingScene(); }
   void SuspendHooks(bool suspend) { e_.SuspendHooks(suspend); }
   void DestroyNow(GameObject* object) { e_.DestroyNow(object); }
   void UnloadScene(SceneId scene) { e_.UnloadScene(scene); }
