@@ -15,7 +15,7 @@ using adkit::NativeTestManager;
 namespace {
 
 TEST(ADToolsTest, AnOpenPressOpensThePanelOnceUntilItIsFinished) {
-  engine::Engine engine(engine::EngineConfig{{}, true, {}});
+  engine::Engine engine(engine::EngineConfig::InMemory());
   content::RegisterTestPanelTemplates(engine);
   engine.scenes().SetBuildList({{"launcher", [] {}}});
   engine.scenes().LoadNow(0);

@@ -128,7 +128,7 @@ TEST(AnalyticsTeardownTest, TheManagerLeavingDisconnectsTheFacadeFromTheConsoleO
             [&](AnalyticsManagerImpl& a) { a._EnableConsole = console; });
   };
   {
-    engine::Engine engine(engine::EngineConfig{{}, true, {}});
+    engine::Engine engine(engine::EngineConfig::InMemory());
     engine.scenes().SetBuildList({{"launcher", [] {}}});
     engine.scenes().LoadNow(0);
     place(true);
@@ -147,7 +147,7 @@ TEST(AnalyticsTeardownTest, TheManagerLeavingDisconnectsTheFacadeFromTheConsoleO
   }
   EXPECT_EQ(counter.events, 1) << "a system registered by others still gets the events";
   {
-    engine::Engine engine(engine::EngineConfig{{}, true, {}});
+    engine::Engine engine(engine::EngineConfig::InMemory());
     engine.scenes().SetBuildList({{"launcher", [] {}}});
     engine.scenes().LoadNow(0);
     place(false);
