@@ -17,6 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
 
-# qemu's -L makes the emulated loader find the ARM64 runtimes; the multiarch libraries are found
-# through the host's loader cache.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# The emulated programs run on the arm64 multiarch runtime (/lib/ld-linux-aarch64.so.1 and the
+# libc6:arm64 libraries it finds through the loader cache). The loader and the C library must come
+# from the same glibc build: they share private data layouts, and the cross compiler's sysroot
+# (/usr/aarch64-linux-gnu) holds a loader of another Debian revision than libc6:arm64. With that
+# loader (`-L /usr/aarch64-linux-gnu`) the cache still hands out libc6:arm64's C library, and a
+# program hangs in its first thread start. `-L /` keeps qemu off any default prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
