@@ -3,27 +3,23 @@
 // name) pairs that scene-building code stores and that survive template copies.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "engine/core/catch_and_log.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 
 namespace engine::ui {
 
 /// Identifies one runtime listener for RemoveListener; 0 is never used.
-using ListenerId = uint64_t;
+using engine::ListenerId;
 
 namespace detail {
 inline std::string EventArgText() { return {}; }
@@ -52,67 +48,33 @@ class UIEvent {
   UIEvent& operator=(const UIEvent& other) {
     if (this != &other) {
       persistent_ = other.persistent_;
-      runtime_.clear();
+      runtime_.Clear();
     }
     return *this;
   }
 
-  /// Adds a callable; returns its id for RemoveListener.
-  ListenerId AddListener(std::function<void(Args...)> call) {
-    if (!call) return 0;
-    auto e = std::make_shared<Runtime>();
-    e->id = ++nextId_;
-    e->call = std::move(call);
-    runtime_.push_back(std::move(e));
-    return runtime_.back()->id;
-  }
+  /// Adds a callable; returns its id for RemoveListener (0, and nothing added, for an empty one).
+  ListenerId AddListener(std::function<void(Args...)> call) { return runtime_.AddCall(std::move(call)); }
   /// Adds `method` of `target`; the call is skipped once the target is destroyed. Removable with
   /// RemoveListener(target, method).
   template <class T>
   ListenerId AddListener(T* target, void (T::*method)(Args...)) {
-    Ref<T> ref(target);
-    ListenerId id = AddListener([ref, method](Args... args) {
-      if (T* t = ref.get()) (t->*method)(args...);
-    });
-    if (id) {
-      runtime_.back()->target = target;
-      runtime_.back()->key = KeyOf(method);
-    }
-    return id;
+    return runtime_.Add(target, method);
   }
   /// Adds a method without parameters, for events with arguments the target does not need.
   template <class T>
   requires(sizeof...(Args) > 0) ListenerId AddListener(T* target, void (T::*method)()) {
-    Ref<T> ref(target);
-    ListenerId id = AddListener([ref, method](Args...) {
-      if (T* t = ref.get()) (t->*method)();
-    });
-    if (id) {
-      runtime_.back()->target = target;
-      runtime_.back()->key = KeyOf(method);
-    }
-    return id;
+    return runtime_.Add(target, method);
   }
   /// Removes the runtime listener with this id; an unknown id does nothing.
-  void RemoveListener(ListenerId id) {
-    for (auto it = runtime_.begin(); it != runtime_.end(); ++it)
-      if ((*it)->id == id) {
-        runtime_.erase(it);
-        return;
-      }
-  }
+  void RemoveListener(ListenerId id) { runtime_.Remove(id); }
   /// Removes the most recently added listener for `method` of `target`.
   template <class T, class M>
   void RemoveListener(T* target, M method) {
-    std::string key = KeyOf(method);
-    for (auto it = runtime_.rbegin(); it != runtime_.rend(); ++it)
-      if ((*it)->target == target && (*it)->key == key) {
-        runtime_.erase(std::next(it).base());
-        return;
-      }
+    runtime_.Remove(target, method);
   }
   /// Removes every runtime listener; persistent listeners stay (they are scene data).
-  void RemoveAllListeners() { runtime_.clear(); }
+  void RemoveAllListeners() { runtime_.Clear(); }
 
   /// Adds a persistent listener: the operation `operation` that `target`'s class declares as
   /// callable by name. An operation that takes a value gets `argument` when given, else the event's
@@ -138,30 +100,20 @@ class UIEvent {
   /// Calls every listener in order.
   void Invoke(Args... args) const {
     if (persistent_.empty() && runtime_.empty()) return;
+    // Both groups as they stand now: what a listener adds or removes counts from the next Invoke.
     auto persistent = persistent_;
     auto runtime = runtime_;
     for (auto& p : persistent) CallPersistent(p, args...);
-    for (auto& r : runtime) CatchAndLog([&] { r->call(args...); }, [] { return "UI listener"; });
+    runtime.RaiseEach([](auto&& call) { CatchAndLog(call, [] { return "UI listener"; }); },
+                      args...);
   }
 
  private:
-  struct Runtime {
-    ListenerId id = 0;
-    const void* target = nullptr;
-    std::string key;
-    std::function<void(Args...)> call;
-  };
   struct Persistent {
     Ref<Component> target;
     std::string operation;
     std::optional<std::string> argument;
   };
-  template <class P>
-  static std::string KeyOf(P p) {
-    std::string key(sizeof(P), '\0');
-    std::memcpy(key.data(), &p, sizeof(P));
-    return key;
-  }
   static void CallPersistent(const Persistent& p, Args... args) {
     Component* c = p.target.get();
     if (!c) return;  // the target was destroyed: the listener is inert
@@ -174,8 +126,7 @@ class UIEvent {
   }
 
   std::vector<Persistent> persistent_;
-  std::vector<std::shared_ptr<Runtime>> runtime_;
-  ListenerId nextId_ = 0;
+  ListenerList<Args...> runtime_;
 };
 
 }  // namespace engine::ui
