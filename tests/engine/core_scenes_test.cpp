@@ -1,5 +1,6 @@
 // Scenes, asynchronous loads, after-load listeners and the single-instance bases.
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "core_test_support.h"
 #include "engine/core/log.h"
