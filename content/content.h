@@ -31,7 +31,7 @@ void BuildLauncherScene();
 void BuildGameScene();
 /// Adds what the run needs to a game scene that holds the column and the ball: labels, menus,
 /// revive panel, wheel, effects, sounds, and the complete ball controller settings.
-void BuildRunContent(engine::GameObject* ball, engine::GameObject* column);
+void BuildRunContent(engine::GameObject* ball);
 /// Adds the kit's part of the game scene over the run's menu canvas: the timed notice panel and
 /// the music settings with the start menu's button that opens them.
 void BuildGameKitContent(engine::GameObject* menuCanvas);

@@ -394,7 +394,7 @@ void BuildGameScene() {
     t.texturte = ColumnStripes();
   });
 
-  BuildRunContent(ball, column);
+  BuildRunContent(ball);
   BuildGameKitContent(ball->GetComponent<game::mc>()->canvas.get());
   // The cross-promotion drawer at the right edge, as a game shows a pop-out ad placement.
   BuildPopOutDrawer();

@@ -18,9 +18,8 @@
 
 namespace content {
 
-void BuildRunContent(engine::GameObject* ball, engine::GameObject* column) {
+void BuildRunContent(engine::GameObject* ball) {
   using namespace run;
-  (void)column;
   game::mc* m = ball->GetComponent<game::mc>();
   if (!m) m = ball->AddComponent<game::mc>();
 

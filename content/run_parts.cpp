@@ -243,11 +243,9 @@ ui::Text* Label(GameObject* o, const std::string& text, int size, Color c) {
   return AddText(l, text, size, c);
 }
 
-ui::Button* AddButton(GameObject* o, engine::Component* target, const char* operation,
-                      engine::AudioSource* clickSound) {
+ui::Button* AddButton(GameObject* o, engine::Component* target, const char* operation) {
   auto* b = o->AddComponent<ui::Button>();
   if (target) b->onClick.AddPersistentListener(target, operation);
-  (void)clickSound;
   return b;
 }
 
@@ -256,7 +254,7 @@ GameObject* RoundButton(const std::string& name, GameObject* parent, Vec2 anchor
                         engine::Component* target, const char* operation) {
   GameObject* o = Panel(name, parent, anchor, anchor, pos, {size, size});
   AddImage(o, c, Disc());
-  AddButton(o, target, operation, nullptr);
+  AddButton(o, target, operation);
   if (!label.empty()) Label(o, label, fontSize);
   return o;
 }
@@ -266,7 +264,7 @@ GameObject* WideButton(const std::string& name, GameObject* parent, Vec2 anchor,
                        engine::Component* target, const char* operation) {
   GameObject* o = Panel(name, parent, anchor, anchor, pos, size);
   AddImage(o, c);
-  AddButton(o, target, operation, nullptr);
+  AddButton(o, target, operation);
   if (!label.empty()) Label(o, label, fontSize);
   return o;
 }

@@ -70,8 +70,8 @@ ui::Text* AddText(GameObject* o, const std::string& text, int size, Color c = {1
                   ui::TextAnchor align = ui::TextAnchor::MiddleCenter);
 // A text on a full-size child of `o`.
 ui::Text* Label(GameObject* o, const std::string& text, int size, Color c = {1, 1, 1, 1});
-ui::Button* AddButton(GameObject* o, engine::Component* target, const char* operation,
-                      engine::AudioSource* clickSound);
+// A button whose click calls `operation` of `target` (no listener without a target).
+ui::Button* AddButton(GameObject* o, engine::Component* target, const char* operation);
 GameObject* RoundButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
                         float size, Color c, const std::string& label, int fontSize,
                         engine::Component* target, const char* operation);

@@ -63,7 +63,7 @@ GameObject* PickupTemplate() {
 
 GameObject* FinishMarkerTemplate() {
   GameObject* root = GameObject::CreateTemplate("FinishMarker");
-  GameObject* body = MeshObject("Marker", &root->transform(), BoxMesh("marker", {1.2f, 0.3f, 1.2f}),
+  MeshObject("Marker", &root->transform(), BoxMesh("marker", {1.2f, 0.3f, 1.2f}),
                                 Mat("marker", kGold));
   auto clip = ScalePulse("spring", 0.35f, {0.f, 0.2f, 0.35f},
                          {{0.1f, 0.1f, 0.1f}, {1.4f, 1.4f, 1.4f}, {1, 1, 1}}, false, "Marker");
@@ -71,7 +71,6 @@ GameObject* FinishMarkerTemplate() {
     a.AddState("Base Layer.spring", clip);
     a.defaultState = "Base Layer.spring";
   });
-  (void)body;
   auto* ps = Burst(root, kGold, kWhite, 12, 12.f, 0.6f, 0.5f);
   ps->playOnAwake = true;
   return root;

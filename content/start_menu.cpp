@@ -16,15 +16,14 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   // The whole screen is the play control; the other buttons sit above it.
   GameObject* play = Panel("PlayButton", mainMenu, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   AddImage(play, Color{0, 0, 0, 0});
-  AddButton(play, menu, "Play", nullptr);
+  AddButton(play, menu, "Play");
   GameObject* hint = Panel("TapToPlay", mainMenu, {0.5f, 0.f}, {0.5f, 0.f}, {0, 520}, {900, 120});
   AddText(hint, "点击开始", 72);
 
   // The left column of round buttons starts below the level disc at the progress bar's end; the
   // leaderboard (a star) and the prize wheel (a wheel) have icons of their own.
-  GameObject* settings = RoundButton("SettingsButton", mainMenu, {0, 1}, {100, -310}, 120,
-                                     Color{1, 1, 1, 0.85f}, "≡", 60, menu, "SettingsClicked");
-  (void)settings;
+  RoundButton("SettingsButton", mainMenu, {0, 1}, {100, -310}, 120, Color{1, 1, 1, 0.85f}, "≡",
+              60, menu, "SettingsClicked");
   menu->soundButton = RoundButton("SoundButton", mainMenu, {0, 1}, {100, -450}, 110, kTeal, "", 0,
                                   menu, "SoundsClicked");
   // The switch's two looks: a note on the teal disc while sound is on; a grey disc with a dimmed
@@ -61,9 +60,8 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
                          {{0, 0, 1}, {1.1f, 1.1f, 1}, {1, 1, 1}, {0, 0, 1}});
   menu->skinsComingSoon = comingSoon->AddComponent<engine::Animator>(
       [&](engine::Animator& a) { a.AddState("Base Layer.comingSoon", soon); });
-  GameObject* wheelButton = RoundButton("WheelButton", mainMenu, {1, 1}, {-100, -380}, 110, kGold,
-                                        "☸", 64, menu, "WheelofFortune");
-  (void)wheelButton;
+  RoundButton("WheelButton", mainMenu, {1, 1}, {-100, -380}, 110, kGold, "☸", 64, menu,
+              "WheelofFortune");
   GameObject* levelUp = WideButton("LevelUpButton", mainMenu, {0.5f, 0.f}, {0, 320}, {420, 110},
                                    kGold, "", 48, m, "LevelUp");
   GameObject* priceObject = Panel("LevelUpText", levelUp, {0, 0}, {1, 1}, {0, 0}, {0, 0});

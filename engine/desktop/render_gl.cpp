@@ -416,13 +416,11 @@ struct GlRenderer::Impl {
     FlushQuads(TextureFor(tex), !tex);
   }
 
-  void DrawCamera(Camera& camera, int targetWidth, int targetHeight) {
+  void DrawCamera(Camera& camera) {
     Rect r = camera.pixelRect();
     glViewport(GLint(r.x), GLint(r.y), GLsizei(r.width), GLsizei(r.height));
     glEnable(GL_SCISSOR_TEST);
     glScissor(GLint(r.x), GLint(r.y), GLsizei(r.width), GLsizei(r.height));
-    (void)targetWidth;
-    (void)targetHeight;
     const Color& bg = camera.backgroundColor;
     // Depth clears to the far plane (1), the initial value, which nothing here changes.
     glClearColor(bg.r, bg.g, bg.b, 1.f);
@@ -592,7 +590,7 @@ struct GlRenderer::Impl {
     GpuTarget* g = TargetFor(rt);
     if (!g) return;
     glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
-    DrawCamera(camera, rt->width(), rt->height());
+    DrawCamera(camera);
     auto& px = rt->mutablePixels();
     px.resize(size_t(rt->width()) * size_t(rt->height()) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -612,7 +610,7 @@ class Backend final : public RenderBackend {
       impl_->RenderIntoTarget(camera);
     } else {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      impl_->DrawCamera(camera, impl_->screenWidth, impl_->screenHeight);
+      impl_->DrawCamera(camera);
     }
   }
 
@@ -685,7 +683,7 @@ void GlRenderer::DrawFrame(int screenWidth, int screenHeight) {
   glBindFramebuffer(GL_FRAMEBUFFER, screen);
   for (Camera* camera : cameras) {
     if (camera->targetTexture) continue;
-    d.DrawCamera(*camera, screenWidth, screenHeight);
+    d.DrawCamera(*camera);
     drewScreen = true;
   }
   if (!drewScreen) {

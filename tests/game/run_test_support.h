@@ -80,7 +80,7 @@ inline void BuildTestGameScene() {
     m.mc = ball;
     m.Yoffset = 20.f;
   });
-  content::BuildRunContent(ball, column);
+  content::BuildRunContent(ball);
 }
 
 /// A fixture with the test game scene loaded at the level stored before `Load`.
