@@ -15,6 +15,15 @@ struct Listener {
   void B() { g_calls.push_back(id + ".B"); }
 };
 void Free() { g_calls.push_back("free"); }
+
+ClassEvent<>* g_event = nullptr;
+Listener g_late{"late"};
+// Subscribes g_late and unsubscribes Free while the event is being raised.
+void Rewires() {
+  g_calls.push_back("rewires");
+  g_event->Add(&g_late, &Listener::A);
+  g_event->Remove(&Free);
+}
 }  // namespace
 
 TEST(ClassEventTest, AppendRemoveLastEqualAndRaiseInOrder) {
@@ -35,6 +44,21 @@ TEST(ClassEventTest, AppendRemoveLastEqualAndRaiseInOrder) {
   e.Remove(&y, &Listener::B);  // not subscribed: nothing
   e.Raise();
   EXPECT_THAT(g_calls, ElementsAre("x.A", "y.A", "x.B", "free"));
+}
+
+TEST(ClassEventTest, SubscriptionsChangedWhileRaisingCountFromTheNextRaise) {
+  g_calls.clear();
+  ClassEvent<> e;
+  g_event = &e;
+  e.Add(&Rewires);
+  e.Add(&Free);
+  e.Raise();
+  EXPECT_THAT(g_calls, ElementsAre("rewires", "free"));
+  e.Remove(&Rewires);
+  g_calls.clear();
+  e.Raise();
+  EXPECT_THAT(g_calls, ElementsAre("late.A"));
+  g_event = nullptr;
 }
 
 TEST(ClassEventTest, DestroyedComponentTargetsAreSkipped) {

@@ -21,6 +21,21 @@ class Recorder : public Component {
   }
 };
 
+// Adds a runtime listener to `button` each time its operation "Wire" is called.
+class Wirer : public Component {
+ public:
+  Button* button = nullptr;
+  std::string* order = nullptr;
+  void Wire() {
+    *order += "P";
+    button->onClick.AddListener([o = order] { *o += "R"; });
+  }
+  const ReceiverTable& receivers() const override {
+    static const ReceiverTable t = ReceiverTable::Of<Wirer>({{"Wire", &Wirer::Wire}});
+    return t;
+  }
+};
+
 class WidgetsTest : public UiTest {
  protected:
   GameObject* canvas_ = MakeCanvas("Canvas");
@@ -117,6 +132,27 @@ TEST_F(WidgetsTest, ListenersRunInOrderAndCanBeRemoved) {
   b->onClick.RemoveAllListeners();
   b->onClick.Invoke();
   EXPECT_EQ(order, "12323");
+}
+
+TEST_F(WidgetsTest, ListenersChangedDuringAClickCountFromTheNextClick) {
+  auto* b = MakeButton("Button", canvas_, {0, 0}, {100, 100});
+  std::string order;
+  // A persistent listener that adds a runtime one, and a runtime one that removes the next.
+  auto* wirer = GameObject::Create("Wirer")->AddComponent<Wirer>();
+  wirer->button = b;
+  wirer->order = &order;
+  ASSERT_TRUE(b->onClick.AddPersistentListener(wirer, "Wire"));
+  ListenerId second = 0;
+  b->onClick.AddListener([&] {
+    order += "1";
+    b->onClick.RemoveListener(second);
+  });
+  second = b->onClick.AddListener([&] { order += "2"; });
+  b->onClick.Invoke();
+  EXPECT_EQ(order, "P12");  // the added listener waits, the removed one still ran
+  order.clear();
+  b->onClick.Invoke();
+  EXPECT_EQ(order, "P1R");
 }
 
 TEST_F(WidgetsTest, MemberListenersSkipDestroyedTargets) {
