@@ -1,0 +1,67 @@
+// Any text as messages from the host, one per line: "<object> <operation> <value>". They reach a
+// running game scene with the kit in it. Delivery must never fault, and a host message must never
+// reach the game's own wiring: the level, the score and the coins stay as they were.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "content/content.h"
+#include "engine/core/engine.h"
+#include "engine/core/store.h"
+
+namespace {
+
+engine::Engine& Game() {
+  static std::unique_ptr<engine::Engine> game = [] {
+    engine::EngineConfig config;
+    config.inMemoryPrefs = true;
+    auto e = std::make_unique<engine::Engine>(config);
+    content::Register(*e);
+    const auto& list = e->scenes().buildList();
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].name == "game") e->scenes().LoadNow(static_cast<int>(i));
+    e->Run(2);
+    return e;
+  }();
+  return *game;
+}
+
+int Watched(engine::Engine& e, std::string& which) {
+  static const char* const keys[] = {"currentLevel", "bestScore", "currency"};
+  int sum = 0;
+  for (const char* k : keys) {
+    which += std::string(k) + "=" + std::to_string(e.prefs().GetInt(k)) + " ";
+    sum += e.prefs().GetInt(k);
+  }
+  return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  engine::Engine& e = Game();
+  std::string before, after;
+  Watched(e, before);
+  std::istringstream lines(std::string(reinterpret_cast<const char*>(data), size));
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line) && count < 16) {
+    std::istringstream in(line);
+    std::string object, operation, value;
+    in >> object >> operation;
+    std::getline(in, value);
+    if (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    e.PostHostMessage(object, operation, value, 1 + count % 3);
+    ++count;
+  }
+  e.Run(4);
+  Watched(e, after);
+  if (before != after) {
+    std::fprintf(stderr, "host message changed the game: %s-> %s\n", before.c_str(), after.c_str());
+    std::abort();
+  }
+  return 0;
+}
