@@ -8,17 +8,7 @@ set -u
 
 trials=${1:?usage: tools/kill-trials.sh N [JOBS]}
 jobs=${2:-4}
-root=$(cd "$(dirname "$0")/.." && pwd)
-sim=${RINGFALL_SIM:-}
-if [[ -z "$sim" ]]; then
-  for candidate in "$root/build/release/app/ringfall-sim" "$root/build/debug/app/ringfall-sim"; do
-    if [[ -x "$candidate" ]]; then sim=$candidate; break; fi
-  done
-fi
-if [[ -z "$sim" || ! -x "$sim" ]]; then
-  echo "kill-trials: no ringfall-sim found; build one or set RINGFALL_SIM" >&2
-  exit 2
-fi
+source "$(dirname "$0")/find-sim.sh" kill-trials
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ringfall-kill-trials.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -8,17 +8,7 @@ set -u
 
 seconds=${1:?usage: tools/soak.sh SECONDS [INTERVAL]}
 interval=${2:-10}
-root=$(cd "$(dirname "$0")/.." && pwd)
-sim=${RINGFALL_SIM:-}
-if [[ -z "$sim" ]]; then
-  for candidate in "$root/build/release/app/ringfall-sim" "$root/build/debug/app/ringfall-sim"; do
-    if [[ -x "$candidate" ]]; then sim=$candidate; break; fi
-  done
-fi
-if [[ -z "$sim" || ! -x "$sim" ]]; then
-  echo "soak: no ringfall-sim found; build one or set RINGFALL_SIM" >&2
-  exit 2
-fi
+source "$(dirname "$0")/find-sim.sh" soak
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/ringfall-soak.XXXXXX")
 trap 'kill "$pid" 2>/dev/null; rm -rf "$data"' EXIT
