@@ -145,10 +145,14 @@ nlohmann::ordered_json ADList::ToJson() const {
 bool ADList::Save(const std::filesystem::path& file) const {
   std::error_code ec;
   if (hadProblems_ && std::filesystem::exists(file, ec)) {
-    std::filesystem::path aside = file;
-    aside += ".damaged";
-    if (!std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing,
-                                    ec)) {
+    // An older damaged copy is never replaced: the next free name is used.
+    const std::filesystem::path aside = engine::AsideName(file);
+    if (aside.empty()) {
+      engine::Log::Error("btnManager: could not keep the damaged asset aside (" + file.string() +
+                         ".damaged and its 999 numbered names are taken); the lists are not saved");
+      return false;
+    }
+    if (!std::filesystem::copy_file(file, aside, ec)) {
       engine::Log::Error("btnManager: could not keep the damaged asset aside as " + aside.string() +
                          " (" + ec.message() + "); the lists are not saved");
       return false;

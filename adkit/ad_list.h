@@ -52,8 +52,8 @@ class ADList {
   /// document held (unknown fields, lists after the ninth), in the document's order.
   nlohmann::ordered_json ToJson() const;
   /// Writes `ToJson()` to `file` atomically. When the asset had problems on reading, the old file
-  /// is first copied to "<file>.damaged" so nothing the kit could not read is lost. False (with an
-  /// error line) when writing failed.
+  /// is first copied to "<file>.damaged" (or ".damaged.N" when older copies hold that name) so
+  /// nothing the kit could not read is lost. False (with an error line) when writing failed.
   bool Save(const std::filesystem::path& file) const;
 
  private:

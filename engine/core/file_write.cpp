@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
+#include <system_error>
+
 namespace engine {
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
@@ -35,6 +38,18 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view byt
     ::close(dir);
   }
   return true;
+}
+
+std::filesystem::path AsideName(const std::filesystem::path& file) {
+  constexpr int kMaxCopies = 999;
+  for (int n = 0; n <= kMaxCopies; ++n) {
+    std::filesystem::path aside = file;
+    aside += n == 0 ? std::string(".damaged") : ".damaged." + std::to_string(n);
+    std::error_code ec;
+    // Anything but a regular file there (nothing, a folder) is left for the caller to meet.
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(aside, ec))) return aside;
+  }
+  return {};
 }
 
 }  // namespace engine

@@ -12,4 +12,10 @@ namespace engine {
 /// the old content stays).
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+/// The name to keep a damaged `file` aside under: "<file>.damaged", or, when an older damaged
+/// copy (a regular file) already holds that name, the first of "<file>.damaged.1" to
+/// "<file>.damaged.999" that holds none, so no earlier copy is ever replaced. Empty when all of
+/// them are taken.
+std::filesystem::path AsideName(const std::filesystem::path& file);
+
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include "engine/core/host_cover.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "engine/core/log.h"
 
@@ -20,12 +21,20 @@ const char* HostCover::OutcomeName(Outcome outcome) {
 }
 
 int HostCover::Request(std::string title, double seconds) {
+  // A length from outside that is not a finite positive number means "no countdown"; anything
+  // but 0 (the host's own "none") is said in a line.
+  const bool usable = seconds > 0.0 && seconds < kMaxCountdownSeconds;
+  if (!usable && seconds != 0.0) {
+    std::ostringstream given;
+    given << seconds;
+    Log::Warning("Host cover \"" + title + "\": countdown " + given.str() +
+                 " s is not a number of seconds from 0 to 1e9; the cover has no countdown");
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   State s;
   s.id = nextId_++;
   s.title = std::move(title);
-  // A length from outside that is not a finite positive number means "no countdown".
-  s.seconds = seconds > 0.0 && seconds < 1e9 ? seconds : 0.0;
+  s.seconds = usable ? seconds : 0.0;
   waiting_.push_back(std::move(s));
   return waiting_.back().id;
 }

@@ -34,7 +34,10 @@ class HostCover {
   enum class Outcome { Ended, Closed, Timeout };
   static const char* OutcomeName(Outcome outcome);
 
-  /// Asks for a cover; any thread. Returns its id (from 1).
+  /// Countdowns from this length on (and any that is not a finite positive number) are none.
+  static constexpr double kMaxCountdownSeconds = 1e9;
+  /// Asks for a cover; any thread. Returns its id (from 1). A countdown that is negative, not
+  /// finite or `kMaxCountdownSeconds` or more writes a warning line and the cover gets none.
   int Request(std::string title, double seconds);
   /// Asks to close cover `id` (shown or still waiting); any thread. Outcome: Ended.
   void RequestClose(int id);

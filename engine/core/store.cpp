@@ -293,8 +293,13 @@ void PrefStore::Load() {
                    " more preferences kept as they are");
     return;
   }
-  fs::path aside = file_;
-  aside += ".damaged";
+  // An older damaged copy is never replaced: the next free name is used.
+  const fs::path aside = AsideName(file_);
+  if (aside.empty()) {
+    Block(damage + " and could not be moved aside (" + file_.string() +
+          ".damaged and its 999 numbered names are taken)");
+    return;
+  }
   if (::rename(file_.c_str(), aside.c_str()) != 0) {
     Block(damage + " and could not be moved aside to " + aside.string() + " (" +
           std::strerror(errno) + ")");

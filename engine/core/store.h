@@ -37,7 +37,8 @@ class PrefStore {
   /// An in-memory store bound to no file.
   PrefStore();
   /// Binds to `file` and loads it. A missing file is an empty store. A damaged one is renamed
-  /// aside (its name plus ".damaged"), reported in one warning line, and the store starts empty;
+  /// aside (its name plus ".damaged", or ".damaged.N" when older damaged copies hold that
+  /// name: none is replaced), reported in one warning line, and the store starts empty;
   /// when it cannot be moved aside, or cannot be read at all, that is reported, the store starts
   /// empty and never writes over the file.
   explicit PrefStore(std::filesystem::path file);

@@ -45,6 +45,12 @@ TEST(ADListTest, EachDamagedAssetIsOneErrorLineAndTheRestIsRead) {
       {"missing file", "", "btnManager: the asset is missing", {}},
       {"damaged JSON", R"({"按钮列表": [)", "btnManager: damaged JSON (", {}},
       {"not an object", "[1, 2]", "btnManager: the asset is not a JSON object", {}},
+      // Numbers that are not finite have no JSON form; one past double range is refused too, so
+      // no such number can reach what the kit reads or writes back.
+      {"a number past double range", R"({"版本": 1e999, "按钮列表": []})",
+       "btnManager: damaged JSON (", {}},
+      {"NaN", R"({"版本": NaN, "按钮列表": []})", "btnManager: damaged JSON (", {}},
+      {"Infinity", R"({"版本": -Infinity, "按钮列表": []})", "btnManager: damaged JSON (", {}},
       {"no lists", R"({"关闭Log": false})", "btnManager: \"按钮列表\" is missing", {}},
       {"lists of the wrong type",
        R"({"按钮列表": {"a": 1}})",
@@ -155,6 +161,22 @@ TEST(ADListTest, SavingWritesTheListsAndKeepsWhatTheKitDidNotUse) {
   ADList reread = ADList::Parse(folder.ReadAsset(), again);
   EXPECT_EQ(again.size(), 1u) << "only the extra list is left to report";
   EXPECT_TRUE(reread.List(ADType::不接广告的按钮).Contains("Quit"));
+}
+
+TEST(ADListTest, SavingTwiceFromDamagedAssetsKeepsEachDamagedCopy) {
+  kittest::ResourceFolder folder;
+  const std::string first = R"({"按钮列表": "first"})", second = R"({"按钮列表": "second"})";
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const std::string& text : {first, second}) {
+    folder.WriteAsset(text);
+    std::vector<std::string> problems;
+    ASSERT_TRUE(ADList::Parse(text, problems).Save(folder.asset()));
+  }
+  EXPECT_EQ(read(folder.path() / "btnManager.json.damaged"), first);
+  EXPECT_EQ(read(folder.path() / "btnManager.json.damaged.1"), second);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // button and the engine's time limit end a cover, and the host is told how each one ended.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core_test_support.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -96,6 +98,42 @@ TEST_F(Covers, CoversQueueAndACoverLeftUpIsClosedAfterTheLimit) {
   EXPECT_EQ(host_->outcomes(), (std::vector<std::string>{std::to_string(third) + " ended",
                                                          std::to_string(first) + " timeout",
                                                          std::to_string(second) + " ended"}));
+}
+
+TEST_F(Covers, ACountdownThatIsNotASpanOfSecondsIsNoneAndSaidInALine) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double seconds;
+    const char* shown;  // as the line gives it; null: no line (0 is the host's "no countdown")
+  };
+  const Case cases[] = {{std::numeric_limits<double>::quiet_NaN(), "nan"},
+                        {inf, "inf"},
+                        {-inf, "-inf"},
+                        {-2, "-2"},
+                        {1e12, "1e+12"},
+                        {0, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    LogCapture log;
+    const int id = engine_->cover().Request("ShowVideo", c.seconds);
+    if (c.shown) {
+      EXPECT_TRUE(log.Has(std::string("W Host cover \"ShowVideo\": countdown ") + c.shown +
+                          " s is not a number of seconds from 0 to 1e9; the cover has no "
+                          "countdown"))
+          << (log.lines.empty() ? "no line" : log.lines[0]);
+    } else {
+      EXPECT_TRUE(log.lines.empty());
+    }
+    Frames(1);
+    ASSERT_TRUE(engine_->covered());
+    EXPECT_EQ(engine_->cover().current()->seconds, 0.0);
+    EXPECT_EQ(engine_->cover().current()->remaining(), 0.0);
+    Frames(30);
+    EXPECT_TRUE(engine_->covered()) << "no countdown ends it";
+    engine_->cover().RequestClose(id);
+    Frames(1);
+    EXPECT_FALSE(engine_->covered());
+  }
 }
 
 }  // namespace

@@ -101,6 +101,10 @@ TEST_F(StoreFaultTest, DamagedFilesAreSetAsideWithTheirContentAndTheStoreStartsE
       {"a list", "[1, 2]", "not a JSON object"},
       {"binary", std::string("\x01\x02garbage\xff", 11), "not JSON"},
       {"invalid UTF-8 in a text", "{\"name\": \"\xff\"}", "not JSON"},
+      {"empty", "", "not JSON"},
+      {"NaN", "{\"musicVolume\": NaN}", "not JSON"},
+      {"infinity", "{\"musicVolume\": -Infinity}", "not JSON"},
+      {"a number past double range", "{\"musicVolume\": 1e999}", "not JSON"},
       {"nested past the limit", std::string(5000, '[') + std::string(5000, ']'), "nested"},
       {"larger than the limit", "{\"pad\": \"" + std::string(PrefStore::kMaxFileBytes, 'x') + "\"}",
        "larger than"},
@@ -123,6 +127,20 @@ TEST_F(StoreFaultTest, DamagedFilesAreSetAsideWithTheirContentAndTheStoreStartsE
     fs::remove(aside());
     fs::remove(file());
   }
+}
+
+// Each damaged file goes aside under a name of its own: an older damaged copy is never replaced.
+TEST_F(StoreFaultTest, AnOlderDamagedCopyIsNeverReplaced) {
+  const std::string older = "{\"currentLevel\": 3", newer = "{\"currentLevel\": 4";
+  const fs::path second = dir_ / (std::string(PrefStore::kFileName) + ".damaged.1");
+  Write(older);
+  { PrefStore store(file()); }
+  Write(newer);
+  LogCapture log;
+  { PrefStore store(file()); }
+  EXPECT_EQ(log.Count("kept as " + second.string() + ";"), 1);
+  EXPECT_EQ(Read(aside()), older);
+  EXPECT_EQ(Read(second), newer);
 }
 
 // A file that cannot be read, or a damaged one that cannot be moved aside, is never written over.
