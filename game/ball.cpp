@@ -390,7 +390,11 @@ engine::Task mc::plusTask(int plusScore) {
 // ----- Shop -----
 
 void mc::AddMoney(int money) {
-  currency += money;
+  // The coins come from the store, so any int may be there: the sum saturates at the ends of the
+  // int range instead of overflowing.
+  const long long sum = static_cast<long long>(currency) + money;
+  currency = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
   engine::Prefs::SetInt(StoredKeys::kCurrency, currency);
 }
 

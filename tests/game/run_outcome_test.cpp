@@ -3,6 +3,7 @@
 // cohort switches.
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/state_report.h"
@@ -79,6 +80,12 @@ TEST_F(OutcomeTest, RestartCountsTheSessionFromTheStoreOrFromMemory) {
   Frames(1);
   ball().Restart();
   EXPECT_EQ(Prefs::GetInt("sessionsCount"), 2);
+  // A counter at the largest int stays there instead of wrapping negative.
+  Frames(1);
+  Prefs::SetInt("sessionsCount", std::numeric_limits<int>::max());
+  ball().Restart();
+  EXPECT_EQ(Prefs::GetInt("sessionsCount"), std::numeric_limits<int>::max());
+  EXPECT_EQ(ball().sessionsCount, std::numeric_limits<int>::max());
 }
 
 TEST_F(OutcomeTest, AWinKeepsTheScoreIntoTheNextLevelAndARestartClearsIt) {
@@ -240,12 +247,20 @@ TEST_F(OutcomeTest, LevelUpBuysTheNextDecorationAndOpensTheShopAtTheEnd) {
   EXPECT_TRUE(menu().skinsComingSoon->IsInState("Base Layer.comingSoon"));
 }
 
-TEST_F(OutcomeTest, AddMoneyPaysAndStores) {
+TEST_F(OutcomeTest, AddMoneyPaysAndStoresAndSaturatesAtTheEndsOfTheIntRange) {
   Load(0);
-  ball().currency = 12;
-  ball().AddMoney(-5);
-  EXPECT_EQ(ball().currency, 7);
-  EXPECT_EQ(Prefs::GetInt("currency"), 7);
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int held, money, after;
+  };
+  for (const Case& c : {Case{12, -5, 7}, Case{kMax - 10, 50, kMax}, Case{kMax, 1, kMax},
+                        Case{kMin + 3, -50, kMin}}) {
+    SCOPED_TRACE(std::to_string(c.held) + " + " + std::to_string(c.money));
+    ball().currency = c.held;
+    ball().AddMoney(c.money);
+    EXPECT_EQ(ball().currency, c.after);
+    EXPECT_EQ(Prefs::GetInt("currency"), c.after);
+  }
 }
 
 TEST_F(OutcomeTest, AShortPriceListIsNeverAffordableAndNeverReadPastItsEnd) {
