@@ -16,8 +16,8 @@ namespace {
 
 engine::Engine& Game() {
   static std::unique_ptr<engine::Engine> game = [] {
-    engine::EngineConfig config;
-    config.inMemoryPrefs = true;
+    engine::EngineConfig config = engine::EngineConfig::InMemory();
+    config.resourceDir = content::ResourceFolder();
     auto e = std::make_unique<engine::Engine>(config);
     content::Register(*e);
     const auto& list = e->scenes().buildList();

@@ -1,6 +1,8 @@
 // Hook order, deferred destroy, references, instantiate, re-parenting and messages by name.
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 #include "core_test_support.h"
 #include "engine/core/log.h"
 
@@ -256,6 +258,25 @@ TEST_F(LifecycleTest, DelayedCallByNameRunsAfterScaledTime) {
   Time::SetTimeScale(1);
   Frames(30);
   EXPECT_EQ(r->got.size(), 1u);
+}
+
+// A time scale that is not a finite number would turn every scaled time into NaN; it is ignored
+// with a line and the scale in force stays. A negative one stops time.
+TEST_F(LifecycleTest, ATimeScaleThatIsNotFiniteIsIgnoredWithALine) {
+  Time::SetTimeScale(0.5f);
+  for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+    SCOPED_TRACE(bad);
+    LogCapture log;
+    Time::SetTimeScale(bad);
+    EXPECT_EQ(Time::timeScale(), 0.5f);
+    EXPECT_EQ(log.Count("is not a finite number; kept 0.5"), 1);
+  }
+  const double before = engine_.clock().time;
+  Frames(6);
+  EXPECT_NEAR(engine_.clock().time - before, 0.05, 1e-6) << "time runs at the kept scale";
+  Time::SetTimeScale(-2.f);
+  EXPECT_EQ(Time::timeScale(), 0.f);
+  Time::SetTimeScale(1.f);
 }
 
 namespace {
