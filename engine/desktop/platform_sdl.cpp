@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -54,14 +55,7 @@ class SdlWindow final : public Window {
   }
 
   bool Open(const WindowConfig& config) override {
-    // Touches arrive as finger events; the mouse events synthesised from them would double them.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      Log::Error(std::string("Window: could not start the video system: ") + SDL_GetError());
-      return false;
-    }
+    if (!StartVideo()) return false;
     initialised_ = true;
     gles_ = config.gles;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -93,6 +87,47 @@ class SdlWindow final : public Window {
     UpdateSize();
     return true;
   }
+
+  // Starts SDL's video on a display server. A busy server may turn a new connection away for
+  // a moment (its queue of waiting connections is full), and SDL then quietly falls back to its
+  // off-screen driver: a "window" nobody sees, whose picture keeps the size it was made with.
+  // Unless that driver was asked for (SDL_VIDEODRIVER), ask the display again after a short
+  // wait, and report a failure rather than run unseen.
+  static bool StartVideo() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool anyDriver = asked && *asked;
+    std::string problem;
+    int waitMs = 10;
+    for (int attempt = 0; attempt < kVideoAttempts; ++attempt) {
+      if (attempt > 0) {
+        SDL_Delay(static_cast<Uint32>(waitMs));
+        waitMs *= 2;
+      }
+      // Set before every start: SDL_Quit forgets them.
+      // Touches arrive as finger events; the mouse events synthesised from them would double them.
+      SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+      SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+      SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+      if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        problem = std::string("could not start the video system: ") + SDL_GetError();
+        continue;
+      }
+      const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+      if (anyDriver || (driver != "offscreen" && driver != "dummy")) {
+        if (attempt > 0)
+          Log::Info("Window: the display server took the connection at attempt " +
+                    std::to_string(attempt + 1) + " (" + problem + " before)");
+        return true;
+      }
+      problem = "no display server took the connection (SDL offered only its \"" + driver +
+                "\" driver)";
+      SDL_Quit();
+    }
+    Log::Error("Window: " + problem);
+    return false;
+  }
+  // Waits of 10, 20, 40, 80 and 160 ms between the attempts: a third of a second in all.
+  static constexpr int kVideoAttempts = 6;
 
   bool RenewContext() override {
     if (!window_) return false;

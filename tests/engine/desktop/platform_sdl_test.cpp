@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+
+#include "engine/core/log.h"
 
 namespace {
 
@@ -138,6 +141,51 @@ TEST_F(DisplayPlatform, ResizingTheWindowChangesTheScreenSize) {
   }
   EXPECT_EQ(platform->width(), 720);
   EXPECT_EQ(platform->height(), 1280);
+}
+
+}  // namespace
+
+namespace {
+
+// Puts an environment variable back as it was when the scope ends.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvScope() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// With no display server to talk to, opening the window fails and says why, instead of running
+// on an off-screen stand-in that nobody sees and that never takes a new size. Needs no display.
+TEST(WindowWithoutDisplay, OpeningFailsWithAReasonInsteadOfRunningUnseen) {
+  EnvScope display("DISPLAY", ":4093");  // no server listens there
+  EnvScope wayland("WAYLAND_DISPLAY", nullptr);
+  EnvScope driver("SDL_VIDEODRIVER", nullptr);
+  engine::LogCapture log;
+  auto window = engine::MakeSdlWindow();
+  engine::WindowConfig w;
+  w.hidden = true;
+  EXPECT_FALSE(window->Open(w));
+  EXPECT_EQ(log.Count("E Window: "), 1) << "one error line";
+  EXPECT_EQ(log.Count("no display server took the connection"), 1);
+  EXPECT_FALSE(window->hasContext());
 }
 
 }  // namespace

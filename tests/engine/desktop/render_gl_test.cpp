@@ -302,13 +302,8 @@ TEST_P(Display, CameraRendersIntoATargetOfTheTargetsSize) {
 }
 
 TEST_P(Display, AResizedWindowIsDrawnToItsNewSize) {
-  // Known fault under investigation: when this runs after the other drawing tests of this
-  // program, the right-hand strip of the resized window is sometimes left undrawn (x = 597 black),
-  // most often in the clang build. Skipped until that is found, so the rest of the suite keeps
-  // telling the truth; RINGFALL_RUN_RESIZE_TEST=1 runs it.
-  if (!std::getenv("RINGFALL_RUN_RESIZE_TEST"))
-    GTEST_SKIP()
-        << "resized window's right-hand strip sometimes undrawn; set RINGFALL_RUN_RESIZE_TEST=1";
+  // The window is a real one of the display server (never SDL's off-screen stand-in, whose
+  // picture keeps its first size), so its picture follows the new size.
   MakeCamera();
   MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
   Frame();
