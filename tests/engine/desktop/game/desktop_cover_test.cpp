@@ -73,7 +73,8 @@ void ExpectPanel(const Picture& pic, int x, int y, const char* where) {
   EXPECT_GT(p.b, p.r) << where << ": the panel's blue-grey";
 }
 
-class DisplayCover : public ::testing::Test {
+// On both contexts: the core profile and OpenGL ES.
+class DisplayCover : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY: drawing tests need a display";
@@ -82,6 +83,7 @@ class DisplayCover : public ::testing::Test {
     window = engine::MakeSdlWindow();
     engine::WindowConfig w;
     w.vsync = false;
+    w.gles = GetParam();
     ASSERT_TRUE(window->Open(w));
     renderer = std::make_unique<engine::GlRenderer>();
     ASSERT_TRUE(renderer->Init());
@@ -108,7 +110,7 @@ class DisplayCover : public ::testing::Test {
   std::unique_ptr<engine::GlRenderer> renderer;
 };
 
-TEST_F(DisplayCover, ThePanelHidesTheGameAndShowsTitleCountdownAndTheCloseButtonWhereItIsHit) {
+TEST_P(DisplayCover, ThePanelHidesTheGameAndShowsTitleCountdownAndTheCloseButtonWhereItIsHit) {
   // A red background and a green canvas filling the screen: the game under the cover.
   auto* cam = engine::GameObject::Create("Main Camera");
   cam->SetTag("MainCamera");
@@ -178,7 +180,7 @@ TEST_F(DisplayCover, ThePanelHidesTheGameAndShowsTitleCountdownAndTheCloseButton
   EXPECT_LT(after.At(w / 2, h / 4).r, 100);
 }
 
-TEST_F(DisplayCover, ACoverWithoutCountdownShowsItsTitleAndNoCountdown) {
+TEST_P(DisplayCover, ACoverWithoutCountdownShowsItsTitleAndNoCountdown) {
   e.cover().Request("ShowADOnFinish", 0.0);
   Picture pic = Frame();
   const int w = pic.width, h = pic.height;
@@ -188,6 +190,11 @@ TEST_F(DisplayCover, ACoverWithoutCountdownShowsItsTitleAndNoCountdown) {
   EXPECT_GT(pic.Bright(titleBase - titleSize / 3, titleBase + titleSize, 200), 40);
   EXPECT_EQ(pic.Bright(noteBase - titleSize / 4, noteBase + titleSize / 2, 60), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Gl, DisplayCover, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Es" : "Core";
+                         });
 
 #if defined(RINGFALL_EXE) && defined(RINGFALL_JAVA_HOST)
 // The whole program: the bot's first tap starts play, which asks for the play advertisement; the
