@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
   window.vsync = !noVsync && run.screenshot.empty();
   engine::DesktopLoop loop(engine);
   if (!loop.Open(window, noMsaa ? 0 : msaa)) return 1;
+  // Laid out for portrait phones and tablets: a landscape or wider window shows the game at its
+  // full height between black bars.
+  loop.SetWidestAspect(3.f / 4.f);
   if (targetFps > 0) engine::Time::SetTargetFrameRate(targetFps);
   setup.LoadStartScene();
 

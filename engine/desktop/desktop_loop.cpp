@@ -1,6 +1,7 @@
 // The desktop run loop: window, renderer with context renewal, mixer, frame pacing and figures.
 #include "engine/desktop/desktop_loop.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -21,9 +22,32 @@ long long WallNanoseconds() {
 }
 }  // namespace
 
-DesktopLoop::DesktopLoop(Engine& engine) : engine_(engine) {}
+ScreenArea LetterboxArea(int windowWidth, int windowHeight, float widestAspect) {
+  ScreenArea a = ScreenArea::Whole(windowWidth, windowHeight);
+  if (!(widestAspect > 0.f) || windowHeight <= 0) return a;
+  const int widest = static_cast<int>(std::lround(static_cast<double>(windowHeight) * widestAspect));
+  if (windowWidth <= widest || widest < 1) return a;
+  a.width = widest;
+  a.x = (windowWidth - widest) / 2;
+  return a;
+}
+
+void DesktopLoop::ScreenInput::Poll(std::vector<InputEvent>& out) {
+  const size_t first = out.size();
+  window->Poll(out);
+  for (size_t i = first; i < out.size(); ++i) {
+    InputEvent& e = out[i];
+    if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp) continue;
+    e.position -= Vec2(static_cast<float>(area->x), static_cast<float>(area->y));
+  }
+}
+
+DesktopLoop::DesktopLoop(Engine& engine) : engine_(engine) {
+  input_.area = &area_;
+}
 
 DesktopLoop::~DesktopLoop() {
+  if (engine_.inputSource() == &input_) engine_.SetInputSource(nullptr);
   // The renderer's objects live in the window's context, which the engine may close later.
   if (draw_) draw_->renderer = nullptr;
   renderer_.reset();
@@ -55,9 +79,29 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   auto mixer = std::make_unique<OpenAlMixer>();
   mixer->Open();
   engine_.SetAudioOutput(std::move(mixer));
-  if (!engine_.inputSource()) engine_.SetInputSource(&w);
-  Screen::SetSize(w.width(), w.height());
+  if (!engine_.inputSource()) {
+    input_.window = &w;
+    engine_.SetInputSource(&input_);
+  }
+  PlaceScreen();
   return true;
+}
+
+void DesktopLoop::SetWidestAspect(float widestAspect) {
+  widestAspect_ = std::isfinite(widestAspect) && widestAspect > 0.f ? widestAspect : 0.f;
+  if (draw_) PlaceScreen();
+}
+
+void DesktopLoop::PlaceScreen() {
+  Window& window = engine_.window();
+  area_ = LetterboxArea(window.width(), window.height(), widestAspect_);
+  Screen::SetSize(area_.width, area_.height);
+  draw_->screenWidth = area_.width;
+  draw_->screenHeight = area_.height;
+  draw_->screenX = area_.x;
+  draw_->screenY = area_.y;
+  draw_->windowWidth = area_.windowWidth;
+  draw_->windowHeight = area_.windowHeight;
 }
 
 int DesktopLoop::Run(const DesktopRunOptions& options) {
@@ -74,9 +118,7 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
   while (options.frames < 0 || frame < options.frames) {
     double frameStart = window.Now();
     if (!window.PumpEvents()) break;
-    Screen::SetSize(window.width(), window.height());
-    draw_->screenWidth = window.width();
-    draw_->screenHeight = window.height();
+    PlaceScreen();
     double now = window.Now();
     float dt = frame == 0 ? 1.f / 60.f : static_cast<float>(now - last);
     last = now;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/desktop/render_gl.h"
 #include "engine/platform/window.h"
 
 namespace engine {
@@ -29,6 +30,11 @@ struct DesktopRunOptions {
   bool printFirstFrame = false;
 };
 
+/// The part of a `windowWidth` x `windowHeight` window that shows a picture no wider than
+/// `widestAspect` (width over height): the whole window when it is that narrow or narrower (or
+/// `widestAspect` is 0), else a column of the window's full height in its middle.
+ScreenArea LetterboxArea(int windowWidth, int windowHeight, float widestAspect);
+
 class DesktopLoop {
  public:
   explicit DesktopLoop(Engine& engine);
@@ -43,6 +49,11 @@ class DesktopLoop {
   /// rasterizer, where smooth edges would cost half the frame rate). False (with an error line)
   /// when no window or renderer could be made.
   bool Open(const WindowConfig& config, int multisampling = -1);
+  /// The widest shape the game is laid out for (width over height; 0, the default: any). A
+  /// wider window shows the game's screen in its middle, at the window's full height, with
+  /// black bars at the sides; the engine's screen size and pointer positions are those of that
+  /// middle part.
+  void SetWidestAspect(float widestAspect);
   /// Runs frames; returns the process exit status (1 when the screenshot could not be saved).
   int Run(const DesktopRunOptions& options);
 
@@ -50,6 +61,19 @@ class DesktopLoop {
   Engine& engine_;
   std::unique_ptr<GlRenderer> renderer_;
   GlDrawSystem* draw_ = nullptr;
+  float widestAspect_ = 0.f;
+  ScreenArea area_;
+
+  // The window's events with pointer and touch positions taken relative to the screen's part.
+  class ScreenInput final : public InputSource {
+   public:
+    Window* window = nullptr;
+    const ScreenArea* area = nullptr;
+    void Poll(std::vector<InputEvent>& out) override;
+  };
+  ScreenInput input_;
+  // Places the screen in the window's current size and tells the engine and the renderer.
+  void PlaceScreen();
 };
 
 }  // namespace engine

@@ -106,6 +106,8 @@ struct GlRenderer::Impl {
   GlProgramStore programs;
   GlFlavour flavour = GlFlavour::Core;
   int screenWidth = 0, screenHeight = 0;
+  // Where the screen lies in the window, and the window's size.
+  int screenX = 0, screenY = 0, windowWidth = 0, windowHeight = 0;
 
   // ----- Caches -----
   GpuMesh* MeshFor(const MeshPtr& m) {
@@ -416,8 +418,12 @@ struct GlRenderer::Impl {
     FlushQuads(TextureFor(tex), !tex);
   }
 
-  void DrawCamera(Camera& camera) {
+  // Draws a camera into the bound framebuffer, its viewport moved by (`offsetX`, `offsetY`) (where
+  // the screen starts in the window; 0 for targets and the multisampled picture).
+  void DrawCamera(Camera& camera, int offsetX = 0, int offsetY = 0) {
     Rect r = camera.pixelRect();
+    r.x += float(offsetX);
+    r.y += float(offsetY);
     glViewport(GLint(r.x), GLint(r.y), GLsizei(r.width), GLsizei(r.height));
     glEnable(GL_SCISSOR_TEST);
     glScissor(GLint(r.x), GLint(r.y), GLsizei(r.width), GLsizei(r.height));
@@ -504,7 +510,7 @@ struct GlRenderer::Impl {
   }
 
   // Canvases over the 3D view: the UI model becomes a list of textured quads in screen pixels.
-  void DrawUi(int width, int height) {
+  void DrawUi(int width, int height, int offsetX, int offsetY) {
     auto start = std::chrono::steady_clock::now();
     ui.Build(uiList, width, height);
     stats->uiBuildSeconds =
@@ -531,9 +537,10 @@ struct GlRenderer::Impl {
     for (const UiBatch& b : uiList.batches) {
       if (b.count <= 0) continue;
       if (b.clip.width > 0)
-        glScissor(GLint(b.clip.x), GLint(b.clip.y), GLsizei(b.clip.width), GLsizei(b.clip.height));
+        glScissor(GLint(b.clip.x) + offsetX, GLint(b.clip.y) + offsetY, GLsizei(b.clip.width),
+                  GLsizei(b.clip.height));
       else
-        glScissor(0, 0, width, height);
+        glScissor(offsetX, offsetY, width, height);
       glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
       glDrawArrays(GL_TRIANGLES, b.first, b.count);
       ++stats->drawCalls;
@@ -610,7 +617,7 @@ class Backend final : public RenderBackend {
       impl_->RenderIntoTarget(camera);
     } else {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      impl_->DrawCamera(camera);
+      impl_->DrawCamera(camera, impl_->screenX, impl_->screenY);
     }
   }
 
@@ -666,12 +673,27 @@ bool GlRenderer::Init(const std::filesystem::path& programFolder) {
   return true;
 }
 
-void GlRenderer::DrawFrame(int screenWidth, int screenHeight) {
+void GlRenderer::DrawFrame(const ScreenArea& area) {
   auto start = std::chrono::steady_clock::now();
   Impl& d = *impl_;
   stats_.drawCalls = stats_.meshes = stats_.particles = stats_.glyphs = 0;
+  const int screenWidth = area.width, screenHeight = area.height;
   d.screenWidth = screenWidth;
   d.screenHeight = screenHeight;
+  d.screenX = area.x;
+  d.screenY = area.y;
+  d.windowWidth = std::max(area.windowWidth, area.x + screenWidth);
+  d.windowHeight = std::max(area.windowHeight, area.y + screenHeight);
+  if (!area.coversWindow()) {
+    // The bars beside the screen: black, every frame (a presented picture leaves the window's
+    // buffer undefined).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, d.windowWidth, d.windowHeight);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   // Cameras with a target render into it (and leave the screen to the others).
   bool drewScreen = false;
   // A copy: a camera may be enabled or disabled while the frame draws (immediate renders).
@@ -681,24 +703,29 @@ void GlRenderer::DrawFrame(int screenWidth, int screenHeight) {
     if (camera->targetTexture) d.RenderIntoTarget(*camera);
   const GLuint screen = d.ScreenFramebuffer(screenWidth, screenHeight);
   glBindFramebuffer(GL_FRAMEBUFFER, screen);
+  // The multisampled picture holds the screen alone; the window holds it at its place.
+  const int x = screen ? 0 : area.x, y = screen ? 0 : area.y;
   for (Camera* camera : cameras) {
     if (camera->targetTexture) continue;
-    d.DrawCamera(*camera);
+    d.DrawCamera(*camera, x, y);
     drewScreen = true;
   }
   if (!drewScreen) {
-    glViewport(0, 0, screenWidth, screenHeight);
+    glViewport(x, y, screenWidth, screenHeight);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, screenWidth, screenHeight);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
   }
-  glViewport(0, 0, screenWidth, screenHeight);
-  d.DrawUi(screenWidth, screenHeight);
+  glViewport(x, y, screenWidth, screenHeight);
+  d.DrawUi(screenWidth, screenHeight, x, y);
   if (screen) {
-    // Resolve the samples into the window's picture.
+    // Resolve the samples into the window's picture, at the screen's place.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, screen);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, screenWidth, screenHeight, 0, 0, screenWidth, screenHeight,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, screenWidth, screenHeight, area.x, area.y, area.x + screenWidth,
+                      area.y + screenHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   if (++d.frames % 120 == 0) d.CollectGarbage();
@@ -735,8 +762,8 @@ std::filesystem::path GlRenderer::DefaultProgramFolder(const std::string& folder
 }
 
 bool GlRenderer::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) {
-  width = impl_->screenWidth;
-  height = impl_->screenHeight;
+  width = impl_->windowWidth;
+  height = impl_->windowHeight;
   if (width <= 0 || height <= 0) return false;
   rgba.resize(size_t(width) * size_t(height) * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -747,7 +774,12 @@ bool GlRenderer::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height)
 }
 
 void GlDrawSystem::Draw() {
-  if (renderer) renderer->DrawFrame(screenWidth, screenHeight);
+  if (!renderer) return;
+  if (windowWidth <= 0 || windowHeight <= 0)
+    renderer->DrawFrame(ScreenArea::Whole(screenWidth, screenHeight));
+  else
+    renderer->DrawFrame(
+        {screenX, screenY, screenWidth, screenHeight, windowWidth, windowHeight});
 }
 
 }  // namespace engine

@@ -16,6 +16,19 @@ namespace engine {
 
 class Camera;
 
+/// Where the engine's screen lies in the window: a `width` x `height` picture whose bottom-left
+/// corner is at (`x`, `y`) of a `windowWidth` x `windowHeight` window. The rest of the window is
+/// black (bars beside a picture of another shape).
+struct ScreenArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  int windowWidth = 0, windowHeight = 0;
+  /// The whole of a `width` x `height` window.
+  static ScreenArea Whole(int width, int height) { return {0, 0, width, height, width, height}; }
+  bool coversWindow() const {
+    return x <= 0 && y <= 0 && width >= windowWidth && height >= windowHeight;
+  }
+};
+
 /// Frame statistics of the last drawn frame.
 struct RenderStats {
   int drawCalls = 0;
@@ -66,7 +79,11 @@ class GlRenderer {
   static std::filesystem::path DefaultProgramFolder(const std::string& folderName);
   /// Draws one frame into the screen of the given drawable size: every camera (those with a
   /// target into their targets), then the canvases.
-  void DrawFrame(int screenWidth, int screenHeight);
+  void DrawFrame(int screenWidth, int screenHeight) {
+    DrawFrame(ScreenArea::Whole(screenWidth, screenHeight));
+  }
+  /// The same into a part of the window, clearing the rest of it to black.
+  void DrawFrame(const ScreenArea& area);
   /// Smooth edges: the screen's cameras and canvases draw into a picture of `samples` samples
   /// per pixel (at most what the driver offers), resolved into the window at the end of each
   /// frame; 0 (the default) draws straight into the window. Render targets are not multisampled.
@@ -77,7 +94,8 @@ class GlRenderer {
   /// sample costs processor time: 4x multisampling there takes the game from about 49 to about
   /// 23 frames per second at 540 x 960.
   bool softwareRasterizer() const;
-  /// The screen's pixels as RGBA, bottom row first; false when there is nothing to read.
+  /// The window's pixels (the screen and any bars beside it) as RGBA, bottom row first; false
+  /// when there is nothing to read.
   bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height);
   const RenderStats& stats() const { return stats_; }
 
@@ -94,6 +112,8 @@ class GlDrawSystem : public System {
  public:
   GlRenderer* renderer = nullptr;
   int screenWidth = 0, screenHeight = 0;
+  /// Where the screen lies in the window; a window size of 0 means the screen is the window.
+  int screenX = 0, screenY = 0, windowWidth = 0, windowHeight = 0;
   void Draw() override;
   /// After the model systems have done their part of the draw phase.
   int order() const override { return 1000; }

@@ -90,7 +90,10 @@ TEST_F(HudLayout, EverythingShownIsInsideTheWindowAtEachSize) {
   struct Size {
     int w, h;
   };
-  for (Size size : {Size{540, 960}, Size{360, 640}, Size{1200, 700}, Size{1920, 1080}}) {
+  // 525 x 700 is the screen the desktop window shows at 1200 x 700 (3:4 between bars); the wide
+  // sizes themselves stay in the table for a screen that fills such a window.
+  for (Size size : {Size{540, 960}, Size{360, 640}, Size{525, 700}, Size{1200, 700},
+                    Size{1920, 1080}}) {
     SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
     Load(size.w, size.h);
     game::UI* ui = game::UI::Instance();

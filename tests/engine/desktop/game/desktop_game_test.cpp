@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -434,6 +435,70 @@ TEST(DisplayExecutable, MultisamplingSmoothsEdgesAndTheFlagTurnsItOff) {
     // The same scene either way: smoothing moves edge shades, not the picture's brightness.
     EXPECT_NEAR(onBrightness, offBrightness, 4.0);
   }
+  fs::remove_all(dir);
+}
+
+// Window shapes. A landscape window shows the portrait game at its full height in the middle,
+// the same picture a window of just that size shows, with nothing but black beside it; a small
+// phone-shaped window shows the whole layout of the large one, scaled down.
+TEST(DisplayExecutable, AWideWindowShowsTheGameBetweenBarsAndASmallOneTheWholeLayout) {
+  if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
+  fs::path dir = Folder("shapes");
+  auto shoot = [&](int width, int height) {
+    const std::string name = std::to_string(width) + "x" + std::to_string(height);
+    std::string cmd = "XDG_CACHE_HOME=" + (dir / "cache").string() + " " +
+                      std::string(RINGFALL_EXE) + " --scene game --seed 3 --no-msaa --data-dir " +
+                      (dir / name).string() + " --width " + std::to_string(width) +
+                      " --height " + std::to_string(height) + " --screenshot " +
+                      (dir / name).string() + ".png --frames 20 > " + (dir / name).string() +
+                      ".txt";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    engine::PngImage img = engine::ReadPngFile(dir / (name + ".png"));
+    EXPECT_EQ(img.width, width);
+    EXPECT_EQ(img.height, height);
+    return img;
+  };
+  auto at = [](const engine::PngImage& img, int x, int y) {
+    return &img.pixels[(size_t(y) * size_t(img.width) + size_t(x)) * 3];
+  };
+  // Mean difference per channel between `a` and `b` sampled on a grid of `a`'s size, `b` read
+  // at (x + bx) * scale; and the share of samples that differ a lot.
+  auto compare = [&](const engine::PngImage& a, const engine::PngImage& b, int bx, double scale) {
+    double sum = 0;
+    size_t far = 0, n = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const int sx = int((x + 0.5) * scale) + bx, sy = int((y + 0.5) * scale);
+        if (sx >= b.width || sy >= b.height) continue;
+        const uint8_t *p = at(a, x, y), *q = at(b, sx, sy);
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(p[c]) - int(q[c])));
+        sum += d, far += d > 48, ++n;
+      }
+    return std::make_pair(n ? sum / double(n) : 1e9, n ? double(far) / double(n) : 1.0);
+  };
+
+  // 1200 x 700: a 3:4 screen of 525 x 700 from x = 337.
+  const engine::PngImage wide = shoot(1200, 700), column = shoot(525, 700);
+  ASSERT_FALSE(wide.empty() || column.empty());
+  size_t lit = 0;
+  for (int y = 0; y < 700; ++y)
+    for (int x : {0, 100, 336, 862, 1000, 1199}) {
+      const uint8_t* p = at(wide, x, y);
+      lit += p[0] + p[1] + p[2] > 0;
+    }
+  EXPECT_EQ(lit, 0u) << "something drawn in the bars beside the game";
+  auto [mean, far] = compare(column, wide, 337, 1.0);
+  EXPECT_LT(mean, 1.0) << "the middle of the wide window is the 525 x 700 picture";
+  EXPECT_LT(far, 0.01);
+
+  // 360 x 640 against 540 x 960: the same layout two thirds the size.
+  const engine::PngImage small = shoot(360, 640), phone = shoot(540, 960);
+  ASSERT_FALSE(small.empty() || phone.empty());
+  auto [smallMean, smallFar] = compare(small, phone, 0, 1.5);
+  std::printf("360 x 640 against 540 x 960: mean %.2f, far %.4f\n", smallMean, smallFar);
+  EXPECT_LT(smallMean, 5.0);
+  EXPECT_LT(smallFar, 0.04);
   fs::remove_all(dir);
 }
 
