@@ -312,9 +312,9 @@ TEST_F(SimTest, TheMusicSwitchedOffStaysOffOnTheNextStart) {
 
 // The same seed, frame time and input give the same run on every processor and compiler: a long
 // autoplay run reports, bit for bit, the state recorded on x86-64 (the golden file), whichever
-// compiler built it. (The ARM64 preset leaves it out for now: there the run ends a few units in
-// the last place away.) After a deliberate change of the game's behaviour, record the file again
-// on x86-64 with RINGFALL_RECORD_STATE=1.
+// compiler built it, and so does the ARM64 build (the physics library is built with the tree,
+// without fused multiply-adds, for that). After a deliberate change of the game's behaviour,
+// record the file again on x86-64 with RINGFALL_RECORD_STATE=1.
 TEST_F(SimTest, ALongAutoplayRunEndsInTheRecordedStateOnEveryProcessor) {
   const fs::path golden =
       fs::path(std::getenv("RINGFALL_SOURCE_DIR")) / "tests" / "app" / "autoplay_state.json";
