@@ -23,6 +23,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "display_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -33,12 +34,7 @@ struct Pixel {
   int luma() const { return (r * 299 + g * 587 + b * 114) / 1000; }
 };
 
-bool NeedDisplay() {
-  if (std::getenv("DISPLAY")) return true;
-  if (std::getenv("RINGFALL_REQUIRE_DISPLAY"))
-    ADD_FAILURE() << "no DISPLAY under the virtual display";
-  return false;
-}
+using displaytest::NeedDisplay;
 
 // A picture read back from the screen or a PNG: rows bottom first (screen pixels), RGB.
 struct Picture {
@@ -80,34 +76,19 @@ class DisplayCover : public ::testing::TestWithParam<bool> {
     if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY: drawing tests need a display";
     e.scenes().SetBuildList({{"test", [] {}}});
     e.scenes().LoadNow(0);
-    window = engine::MakeSdlWindow();
-    engine::WindowConfig w;
-    w.vsync = false;
-    w.gles = GetParam();
-    ASSERT_TRUE(window->Open(w));
-    renderer = std::make_unique<engine::GlRenderer>();
-    ASSERT_TRUE(renderer->Init());
-    engine::Screen::SetSize(window->width(), window->height());
-    auto& draw = e.system<engine::GlDrawSystem>();
-    draw.renderer = renderer.get();
-    draw.screenWidth = window->width();
-    draw.screenHeight = window->height();
+    display.Open(e, GetParam());
   }
-  void TearDown() override {
-    renderer.reset();
-    window.reset();
-  }
+  void TearDown() override { display.Close(); }
   Picture Frame() {
     e.Frame(1 / 60.f);
     Picture pic;
-    EXPECT_TRUE(renderer->ReadScreen(pic.px, pic.width, pic.height));
-    window->Present();
+    EXPECT_TRUE(display.renderer->ReadScreen(pic.px, pic.width, pic.height));
+    display.window->Present();
     return pic;
   }
 
   engine::Engine e;
-  std::unique_ptr<engine::Window> window;
-  std::unique_ptr<engine::GlRenderer> renderer;
+  displaytest::DisplayWindow display;
 };
 
 TEST_P(DisplayCover, ThePanelHidesTheGameAndShowsTitleCountdownAndTheCloseButtonWhereItIsHit) {
@@ -192,19 +173,14 @@ TEST_P(DisplayCover, ACoverWithoutCountdownShowsItsTitleAndNoCountdown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, DisplayCover, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Es" : "Core";
-                         });
+                         displaytest::ContextName);
 
 #if defined(RINGFALL_EXE) && defined(RINGFALL_JAVA_HOST)
 // The whole program: the bot's first tap starts play, which asks for the play advertisement; the
 // Java host covers the game with it for 30 s, and the window shows the cover's panel.
 TEST(DisplayExecutable, TheJavaHostsAdvertisementCoversTheGameWithThePanel) {
   if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
-  const fs::path dir =
-      fs::temp_directory_path() / ("ringfall_display_cover_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = displaytest::Folder("cover");
   { std::ofstream(dir / "host.json") << R"({"adSeconds": 30, "fillRate": 1})"; }
   // The Java VM catches SIGSEGV itself; under the address sanitizer its handler must stay.
   const std::string cmd =

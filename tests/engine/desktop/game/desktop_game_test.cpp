@@ -32,6 +32,7 @@
 #include "engine/ui/text.h"
 #include "game/ball.h"
 #include "game/menu.h"
+#include "display_scene.h"
 
 namespace {
 
@@ -45,72 +46,18 @@ struct Rgb {
   }
 };
 
-bool NeedDisplay() {
-  if (std::getenv("DISPLAY")) return true;
-  if (std::getenv("RINGFALL_REQUIRE_DISPLAY"))
-    ADD_FAILURE() << "no DISPLAY under the virtual display";
-  return false;
-}
+using displaytest::Folder;
+using displaytest::NeedDisplay;
 
-fs::path Folder(const std::string& name) {
-  // The process id keeps parallel runs of the same test (with and without the wrapper) apart.
-  auto dir =
-      fs::temp_directory_path() / ("ringfall_display_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// The parameter: an OpenGL ES 3.0 context instead of the desktop core profile.
-class DisplayGame : public ::testing::TestWithParam<bool> {
+class DisplayGame : public displaytest::DisplayScene {
  protected:
-  void SetUp() override {
-    if (!NeedDisplay())
-      GTEST_SKIP() << "no DISPLAY: drawing tests need a display (run under xvfb-run)";
-    dir = Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    engine::EngineConfig config;
-    config.dataDir = dir;
-    e = std::make_unique<engine::Engine>(config);
-    content::Register(*e);
-    platform = engine::MakeSdlWindow();
-    engine::WindowConfig w;
-    w.vsync = false;
-    w.gles = GetParam();
-    ASSERT_TRUE(platform->Open(w));
-    renderer = std::make_unique<engine::GlRenderer>();
-    ASSERT_TRUE(renderer->Init());
-    ASSERT_EQ(renderer->es(), GetParam());
-    engine::Screen::SetSize(platform->width(), platform->height());
-    auto& draw = e->system<engine::GlDrawSystem>();
-    draw.renderer = renderer.get();
-    draw.screenWidth = platform->width();
-    draw.screenHeight = platform->height();
-    e->scenes().LoadNow(1);
-  }
-  void TearDown() override {
-    e.reset();
-    renderer.reset();
-    platform.reset();
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-  // Runs frames at a fixed step and returns the window's picture after the last.
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      e->Frame(1 / 60.f);
-      if (i + 1 < n) platform->Present();
-    }
-    int w = 0, h = 0;
-    ASSERT_TRUE(renderer->ReadScreen(pixels, w, h));
-    width = w, height = h;
-    platform->Present();
-  }
+  DisplayGame() : DisplayScene(1, Files::InFolder) {}
   // Runs `seconds` of game time in frames of a tenth of a second (drawing is slow on a software
   // renderer), then takes the picture at a frame of the usual step.
   void Seconds(float seconds) {
     for (float t = 0.f; t < seconds; t += 0.1f) {
       e->Frame(0.1f);
-      platform->Present();
+      display.window->Present();
     }
     Frames(1);
   }
@@ -133,12 +80,6 @@ class DisplayGame : public ::testing::TestWithParam<bool> {
     return nullptr;
   }
 
-  fs::path dir;
-  std::unique_ptr<engine::Engine> e;
-  std::unique_ptr<engine::Window> platform;
-  std::unique_ptr<engine::GlRenderer> renderer;
-  std::vector<uint8_t> pixels;
-  int width = 0, height = 0;
 };
 
 TEST_P(DisplayGame, TheWindowShowsColumnPlatformsBallAndScore) {
@@ -325,9 +266,7 @@ TEST_P(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, DisplayGame, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Es" : "Core";
-                         });
+                         displaytest::ContextName);
 
 #ifdef RINGFALL_EXE
 // --gles draws the same game on an OpenGL ES 3.0 context: the same frame of the same seed as on

@@ -20,61 +20,15 @@
 #include "engine/render/png_io.h"
 #include "engine/ui/lookup.h"
 #include "engine/ui/selectable.h"
+#include "display_scene.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The parameter: an OpenGL ES 3.0 context instead of the desktop core profile.
-class DisplayLauncher : public ::testing::TestWithParam<bool> {
+class DisplayLauncher : public displaytest::DisplayScene {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("RINGFALL_REQUIRE_DISPLAY"))
-        ADD_FAILURE() << "no DISPLAY under the virtual display";
-      GTEST_SKIP() << "no DISPLAY: drawing tests need a display (run under xvfb-run)";
-    }
-    dir = fs::temp_directory_path() / ("ringfall_display_launcher_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::EngineConfig config;
-    config.dataDir = dir;
-    e = std::make_unique<engine::Engine>(config);
-    content::Register(*e);
-    platform = engine::MakeSdlWindow();
-    engine::WindowConfig w;
-    w.vsync = false;
-    w.gles = GetParam();
-    ASSERT_TRUE(platform->Open(w));
-    renderer = std::make_unique<engine::GlRenderer>();
-    ASSERT_TRUE(renderer->Init());
-    engine::Screen::SetSize(platform->width(), platform->height());
-    auto& draw = e->system<engine::GlDrawSystem>();
-    draw.renderer = renderer.get();
-    draw.screenWidth = platform->width();
-    draw.screenHeight = platform->height();
-    e->scenes().LoadNow(0);
-  }
-  void TearDown() override {
-    e.reset();
-    renderer.reset();
-    platform.reset();
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-  void Frames(int n, const char* shot) {
-    for (int i = 0; i < n; ++i) {
-      e->Frame(1 / 60.f);
-      if (i + 1 < n) platform->Present();
-    }
-    int w = 0, h = 0;
-    ASSERT_TRUE(renderer->ReadScreen(pixels, w, h));
-    width = w, height = h;
-    platform->Present();
-    if (const char* keep = std::getenv("RINGFALL_SHOT_DIR"))
-      engine::WritePngFile(fs::path(keep) / shot,
-                           engine::RgbFromBottomUpRgba(pixels.data(), width, height));
-  }
+  DisplayLauncher() : DisplayScene(0, Files::InFolder) {}
   // Counts pixels inside the named object's screen rectangle that `match` accepts.
   template <class Match>
   int CountIn(const char* object, Match match) const {
@@ -90,13 +44,6 @@ class DisplayLauncher : public ::testing::TestWithParam<bool> {
     return n;
   }
   static bool White(int r, int g, int b) { return r > 235 && g > 235 && b > 235; }
-
-  fs::path dir;
-  std::unique_ptr<engine::Engine> e;
-  std::unique_ptr<engine::Window> platform;
-  std::unique_ptr<engine::GlRenderer> renderer;
-  std::vector<uint8_t> pixels;
-  int width = 0, height = 0;
 };
 
 TEST_P(DisplayLauncher, TheHomePanelShowsBackdropTitleAndStartButtonWithChineseLabels) {
@@ -183,8 +130,6 @@ TEST_P(DisplayLauncher, TheGamesTimedTipDrawsItsCardWithTheCountdown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, DisplayLauncher, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Es" : "Core";
-                         });
+                         displaytest::ContextName);
 
 }  // namespace

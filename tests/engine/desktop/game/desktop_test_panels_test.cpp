@@ -17,45 +17,13 @@
 #include "engine/desktop/render_gl.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "display_scene.h"
 
 namespace {
 
-// The parameter: an OpenGL ES 3.0 context instead of the desktop core profile.
-class DisplayTestPanels : public ::testing::TestWithParam<bool> {
+class DisplayTestPanels : public displaytest::DisplayScene {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) {
-      if (std::getenv("RINGFALL_REQUIRE_DISPLAY")) ADD_FAILURE() << "no DISPLAY";
-      GTEST_SKIP() << "no DISPLAY: drawing tests need a display (run under xvfb-run)";
-    }
-    e = std::make_unique<engine::Engine>(engine::EngineConfig::InMemory());
-    content::Register(*e);
-    platform = engine::MakeSdlWindow();
-    engine::WindowConfig w;
-    w.vsync = false;
-    w.gles = GetParam();
-    ASSERT_TRUE(platform->Open(w));
-    renderer = std::make_unique<engine::GlRenderer>();
-    ASSERT_TRUE(renderer->Init());
-    engine::Screen::SetSize(platform->width(), platform->height());
-    auto& draw = e->system<engine::GlDrawSystem>();
-    draw.renderer = renderer.get();
-    draw.screenWidth = platform->width();
-    draw.screenHeight = platform->height();
-    e->scenes().LoadNow(1);
-  }
-  void TearDown() override {
-    e.reset();
-    renderer.reset();
-    platform.reset();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      e->Frame(1 / 60.f);
-      platform->Present();
-    }
-    ASSERT_TRUE(renderer->ReadScreen(pixels, width, height));
-  }
+  DisplayTestPanels() : DisplayScene(1, Files::InMemory) {}
   // The share of the pixels of a screen rectangle (shrunk by 4 px) that show `colour`.
   double Share(const engine::ui::Rect& r, const engine::Color& colour) const {
     int hits = 0, all = 0;
@@ -80,11 +48,6 @@ class DisplayTestPanels : public ::testing::TestWithParam<bool> {
     return o ? o->GetComponent<engine::ui::Image>()->color : engine::Color{};
   }
 
-  std::unique_ptr<engine::Engine> e;
-  std::unique_ptr<engine::Window> platform;
-  std::unique_ptr<engine::GlRenderer> renderer;
-  std::vector<uint8_t> pixels;
-  int width = 0, height = 0;
 };
 
 TEST_P(DisplayTestPanels, TheAdCardAndTheDrawerSlideIntoViewLikeAdPlacements) {
@@ -116,8 +79,6 @@ TEST_P(DisplayTestPanels, TheAdCardAndTheDrawerSlideIntoViewLikeAdPlacements) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, DisplayTestPanels, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Es" : "Core";
-                         });
+                         displaytest::ContextName);
 
 }  // namespace
