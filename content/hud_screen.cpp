@@ -17,31 +17,31 @@ void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   // Labels: the score large at the top centre above the progress bar, the best score at the
   // right under the coins. The ball bounces up to about a tenth of the height below the top,
   // so everything under the bar keeps to the sides, off the ball's path.
-  GameObject* scoreObject = Panel("ScoreText", canvasObject, top, top, {0, -62}, {600, 110});
+  GameObject* scoreObject = Node("ScoreText", canvasObject, top, top, {0, -62}, {600, 110});
   m->scoreText = AddText(scoreObject, "0", 96);
-  GameObject* bestUI = Panel("BestUI", canvasObject, {1, 1}, {1, 1}, {-210, -250}, {360, 60});
+  GameObject* bestUI = Node("BestUI", canvasObject, {1, 1}, {1, 1}, {-210, -250}, {360, 60});
   m->best = AddText(bestUI, "最佳: 0", 40, Color{1, 1, 1, 0.95f});
   m->bestUI = bestUI;
-  GameObject* scoreNow = Panel("ScoreNowText", canvasObject, {0, 1}, {0, 1}, {70, -70}, {100, 60});
+  GameObject* scoreNow = Node("ScoreNowText", canvasObject, {0, 1}, {0, 1}, {70, -70}, {100, 60});
   m->scoreNowText = AddText(scoreNow, "3", 34, Color{1, 1, 1, 0.6f});
-  GameObject* coins = Panel("Coins", canvasObject, {1, 1}, {1, 1}, {-150, -70}, {240, 70});
-  GameObject* coinIcon = Panel("CoinIcon", coins, {0, 0.5f}, {0, 0.5f}, {30, 0}, {56, 56});
+  GameObject* coins = Node("Coins", canvasObject, {1, 1}, {1, 1}, {-150, -70}, {240, 70});
+  GameObject* coinIcon = Node("CoinIcon", coins, {0, 0.5f}, {0, 0.5f}, {30, 0}, {56, 56});
   AddImage(coinIcon, kGold, Disc(), false);
-  GameObject* coinText = Panel("CurrencyText", coins, {0, 0}, {1, 1}, {40, 0}, {-80, 0});
+  GameObject* coinText = Node("CurrencyText", coins, {0, 0}, {1, 1}, {40, 0}, {-80, 0});
   m->currencyText = AddText(coinText, "0", 50, kWhite, ui::TextAnchor::MiddleLeft);
 
   // Progress bar with the current and the next level in circles at its ends.
-  GameObject* bar = Panel("ProgressBar", canvasObject, top, top, {0, -150}, {560, 30});
+  GameObject* bar = Node("ProgressBar", canvasObject, top, top, {0, -150}, {560, 30});
   AddImage(bar, Color{1, 1, 1, 0.35f}, nullptr, false);
-  GameObject* fill = Panel("Progress", bar, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  GameObject* fill = Node("Progress", bar, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   m->progression = AddImage(fill, kTeal, nullptr, false);
   m->progression->type = ui::Image::Type::Filled;
   m->progression->fillMethod = ui::Image::FillMethod::Horizontal;
   m->progression->SetFillAmount(0.f);
-  GameObject* from = Panel("LevelFrom", bar, {0, 0.5f}, {0, 0.5f}, {0, 0}, {84, 84});
+  GameObject* from = Node("LevelFrom", bar, {0, 0.5f}, {0, 0.5f}, {0, 0}, {84, 84});
   AddImage(from, kTeal, Disc(), false);
   m->levelFrom = Label(from, "1", 44);
-  GameObject* to = Panel("LevelTo", bar, {1, 0.5f}, {1, 0.5f}, {0, 0}, {84, 84});
+  GameObject* to = Node("LevelTo", bar, {1, 0.5f}, {1, 0.5f}, {0, 0}, {84, 84});
   AddImage(to, Color{1, 1, 1, 0.9f}, Disc(), false);
   m->levelTo = Label(to, "2", 44, kDark);
   // The endless level cannot be finished: its goal circle shows an infinity sign, and the ball's
@@ -50,7 +50,7 @@ void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
     m->levelTo->gameObject().SetActive(false);
     Label(to, "∞", 56, kDark)->gameObject().SetName("LevelToEndless");
   }
-  GameObject* pin = Panel("LevelPassedPin", to, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  GameObject* pin = Node("LevelPassedPin", to, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   m->LevelPassedPin = AddImage(pin, kGold, Disc(), false);
   pin->SetActive(false);
   menu->pointStart = &from->transform();

@@ -12,46 +12,10 @@ using engine::GameObject;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-GameObject* Node(const std::string& name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos,
-                 Vec2 size) {
-  GameObject* o = GameObject::Create(name, parent ? &parent->transform() : nullptr);
-  o->SetLayer(engine::kUILayer);
-  ui::RectTransform* r = ui::EnsureRect(o);
-  r->SetAnchors(aMin, aMax);
-  r->SetSizeDelta(size);
-  r->SetAnchoredPosition(pos);
-  return o;
-}
-
-GameObject* Fill(const std::string& name, GameObject* parent) {
-  return Node(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-}
-
-ui::Image* AddImage(GameObject* o, Color c, ui::SpriteRef sprite, bool hit) {
-  return o->AddComponent<ui::Image>([&](ui::Image& i) {
-    i.color = c;
-    i.sprite = std::move(sprite);
-    i.raycastTarget = hit;
-  });
-}
-
 ui::Text* AddLabel(GameObject* o, const std::string& text, int size, Color c, bool outline,
                    ui::TextAnchor align) {
-  ui::Text* t = o->AddComponent<ui::Text>([&](ui::Text& t) {
-    t.text = text;
-    t.fontSize = size;
-    t.color = c;
-    t.alignment = align;
-    t.fontStyle = ui::FontStyle::Bold;
-    t.horizontalOverflow = ui::HorizontalWrapMode::Overflow;
-    t.verticalOverflow = ui::VerticalWrapMode::Overflow;
-    t.raycastTarget = false;
-  });
-  if (outline)
-    o->AddComponent<ui::Outline>([](ui::Outline& ol) {
-      ol.effectColor = Color{0.25f, 0.12f, 0.1f, 0.55f};
-      ol.effectDistance = {2.f, -2.f};
-    });
+  ui::Text* t = blocks::AddBoldText(o, text, size, c, align);
+  if (outline) blocks::AddOutline(o, Color{0.25f, 0.12f, 0.1f, 0.55f}, {2.f, -2.f});
   return t;
 }
 

@@ -1,11 +1,12 @@
-// Building blocks of the kit's screens in scene data: rectangles, images, labels, buttons, a
-// toggle and a slider in the kit's look (rounded white shapes, bold labels with an outline), and
-// the music settings panel shared by the launcher and the game.
+// Building blocks of the kit's screens in scene data: labels, buttons, a toggle and a slider in the
+// kit's look (rounded white shapes, bold labels with a warm outline) over the shared nodes and
+// images of ui_blocks.h, and the music settings panel shared by the launcher and the game.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "content/ui_blocks.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/ui/graphic.h"
@@ -14,13 +15,10 @@
 
 namespace content::kitui {
 
-/// A UI object under `parent` placed by anchors, anchored position and size delta.
-engine::GameObject* Node(const std::string& name, engine::GameObject* parent, engine::Vec2 aMin,
-                         engine::Vec2 aMax, engine::Vec2 pos, engine::Vec2 size);
-/// A full-size child (anchors stretched over the parent).
-engine::GameObject* Fill(const std::string& name, engine::GameObject* parent);
-engine::ui::Image* AddImage(engine::GameObject* o, engine::Color c,
-                            engine::ui::SpriteRef sprite = nullptr, bool hit = false);
+using blocks::AddImage;
+using blocks::Fill;
+using blocks::Node;
+
 /// A bold label; `outline` adds a dark border for text over pictures.
 engine::ui::Text* AddLabel(engine::GameObject* o, const std::string& text, int size,
                            engine::Color c = {1, 1, 1, 1}, bool outline = true,

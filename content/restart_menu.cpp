@@ -11,11 +11,11 @@ namespace content::run {
 
 void BuildRestartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   const Vec2 centre{0.5f, 0.5f};
-  GameObject* restart = Panel("RestartMenu", canvasObject, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  GameObject* restart = Node("RestartMenu", canvasObject, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   AddImage(restart, kDim, nullptr, false);
-  GameObject* percent = Panel("RestartPercentage", restart, centre, centre, {0, 420}, {900, 110});
+  GameObject* percent = Node("RestartPercentage", restart, centre, centre, {0, 420}, {900, 110});
   m->restartPercentage = AddText(percent, "0% 完成度", 80);
-  GameObject* record = Panel("NewRecord", restart, centre, centre, {0, 220}, {900, 220});
+  GameObject* record = Node("NewRecord", restart, centre, centre, {0, 220}, {900, 220});
   m->newRecord = AddText(record, "NEW RECORD!\n0", 76, kGold);
   record->SetActive(false);
   WideButton("RestartButton", restart, centre, {0, -420}, {520, 140}, kTeal, "重新开始", 64, m,
@@ -23,15 +23,15 @@ void BuildRestartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   m->restartMenu = restart;
   restart->SetActive(false);
 
-  GameObject* revive = Panel("ReviveBlock", canvasObject, centre, centre, {0, -80}, {560, 560});
-  GameObject* ring = Panel("ReviveRing", revive, centre, centre, {0, 60}, {300, 300});
+  GameObject* revive = Node("ReviveBlock", canvasObject, centre, centre, {0, -80}, {560, 560});
+  GameObject* ring = Node("ReviveRing", revive, centre, centre, {0, 60}, {300, 300});
   AddImage(ring, Color{1, 1, 1, 0.25f}, Disc(), false);
-  GameObject* ringFill = Panel("ReviveFill", ring, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  GameObject* ringFill = Node("ReviveFill", ring, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   menu->filledImage = AddImage(ringFill, kGold, CircleSprite("run_ring", 0.78f), false);
   menu->filledImage->type = ui::Image::Type::Filled;
   menu->filledImage->fillMethod = ui::Image::FillMethod::Radial360;
   // The seconds left, in the middle of the ring.
-  GameObject* seconds = Panel("ReviveSeconds", ring, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  GameObject* seconds = Node("ReviveSeconds", ring, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   ui::Text* secondsText = AddText(seconds, "4", 120, kWhite);
   seconds->AddComponent<game::CountdownLabel>([&](game::CountdownLabel& c) {
     c.fill = menu->filledImage;

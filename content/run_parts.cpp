@@ -191,56 +191,17 @@ engine::ParticleSystem* Flame(GameObject* on, Color a, Color b) {
 
 // ----- UI building -----
 
-ui::RectTransform* Rect(GameObject* o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size,
-                        Vec2 pivot) {
-  ui::RectTransform* r = ui::EnsureRect(o);
-  r->SetAnchors(anchorMin, anchorMax);
-  r->SetPivot(pivot);
-  r->SetSizeDelta(size);
-  r->SetAnchoredPosition(pos);
-  return r;
-}
-
-GameObject* Panel(const std::string& name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos,
-                  Vec2 size) {
-  GameObject* o = GameObject::Create(name, &parent->transform());
-  o->SetLayer(engine::kUILayer);
-  Rect(o, aMin, aMax, pos, size);
-  return o;
-}
-
-ui::Image* AddImage(GameObject* o, Color c, ui::SpriteRef sprite, bool hit) {
-  return o->AddComponent<ui::Image>([&](ui::Image& i) {
-    i.color = c;
-    i.sprite = std::move(sprite);
-    i.raycastTarget = hit;
-  });
-}
-
 ui::Text* AddText(GameObject* o, const std::string& text, int size, Color c, ui::TextAnchor align) {
-  auto* t = o->AddComponent<ui::Text>([&](ui::Text& t) {
-    t.text = text;
-    t.fontSize = size;
-    t.color = c;
-    t.alignment = align;
-    t.fontStyle = ui::FontStyle::Bold;
-    t.horizontalOverflow = ui::HorizontalWrapMode::Overflow;
-    t.verticalOverflow = ui::VerticalWrapMode::Overflow;
-    t.raycastTarget = false;
-  });
+  ui::Text* t = blocks::AddBoldText(o, text, size, c, align);
   // A dark outline a few units wide: every label reads over the white column, the rings and
   // each level's background.
-  o->AddComponent<ui::Outline>([](ui::Outline& outline) {
-    outline.effectColor = Color{0.06f, 0.07f, 0.1f, 0.95f};
-    outline.effectDistance = {4.f, -4.f};
-  });
+  blocks::AddOutline(o, Color{0.06f, 0.07f, 0.1f, 0.95f}, {4.f, -4.f});
   return t;
 }
 
 // A text on a full-size child of `o`.
 ui::Text* Label(GameObject* o, const std::string& text, int size, Color c) {
-  GameObject* l = Panel(o->name() + "Label", o, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  return AddText(l, text, size, c);
+  return AddText(Fill(o->name() + "Label", o), text, size, c);
 }
 
 ui::Button* AddButton(GameObject* o, engine::Component* target, const char* operation) {
@@ -252,8 +213,8 @@ ui::Button* AddButton(GameObject* o, engine::Component* target, const char* oper
 GameObject* RoundButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
                         float size, Color c, const std::string& label, int fontSize,
                         engine::Component* target, const char* operation) {
-  GameObject* o = Panel(name, parent, anchor, anchor, pos, {size, size});
-  AddImage(o, c, Disc());
+  GameObject* o = Node(name, parent, anchor, anchor, pos, {size, size});
+  AddImage(o, c, Disc(), true);
   AddButton(o, target, operation);
   if (!label.empty()) Label(o, label, fontSize);
   return o;
@@ -262,8 +223,8 @@ GameObject* RoundButton(const std::string& name, GameObject* parent, Vec2 anchor
 GameObject* WideButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
                        Vec2 size, Color c, const std::string& label, int fontSize,
                        engine::Component* target, const char* operation) {
-  GameObject* o = Panel(name, parent, anchor, anchor, pos, size);
-  AddImage(o, c);
+  GameObject* o = Node(name, parent, anchor, anchor, pos, size);
+  AddImage(o, c, nullptr, true);
   AddButton(o, target, operation);
   if (!label.empty()) Label(o, label, fontSize);
   return o;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ui_blocks.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/particle_system.h"
 #include "engine/audio/audio_clip.h"
@@ -61,11 +62,11 @@ engine::ParticleSystem* Burst(GameObject* on, Color a, Color b, int count, float
 engine::ParticleSystem* Flame(GameObject* on, Color a, Color b);
 
 // ----- UI building -----
-ui::RectTransform* Rect(GameObject* o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size,
-                        Vec2 pivot = {0.5f, 0.5f});
-GameObject* Panel(const std::string& name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos,
-                  Vec2 size);
-ui::Image* AddImage(GameObject* o, Color c, ui::SpriteRef sprite = nullptr, bool hit = true);
+using blocks::AddImage;
+using blocks::Fill;
+using blocks::Node;
+using blocks::Place;
+// A bold label with the run's dark outline.
 ui::Text* AddText(GameObject* o, const std::string& text, int size, Color c = {1, 1, 1, 1},
                   ui::TextAnchor align = ui::TextAnchor::MiddleCenter);
 // A text on a full-size child of `o`.

@@ -17,13 +17,13 @@ GameObject* PlusTemplate(const char* name, const std::string& text, int fontSize
                          int stack, Vec2 besideBall) {
   GameObject* root = GameObject::CreateTemplate(name);
   root->SetLayer(engine::kUILayer);
-  Rect(root, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {400, 140});
+  Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {400, 140});
   // Shown beside the ball, stacked on streaks, hidden under menus.
   root->AddComponent<PopUpPlacer>([&](PopUpPlacer& p) {
     p.stack = stack;
     p.offset = besideBall;
   });
-  GameObject* label = Panel("Text", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  GameObject* label = Node("Text", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   AddText(label, text, fontSize, c);
   // Floats up and fades over 0.9 s.
   auto clip = std::make_shared<engine::AnimationClip>("plus", 0.9f, false);

@@ -11,13 +11,13 @@ namespace content::run {
 
 void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   const Vec2 centre{0.5f, 0.5f};
-  GameObject* mainMenu = Panel("MainMenu", canvasObject, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  GameObject* mainMenu = Node("MainMenu", canvasObject, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   menu->MM = mainMenu;
   // The whole screen is the play control; the other buttons sit above it.
-  GameObject* play = Panel("PlayButton", mainMenu, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  AddImage(play, Color{0, 0, 0, 0});
+  GameObject* play = Node("PlayButton", mainMenu, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  AddImage(play, Color{0, 0, 0, 0}, nullptr, true);
   AddButton(play, menu, "Play");
-  GameObject* hint = Panel("TapToPlay", mainMenu, {0.5f, 0.f}, {0.5f, 0.f}, {0, 520}, {900, 120});
+  GameObject* hint = Node("TapToPlay", mainMenu, {0.5f, 0.f}, {0.5f, 0.f}, {0, 520}, {900, 120});
   AddText(hint, "点击开始", 72);
 
   // The left column of round buttons starts below the level disc at the progress bar's end; the
@@ -29,14 +29,14 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   // The switch's two looks: a note on the teal disc while sound is on; a grey disc with a dimmed
   // note struck through by a red bar while it is off.
   GameObject* soundOn =
-      Panel("SoundOnIcon", menu->soundButton.get(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+      Node("SoundOnIcon", menu->soundButton.get(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   Label(soundOn, "♪", 56);
   menu->soundOnIcon = soundOn;
   GameObject* soundOff =
-      Panel("SoundOffIcon", menu->soundButton.get(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+      Node("SoundOffIcon", menu->soundButton.get(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
   AddImage(soundOff, Color::Hex(0x8A9399), Disc(), false);
   Label(soundOff, "♪", 56, Color{1, 1, 1, 0.55f});
-  GameObject* strike = Panel("Strike", soundOff, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 12});
+  GameObject* strike = Node("Strike", soundOff, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 12});
   strike->transform().SetLocalEulerAngles({0.f, 0.f, 45.f});
   AddImage(strike, Color::Hex(0xD63031), nullptr, false);
   menu->soundOffIcon = soundOff;
@@ -53,7 +53,7 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   menu->soundButton->SetActive(false);
   menu->restoreButton->SetActive(false);
   menu->gcButton->SetActive(false);
-  GameObject* comingSoon = Panel("ComingSoon", mainMenu, centre, centre, {0, 200}, {800, 120});
+  GameObject* comingSoon = Node("ComingSoon", mainMenu, centre, centre, {0, 200}, {800, 120});
   AddText(comingSoon, "皮肤即将上线", 64, kGold);
   comingSoon->transform().SetLocalScale({0, 0, 1});
   auto soon = ScalePulse("comingSoon", 1.6f, {0.f, 0.2f, 1.3f, 1.6f},
@@ -64,7 +64,7 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
               "WheelofFortune");
   GameObject* levelUp = WideButton("LevelUpButton", mainMenu, {0.5f, 0.f}, {0, 320}, {420, 110},
                                    kGold, "", 48, m, "LevelUp");
-  GameObject* priceObject = Panel("LevelUpText", levelUp, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  GameObject* priceObject = Node("LevelUpText", levelUp, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   m->levelUpText = AddText(priceObject, "100", 52, kDark);
   m->AnimatedButton = levelUp;
   levelUp->SetActive(false);
