@@ -19,8 +19,8 @@
 
 #include "engine/anim/particle_system.h"
 #include "engine/core/log.h"
-#include "engine/desktop/render_gl_program_store.h"
-#include "engine/desktop/render_gl_shaders.h"
+#include "engine/desktop/detail/render_gl_program_store.h"
+#include "engine/desktop/detail/render_gl_shaders.h"
 #include "engine/desktop/ui_draw.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"

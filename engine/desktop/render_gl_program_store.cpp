@@ -7,7 +7,7 @@
 // source and stored again.
 //
 // File: "RFPB", format version, the driver's binary format, byte length, then the bytes.
-#include "engine/desktop/render_gl_program_store.h"
+#include "engine/desktop/detail/render_gl_program_store.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Shader bodies in the common subset of GLSL 3.30 and GLSL ES 3.00; each flavour adds its own
 // version line and, for ES, full float precision so both draw the same picture.
-#include "engine/desktop/render_gl_shaders.h"
+#include "engine/desktop/detail/render_gl_shaders.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "engine/desktop/render_gl_shaders.h"
+#include "engine/desktop/detail/render_gl_shaders.h"
 
 namespace engine {
 
