@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "engine/core/screen.h"
 #include "engine/desktop/platform_sdl.h"
 #include "engine/desktop/render_gl.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -242,6 +244,42 @@ TEST_P(DisplayGame, LabelsOverTheColumnReadAtEveryLevelsColours) {
     // Plain white text over the column measures about 12 here; outlined text about 80.
     EXPECT_GT(difference / edges, 50) << "mean contrast at the strokes' edges";
   }
+}
+
+// A "+N" pop-up shows beside the ball: the pixels that change when one appears (the ball held
+// still) lie around the ball's place on the screen, not in the middle of the picture or up in
+// the HUD.
+TEST_P(DisplayGame, APopUpIsDrawnBesideTheBall) {
+  game::UI* ui = game::UI::Instance();
+  game::mc* ball = game::mc::Instance();
+  engine::Camera* camera = engine::Camera::main();
+  ASSERT_TRUE(ui && ball && camera);
+  ui->Play();
+  auto* body = ball->GetComponent<engine::Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  body->isKinematic = true;
+  body->SetVelocity({0.f, 0.f, 0.f});
+  Frames(30);
+  const std::vector<uint8_t> before = pixels;
+  ball->StartTask(ball->plusTask(5));
+  Frames(3);
+  const engine::Vec3 at = camera->WorldToScreenPoint(ball->transform().position());
+  int changed = 0, x0 = width, y0 = height, x1 = -1, y1 = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(pixels[i + c]) - int(before[i + c])));
+      if (d < 60) continue;
+      ++changed;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  ASSERT_GT(changed, 100) << "the pop-up is drawn";
+  const float cx = 0.5f * float(x0 + x1), cy = 0.5f * float(y0 + y1);
+  EXPECT_LT(std::hypot(cx - at.x, cy - at.y), 0.12f * float(height))
+      << "pop-up drawn around " << cx << ", " << cy << "; the ball is at " << at.x << ", " << at.y;
+  EXPECT_LT(x1 - x0, width / 2) << "one small label, not a change across the picture";
+  EXPECT_LT(y1 - y0, height / 4);
 }
 
 TEST_P(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
