@@ -7,6 +7,7 @@
 
 #include "adkit/native_test_manager.h"
 #include "adkit/pop_out_controller.h"
+#include "content/ui_blocks.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
@@ -31,29 +32,20 @@ constexpr float kCardHeight = 380.f;
 constexpr float kDrawerWidth = 300.f;
 constexpr float kDrawerHeight = 520.f;
 
+// A placed UI node under `parent`; with no parent it is a template root (instantiated when the
+// panel opens, never part of the loaded scene itself).
 GameObject* Node(const std::string& name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax,
                  Vec2 pivot, Vec2 position, Vec2 size) {
   GameObject* o =
       parent ? GameObject::Create(name, &parent->transform()) : GameObject::CreateTemplate(name);
   o->SetLayer(engine::kUILayer);
-  ui::RectTransform* r = ui::EnsureRect(o);
-  r->SetAnchors(anchorMin, anchorMax);
-  r->SetPivot(pivot);
-  r->SetSizeDelta(size);
-  r->SetAnchoredPosition(position);
+  blocks::Place(o, anchorMin, anchorMax, position, size, pivot);
   return o;
 }
 
 // A node filling its parent, inset by `inset` on every side.
 GameObject* Fill(const std::string& name, GameObject* parent, float inset = 0.f) {
   return Node(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset});
-}
-
-ui::Image* Paint(GameObject* o, Color c, bool takesPresses = false) {
-  return o->AddComponent<ui::Image>([&](ui::Image& i) {
-    i.color = c;
-    i.raycastTarget = takesPresses;
-  });
 }
 
 ui::Text* Write(GameObject* o, const std::string& text, int size, Color c,
@@ -94,26 +86,26 @@ GameObject* NativeCardTemplate() {
   GameObject* panel =
       Node("NativePanel", root, {0.5f, 0.f}, {0.5f, 0.f}, {0.5f, 0.f}, {0, 0}, {kCardWidth, 0.f});
   GameObject* card = Node("Card", panel, {0, 1}, {1, 1}, {0.5f, 1.f}, {0, 0}, {0.f, kCardHeight});
-  Paint(card, Color::Hex(0xD9DDE0));  // the card's edge
+  blocks::AddImage(card, Color::Hex(0xD9DDE0));  // the card's edge
   GameObject* face = Fill("Face", card, 3.f);
-  Paint(face, Color::Hex(0xFFFFFF));
+  blocks::AddImage(face, Color::Hex(0xFFFFFF));
 
   GameObject* badge = Node("AdBadge", face, {0, 1}, {0, 1}, {0, 1}, {20, -18}, {78, 40});
-  Paint(badge, Color{0.f, 0.f, 0.f, 0.38f});
+  blocks::AddImage(badge, Color{0.f, 0.f, 0.f, 0.38f});
   Write(Fill("AdBadgeLabel", badge), "广告", 26, Color{1, 1, 1, 1});
   GameObject* sponsor = Node("Sponsor", face, {0, 1}, {0, 1}, {0, 1}, {112, -18}, {500, 40});
   Write(sponsor, "Ringfall 测试广告位", 26, kGrey, ui::TextAnchor::MiddleLeft);
 
   GameObject* close = Node("Close", face, {1, 1}, {1, 1}, {1, 1}, {-14, -12}, {60, 60});
-  Paint(close, Color::Hex(0xF1F2F3), true);
+  blocks::AddImage(close, Color::Hex(0xF1F2F3), nullptr, true);
   Write(Fill("CloseLabel", close), "×", 44, kGrey);
   auto* closeButton = close->AddComponent<ui::Button>();
 
   GameObject* icon = Node("Icon", face, {0, 1}, {0, 1}, {0, 1}, {30, -82}, {180, 180});
-  Paint(icon, Color::Hex(0x3FC1C9));
+  blocks::AddImage(icon, Color::Hex(0x3FC1C9));
   GameObject* ball =
       Node("IconBall", icon, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, {84, 84});
-  Paint(ball, kAction);
+  blocks::AddImage(ball, kAction);
   Write(Node("IconName", icon, {0, 0}, {1, 0}, {0.5f, 0.f}, {0, 8}, {0, 40}), "RINGFALL", 24,
         Color{1, 1, 1, 1}, ui::TextAnchor::MiddleCenter, true);
 
@@ -122,7 +114,7 @@ GameObject* NativeCardTemplate() {
                              kInk, ui::TextAnchor::UpperLeft);
 
   GameObject* action = Node("Action", face, {1, 0}, {1, 0}, {1, 0}, {-30, 24}, {260, 76});
-  Paint(action, kAction);
+  blocks::AddImage(action, kAction);
   Write(Fill("ActionLabel", action), "了解详情", 34, Color{1, 1, 1, 1},
         ui::TextAnchor::MiddleCenter, true);
 
@@ -158,7 +150,7 @@ GameObject* BuildPopOutDrawer() {
                            {0, 0}, {0.f, kDrawerHeight});
   GameObject* drawer =
       Node("Drawer", panel, {0, 0}, {0, 1}, {0.f, 0.5f}, {0, 0}, {kDrawerWidth, 0.f});
-  Paint(drawer, Color{0.176f, 0.204f, 0.212f, 0.92f});
+  blocks::AddImage(drawer, Color{0.176f, 0.204f, 0.212f, 0.92f});
   Write(Node("DrawerTitle", drawer, {0, 1}, {1, 1}, {0.5f, 1.f}, {0, -14}, {-20, 56}), "精品推荐",
         36, Color{1, 1, 1, 1}, ui::TextAnchor::MiddleCenter, true);
   Write(Node("DrawerBadge", drawer, {0, 1}, {1, 1}, {0.5f, 1.f}, {0, -64}, {-20, 30}), "广告", 22,
@@ -174,14 +166,14 @@ GameObject* BuildPopOutDrawer() {
   for (int i = 0; i < 3; ++i) {
     GameObject* tile = Node(tiles[i].name, drawer, {0.5f, 1.f}, {0.5f, 1.f}, {0.5f, 1.f},
                             {0, -108.f - 134.f * static_cast<float>(i)}, {250, 118});
-    Paint(tile, Color::Hex(tiles[i].colour));
+    blocks::AddImage(tile, Color::Hex(tiles[i].colour));
     Write(Fill(std::string(tiles[i].name) + "Label", tile), tiles[i].label, 34, Color{1, 1, 1, 1},
           ui::TextAnchor::MiddleCenter, true);
   }
 
   GameObject* tab =
       Node("PopOutTab", panel, {0.f, 0.5f}, {0.f, 0.5f}, {1.f, 0.5f}, {0, 0}, {64, 150});
-  Paint(tab, Color{0.176f, 0.204f, 0.212f, 0.92f}, true);
+  blocks::AddImage(tab, Color{0.176f, 0.204f, 0.212f, 0.92f}, nullptr, true);
   ui::Text* label = Write(Fill("PopOutTabLabel", tab), "<", 48, Color{1, 1, 1, 1},
                           ui::TextAnchor::MiddleCenter, true);
   auto* controller = panel->AddComponent<adkit::PopOutController>([&](adkit::PopOutController& p) {
