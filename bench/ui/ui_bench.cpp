@@ -2,6 +2,7 @@
 // rectangles after the screen size changed.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/detail/input_feed.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 
@@ -59,8 +60,8 @@ struct Scene {
 
   void Route(InputEvent::Kind kind, Vec2 p) {
     Input& in = engine.input();
-    in.BeginFrame();
-    in.Apply({kind, p});
+    engine::detail::InputFeed::BeginFrame(in);
+    engine::detail::InputFeed::Apply(in, {kind, p});
     engine.system<UISystem>().RouteInput();
   }
 };

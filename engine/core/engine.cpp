@@ -7,6 +7,7 @@
 
 #include "engine/core/catch_and_log.h"
 #include "engine/core/detail/engine_internals.h"
+#include "engine/core/detail/input_feed.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
@@ -162,7 +163,7 @@ void Engine::Frame(float realDeltaTime) {
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Physics(clock_.deltaTime);
 
   // 4. Input and UI pointer events.
-  input_.BeginFrame();
+  detail::InputFeed::BeginFrame(input_);
   polled_.clear();
   if (inputSource_) inputSource_->Poll(polled_);
   for (auto& e : queuedInput_) polled_.push_back(e);
@@ -172,9 +173,9 @@ void Engine::Frame(float realDeltaTime) {
     cover_.TakeInput(polled_, Screen::width(), Screen::height());
     for (auto& e : polled_)
       if (e.kind == InputEvent::Kind::PointerUp || e.kind == InputEvent::Kind::KeyUp)
-        input_.Apply(e);
+        detail::InputFeed::Apply(input_, e);
   } else {
-    for (auto& e : polled_) input_.Apply(e);
+    for (auto& e : polled_) detail::InputFeed::Apply(input_, e);
   }
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->RouteInput();
 

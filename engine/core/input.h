@@ -99,6 +99,10 @@ class InputSource {
   virtual void Poll(std::vector<InputEvent>& out) = 0;
 };
 
+namespace detail {
+struct InputFeed;
+}
+
 /// The sampled input of the current frame.
 class Input {
  public:
@@ -113,16 +117,17 @@ class Input {
   static bool GetKey(Key key);
   static bool GetKeyUp(Key key);
 
-  /// Engine side: starts a frame's sample and applies the events in order.
-  void BeginFrame();
-  void Apply(const InputEvent& e);
-
   bool pointerDown = false, pointerHeld = false, pointerUp = false;
   Vec2 pointerPosition{0.f};
   std::vector<Touch> touches;
   std::array<bool, static_cast<size_t>(Key::Count)> keyHeld{}, keyDown{}, keyUp{};
 
  private:
+  // Fed by the engine's frame through detail::InputFeed.
+  friend struct detail::InputFeed;
+  void BeginFrame();
+  void Apply(const InputEvent& e);
+
   Touch* FindTouch(int fingerId);
   bool pointerMovedThisFrame_ = false;
 };
