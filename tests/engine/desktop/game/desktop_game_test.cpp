@@ -33,6 +33,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/ball.h"
+#include "game/column.h"
 #include "game/menu.h"
 #include "display_scene.h"
 
@@ -280,6 +281,104 @@ TEST_P(DisplayGame, APopUpIsDrawnBesideTheBall) {
       << "pop-up drawn around " << cx << ", " << cy << "; the ball is at " << at.x << ", " << at.y;
   EXPECT_LT(x1 - x0, width / 2) << "one small label, not a change across the picture";
   EXPECT_LT(y1 - y0, height / 4);
+}
+
+// After bounces on the top ring, at each step of a turn of the column, every pixel a splash mark
+// draws lies inside the outline of the piece it was left on. The outline is taken from the
+// drawing itself (the piece drawn alone), so a mark left behind in the world while its piece turns
+// away, or one standing up out of the top face past the piece's edge, shows as pixels outside.
+TEST_P(DisplayGame, SplashMarksAreDrawnOnTheirPieceAfterATurn) {
+  // One seed: the same rings, marks and spins on both contexts.
+  engine::Random::Seed(1);
+  e->scenes().LoadNow(1);
+  game::mc* ball = game::mc::Instance();
+  game::Base* base = game::Base::Instance();
+  ASSERT_TRUE(ball && base && !base->platforms.empty());
+  Frames(120);  // a few bounces on the top ring
+  auto* body = ball->GetComponent<engine::Rigidbody>();
+  ASSERT_NE(body, nullptr);
+  body->isKinematic = true;
+  body->SetVelocity({0.f, 0.f, 0.f});
+  for (engine::Renderer* r : ball->gameObject().GetComponentsInChildren<engine::Renderer>())
+    r->SetEnabled(false);
+  Frames(60);  // the splash bursts die out
+  // Still pictures: a frame of no time, so nothing moves between the pictures compared.
+  auto still = [&] {
+    e->Frame(0.f);
+    int w = 0, h = 0;
+    EXPECT_TRUE(display.renderer->ReadScreen(pixels, w, h));
+    display.window->Present();
+    return pixels;
+  };
+  auto differs = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t i) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a[i + c]) - int(b[i + c])));
+    return d > 24;
+  };
+  // The pieces of the top ring that carry marks, with the marks' renderers.
+  struct Marked {
+    engine::MeshRenderer* ring;
+    std::vector<engine::Renderer*> marks;
+  };
+  std::vector<Marked> marked;
+  engine::GameObject& top = *base->platforms[0];
+  for (int i = 0; i < top.transform().childCount(); ++i) {
+    engine::GameObject& piece = top.transform().GetChild(i)->gameObject();
+    Marked m{piece.GetComponent<engine::MeshRenderer>(), {}};
+    for (int j = 0; j < piece.transform().childCount(); ++j)
+      for (engine::Renderer* r :
+           piece.transform().GetChild(j)->gameObject().GetComponentsInChildren<engine::Renderer>())
+        m.marks.push_back(r);
+    if (m.ring && !m.marks.empty()) marked.push_back(std::move(m));
+  }
+  ASSERT_FALSE(marked.empty()) << "marks were left on the top ring";
+  // Round the column in steps; each piece is seen from the front, the sides and behind the
+  // column. Views where the piece or its marks are out of sight are not judged.
+  int judged = 0;
+  for (int turn = 60; turn < 360; turn += 60) {
+    base->currentAngle += 60.f;
+    Frames(10);
+    for (const Marked& m : marked) {
+      // The piece's outline: the piece drawn alone against nothing drawn at all, so the rings
+      // below (often of the same colour) cannot hide parts of it.
+      const std::vector<engine::Renderer*> shown = engine::RenderModel::Renderers();
+      for (engine::Renderer* r : shown) r->SetEnabled(false);
+      const std::vector<uint8_t> without = still();
+      m.ring->SetEnabled(true);
+      const std::vector<uint8_t> alone = still();
+      for (engine::Renderer* r : shown) r->SetEnabled(true);
+      // The marks' own pixels: the whole scene with and without them.
+      for (engine::Renderer* r : m.marks) r->SetEnabled(false);
+      const std::vector<uint8_t> bare = still();
+      for (engine::Renderer* r : m.marks) r->SetEnabled(true);
+      const std::vector<uint8_t> withMarks = still();
+      // The piece's pixels, widened by a few pixels: a flat mark at the very edge of the face
+      // may round onto the outline's neighbours, a mark standing up out of it reaches far past.
+      constexpr int kSlack = 3;
+      std::vector<uint8_t> onPiece(size_t(width) * size_t(height), 0);
+      int area = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          if (!differs(without, alone, (size_t(y) * width + x) * 4)) continue;
+          ++area;
+          for (int qy = std::max(0, y - kSlack); qy <= std::min(height - 1, y + kSlack); ++qy)
+            for (int qx = std::max(0, x - kSlack); qx <= std::min(width - 1, x + kSlack); ++qx)
+              onPiece[size_t(qy) * width + qx] = 1;
+        }
+      int drawn = 0, outside = 0;
+      for (size_t k = 0; k < onPiece.size(); ++k) {
+        if (!differs(bare, withMarks, k * 4)) continue;
+        ++drawn;
+        outside += !onPiece[k];
+      }
+      if (drawn < 50) continue;
+      ++judged;
+      EXPECT_LE(outside, drawn / 100)
+          << "turned " << turn << " degrees: " << outside << " of " << drawn
+          << " mark pixels lie outside their piece (" << area << " px)";
+    }
+  }
+  EXPECT_GT(judged, 0) << "no view showed a mark";
 }
 
 TEST_P(DisplayGame, StoreScreenshotsHoldPicturesOfTheCamera) {
