@@ -10,6 +10,7 @@
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "tests/support/test_folder.h"
 
 using adkit::BadWordTest;
 using adkit::ParseBadWordText;
@@ -22,14 +23,7 @@ namespace fs = std::filesystem;
 // A resource folder of its own holding (or not) a BadWord.txt.
 class WordFolder {
  public:
-  WordFolder() {
-    folder_ =
-        fs::temp_directory_path() /
-        ("ringfall-badword-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
+  WordFolder() { folder_ = test_support::FreshTestFolder("ringfall-badword-"); }
   ~WordFolder() { fs::remove_all(folder_); }
   void Write(const std::string& text) const {
     std::ofstream(folder_ / "BadWord.txt", std::ios::binary) << text;

@@ -21,6 +21,7 @@
 #include "engine/platform/android_bridge.h"
 #include "engine/platform/test_host.h"
 #include "engine/ui/selectable.h"
+#include "tests/support/test_folder.h"
 
 namespace kittest {
 
@@ -37,13 +38,7 @@ inline const char* kEmptyAsset = R"({"关闭Log": false, "打印按钮名字": t
 /// A temporary resource folder, removed with the object.
 class ResourceFolder {
  public:
-  ResourceFolder() {
-    path_ = fs::temp_directory_path() /
-            ("ringfall-kit-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
+  ResourceFolder() { path_ = test_support::FreshTestFolder("ringfall-kit-"); }
   ~ResourceFolder() { fs::remove_all(path_); }
   const fs::path& path() const { return path_; }
   fs::path asset() const { return path_ / "btnManager.json"; }

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/store.h"
 #include "overlay_test_support.h"
+#include "tests/support/test_folder.h"
 
 using namespace engine;
 using adkit::QX_BgmManager;
@@ -55,10 +56,7 @@ class MusicTest : public ::testing::Test {
  protected:
   MusicTest() {
     overlaytest::ResetKitState();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ringfall_music_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
+    dir_ = test_support::FreshTestFolder("ringfall_music_", /*create=*/false);
   }
   ~MusicTest() override {
     overlaytest::ResetKitState();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/sim_script.h"
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +30,7 @@ struct SimRun {
 
 class SimTest : public ::testing::Test {
  protected:
-  SimTest() {
-    dir_ = fs::temp_directory_path() /
-           ("ringfall-sim-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  SimTest() { dir_ = test_support::FreshTestFolder("ringfall-sim-"); }
   ~SimTest() override { fs::remove_all(dir_); }
 
   SimRun Sim(const std::string& args) {
@@ -380,7 +375,6 @@ TEST_F(SimTest, TheJavaHostRecordsItsCallsAndABadSettingsFileStopsTheRun) {
   EXPECT_EQ(r.status, 2) << "--host-config needs --host java";
 }
 #endif
-
 
 TEST_F(SimTest, StateReportsTheButtonListsWithTheKeyPairEdits) {
   fs::path script = Write("edit.txt",

@@ -9,6 +9,7 @@
 
 #include "core_test_support.h"
 #include "engine/core/log.h"
+#include "tests/support/test_folder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -16,13 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 class StoreTest : public ::testing::Test {
  protected:
-  StoreTest() {
-    dir_ = fs::temp_directory_path() /
-           ("ringfall-store-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  StoreTest() { dir_ = test_support::FreshTestFolder("ringfall-store-"); }
   ~StoreTest() override { fs::remove_all(dir_); }
   fs::path file() const { return dir_ / PrefStore::kFileName; }
   fs::path dir_;

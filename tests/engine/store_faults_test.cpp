@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/store.h"
+#include "tests/support/test_folder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -20,13 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 class StoreFaultTest : public ::testing::Test {
  protected:
-  StoreFaultTest() {
-    dir_ = fs::temp_directory_path() /
-           ("ringfall-store-faults-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  StoreFaultTest() { dir_ = test_support::FreshTestFolder("ringfall-store-faults-"); }
   ~StoreFaultTest() override { fs::remove_all(dir_); }
   fs::path file() const { return dir_ / PrefStore::kFileName; }
   fs::path aside() const { return dir_ / (std::string(PrefStore::kFileName) + ".damaged"); }

@@ -20,6 +20,7 @@
 #include "engine/core/store.h"
 #include "game/ball.h"
 #include "game/event_file_analytics.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ using Brindlewood::Analytics::AnalyticManager;
 using Brindlewood::Analytics::AnalyticsManagerImpl;
 using Brindlewood::Analytics::AnalyticsValue;
 using ::testing::Contains;
-
-fs::path TempDir() {
-  return fs::temp_directory_path() /
-         ("ringfall-analytics-" + std::to_string(::getpid()) + "-" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-}
 
 class AnalyticsSetupTest : public ::testing::Test {
  protected:
@@ -52,7 +47,7 @@ class AnalyticsSetupTest : public ::testing::Test {
     });
   }
 
-  fs::path dir_ = TempDir();
+  fs::path dir_ = test_support::FreshTestFolder("ringfall-analytics-", /*create=*/false);
   engine::Engine engine_;
 };
 

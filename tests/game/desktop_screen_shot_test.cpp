@@ -17,6 +17,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "game/screen_shot_maker.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -54,16 +55,7 @@ engine::EngineConfig InFolder(const fs::path& dir) {
 
 class ScreenShotTest : public ::testing::Test {
  protected:
-  static fs::path FreshFolder() {
-    auto dir = fs::temp_directory_path() /
-               ("ringfall_shots_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-  }
-  ScreenShotTest() : dir(FreshFolder()) {
+  ScreenShotTest() : dir(test_support::FreshTestFolder("ringfall_shots_")) {
     engine::Screen::SetSize(540, 960);
     Start(dir);
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ using nlohmann::json;
 
 class EventFileTest : public ::testing::Test {
  protected:
-  EventFileTest() {
-    dir_ = fs::temp_directory_path() /
-           ("ringfall-events-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-  }
+  EventFileTest() { dir_ = test_support::FreshTestFolder("ringfall-events-", /*create=*/false); }
   ~EventFileTest() override { fs::remove_all(dir_); }
 
   static std::string Read(const fs::path& file) {
