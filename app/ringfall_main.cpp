@@ -1,6 +1,7 @@
 // The desktop game: a window with drawing, sound and input around the same engine and scenes
 // that ringfall-sim runs headless. `--screenshot FILE --frames N` renders N frames, saves what
-// the window shows as a PNG and quits.
+// the window shows as a PNG and quits; such a capture runs at a fixed 1/60 s a frame, so it shows
+// the same moment of the game on a fast machine and a loaded one.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   setup.LoadStartScene();
 
   run.frames = common.frames;
+  if (!run.screenshot.empty()) run.fixedFrameTime = 1.f / 60.f;
   run.printFirstFrame = std::getenv("RINGFALL_PRINT_FIRST_FRAME") != nullptr;
   int status = loop.Run(run);
   // Before the engine goes, while the router still holds the lists.

@@ -120,7 +120,9 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
     if (!window.PumpEvents()) break;
     PlaceScreen();
     double now = window.Now();
-    float dt = frame == 0 ? 1.f / 60.f : static_cast<float>(now - last);
+    float dt = options.fixedFrameTime > 0.f ? options.fixedFrameTime
+               : frame == 0                  ? 1.f / 60.f
+                                             : static_cast<float>(now - last);
     last = now;
     engine_.Frame(dt);
     ++frame;

@@ -28,6 +28,9 @@ struct DesktopRunOptions {
   bool stats = false;
   /// Print "first-frame-ns <wall-clock ns>" once the first frame is shown.
   bool printFirstFrame = false;
+  /// Advance every frame by this many seconds instead of the measured frame time (0: measured),
+  /// so a capture after N frames shows the same moment whatever the machine's speed.
+  float fixedFrameTime = 0.f;
 };
 
 /// The part of a `windowWidth` x `windowHeight` window that shows a picture no wider than
