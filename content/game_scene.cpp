@@ -108,8 +108,6 @@ constexpr std::array<std::array<unsigned, 2>, 6> kBackgrounds = {{{0xFCE38A, 0xF
                                                                   {0xE0C3FC, 0x8EC5FC},
                                                                   {0xFBC2EB, 0xA6C1EE}}};
 
-Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-
 // The scene's shared materials: templates and their copies share them, so setting the level's
 // colours once recolours every platform.
 struct Palette {
@@ -138,7 +136,7 @@ struct Palette {
     const size_t i = static_cast<size_t>(level < 0 ? 0 : (level > 5 ? 5 : level));
     const Color safeColour = Color::Hex(kSafeColours[i]);
     safe->SetColor("_Color", safeColour);
-    safe->SetColor("_MidColor", Scaled(safeColour, 0.62f));
+    safe->SetColor("_MidColor", safeColour.Scaled(0.62f));
     background->SetColor("_ColorMain", Color::Hex(kBackgrounds[i][0]));
     background->SetColor("_SpecColor", Color::Hex(kBackgrounds[i][1]));
   }
@@ -384,7 +382,7 @@ void BuildGameScene() {
     top->SetColor("_SpecColor", Color{1, 1, 1, 0.35f});
     bottom->SetColor("_ColorMain", Color{0.82f + 0.18f * tint.r, 0.82f + 0.18f * tint.g,
                                          0.82f + 0.18f * tint.b, 1.f});
-    bottom->SetColor("_MidColor", Scaled(tint, 0.7f));
+    bottom->SetColor("_MidColor", tint.Scaled(0.7f));
     bottom->SetColor("_SpecColor", Color{1, 1, 1, 0.5f});
     c.baseCylinder = {top, bottom};
   });

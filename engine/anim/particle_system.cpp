@@ -22,7 +22,6 @@ Vec3 RandomDirection() {
   return {r * std::cos(a), r * std::sin(a), z};
 }
 
-Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 }  // namespace
 
 float MinMax::Sample() const { return min == max ? min : Random::Range(min, max); }
@@ -123,7 +122,7 @@ void ParticleSystem::EmitOne(const Mat4& toSim, const Quat& simRotation) {
   p.startSize = p.size = startSize.Sample();
   p.startColor = startColor == startColor2 ? startColor
                                            : Color::Lerp(startColor, startColor2, Random::Value());
-  p.color = Mul(p.startColor, colorOverLifetimeStart);
+  p.color = Color::Multiply(p.startColor, colorOverLifetimeStart);
   p.startLifetime = p.remainingLifetime = life;
   rt_.live.push_back(p);
 }
@@ -175,7 +174,8 @@ void ParticleSystem::Simulate(float dt) {
     p.position += p.velocity * dt;
     float age = p.age01();
     p.size = p.startSize * (sizeOverLifetime.empty() ? 1.f : sizeOverLifetime.Evaluate(age));
-    p.color = Mul(p.startColor, Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, age));
+    p.color = Color::Multiply(p.startColor,
+                              Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, age));
     ++i;
   }
 

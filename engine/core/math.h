@@ -36,6 +36,13 @@ struct Color {
   static Color Hex(unsigned rgb, float alpha = 1.f) {
     return {((rgb >> 16) & 255) / 255.f, ((rgb >> 8) & 255) / 255.f, (rgb & 255) / 255.f, alpha};
   }
+  /// Channel by channel product, alpha included: a colour tinted by another (a vertex colour by a
+  /// material's, a particle's start colour by its colour over lifetime).
+  static Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+  }
+  /// This colour with red, green and blue times `f` and alpha kept (a darker or lighter shade).
+  Color Scaled(float f) const { return Multiply(*this, {f, f, f, 1.f}); }
   static Color Lerp(const Color& a, const Color& b, float t) {
     t = Clamp01(t);
     return {engine::Lerp(a.r, b.r, t), engine::Lerp(a.g, b.g, t), engine::Lerp(a.b, b.b, t),

@@ -1,0 +1,246 @@
+// Placements: cached world values, change stamps, and moves in the scene tree.
+#include "engine/core/transform.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/detail/engine_internals.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+
+namespace engine {
+namespace {
+uint64_t g_stamp = 1;
+}
+
+void Transform::MarkDirty() {
+  changeStamp_ = ++g_stamp;
+  if (dirty_) {
+    // Children of a dirty transform are dirty already (the invariant that keeps this cheap),
+    // but their stamps must still move for observers that compare stamps.
+    for (auto& child : owner_->children_) child->transform_.MarkDirty();
+    return;
+  }
+  dirty_ = true;
+  for (auto& child : owner_->children_) child->transform_.MarkDirty();
+}
+
+void Transform::NoteLocalChange() {
+  localStamp_ = ++g_stamp;
+  for (GameObject* p = owner_->parent_; p; p = p->parent_)
+    p->transform_.descendantStamp_ = localStamp_;
+}
+
+void Transform::Recompute() const {
+  if (!dirty_) return;
+  Mat4 local = Trs(localPosition_, localRotation_, localScale_);
+  if (GameObject* p = owner_->parent_) {
+    const Transform& pt = p->transform_;
+    pt.Recompute();
+    world_ = pt.world_ * local;
+    worldRotation_ = pt.worldRotation_ * localRotation_;
+    worldScale_ = pt.worldScale_ * localScale_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  dirty_ = false;
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  MarkDirty();
+  NoteLocalChange();
+}
+void Transform::SetLocalRotation(const Quat& r) {
+  localRotation_ = glm::normalize(r);
+  MarkDirty();
+  NoteLocalChange();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+  localScale_ = s;
+  MarkDirty();
+  NoteLocalChange();
+}
+
+Vec3 Transform::position() const {
+  Recompute();
+  return Vec3(world_[3]);
+}
+Quat Transform::rotation() const {
+  Recompute();
+  return worldRotation_;
+}
+Vec3 Transform::lossyScale() const {
+  Recompute();
+  return worldScale_;
+}
+const Mat4& Transform::localToWorldMatrix() const {
+  Recompute();
+  return world_;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+  if (GameObject* parentObj = owner_->parent_) {
+    SetLocalPosition(Vec3(glm::inverse(parentObj->transform_.localToWorldMatrix()) * Vec4(p, 1.f)));
+  } else {
+    SetLocalPosition(p);
+  }
+}
+
+void Transform::SetRotation(const Quat& r) {
+  if (GameObject* parentObj = owner_->parent_) {
+    SetLocalRotation(glm::inverse(parentObj->transform_.rotation()) * r);
+  } else {
+    SetLocalRotation(r);
+  }
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+  return Vec3(localToWorldMatrix() * Vec4(p, 1.f));
+}
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+  return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1.f));
+}
+
+void Transform::Rotate(const Vec3& degrees, bool worldSpace) {
+  Quat q = EulerToQuat(degrees);
+  if (worldSpace) {
+    SetRotation(q * rotation());
+  } else {
+    SetLocalRotation(localRotation_ * q);
+  }
+}
+
+void Transform::Translate(const Vec3& delta, bool worldSpace) {
+  if (worldSpace) {
+    SetPosition(position() + delta);
+  } else {
+    SetPosition(position() + TransformDirection(delta));
+  }
+}
+
+Transform* Transform::parent() const {
+  return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
+}
+
+int Transform::childCount() const { return static_cast<int>(owner_->children_.size()); }
+
+Transform* Transform::GetChild(int index) const {
+  auto& c = owner_->children_;
+  if (index < 0 || index >= static_cast<int>(c.size())) return nullptr;
+  return &c[static_cast<size_t>(index)]->transform_;
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!owner_->parent_) return 0;
+  auto& c = owner_->parent_->children_;
+  for (size_t i = 0; i < c.size(); ++i)
+    if (c[i].get() == owner_) return static_cast<int>(i);
+  return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!owner_->parent_) return;
+  auto& c = owner_->parent_->children_;
+  int from = GetSiblingIndex();
+  index = std::clamp(index, 0, static_cast<int>(c.size()) - 1);
+  auto moved = std::move(c[static_cast<size_t>(from)]);
+  c.erase(c.begin() + from);
+  c.insert(c.begin() + index, std::move(moved));
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* t = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (auto& child : t->owner_->children_)
+      if (child->name_ == part) {
+        next = &child->transform_;
+        break;
+      }
+    if (!next) return nullptr;
+    t = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+  for (const GameObject* o = owner_; o; o = o->parent_)
+    if (&o->transform_ == ancestor) return true;
+  return false;
+}
+
+Transform* Transform::root() const {
+  GameObject* o = owner_;
+  while (o->parent_) o = o->parent_;
+  return &o->transform_;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  GameObject* self = owner_;
+  GameObject* target = newParent ? newParent->owner_ : nullptr;
+  if (target == self->parent_) return;
+  assert((!target || !newParent->IsChildOf(this)) &&
+         "SetParent: cannot parent an object under itself");
+  if (target && newParent->IsChildOf(this)) return;
+
+  Engine& engine = Engine::Current();
+  Vec3 worldPos = position();
+  Quat worldRot = rotation();
+  Vec3 worldScale = lossyScale();
+  bool wasActive = self->activeInHierarchy();
+  SceneId scene = self->scene();
+
+  NoteLocalChange();  // the old parent chain loses a descendant
+  std::unique_ptr<GameObject> owned;
+  if (GameObject* old = self->parent_) {
+    auto& c = old->children_;
+    auto it = std::find_if(c.begin(), c.end(), [&](auto& p) { return p.get() == self; });
+    owned = std::move(*it);
+    c.erase(it);
+  } else {
+    owned = detail::EngineInternals(engine).TakeRoot(self);
+  }
+  self->parent_ = target;
+  if (target) {
+    target->children_.push_back(std::move(owned));
+  } else {
+    detail::EngineInternals(engine).AddRoot(std::move(owned), scene);
+  }
+
+  if (worldPositionStays) {
+    if (target) {
+      const Transform& pt = target->transform_;
+      localPosition_ = Vec3(glm::inverse(pt.localToWorldMatrix()) * Vec4(worldPos, 1.f));
+      localRotation_ = glm::normalize(glm::inverse(pt.rotation()) * worldRot);
+      Vec3 ps = pt.lossyScale();
+      localScale_ =
+          Vec3(ps.x != 0 ? worldScale.x / ps.x : 0.f, ps.y != 0 ? worldScale.y / ps.y : 0.f,
+               ps.z != 0 ? worldScale.z / ps.z : 0.f);
+    } else {
+      localPosition_ = worldPos;
+      localRotation_ = worldRot;
+      localScale_ = worldScale;
+    }
+  }
+  dirty_ = false;  // force the subtree to be marked
+  MarkDirty();
+  NoteLocalChange();
+
+  bool isActive = self->activeInHierarchy();
+  if (!detail::EngineInternals(engine).hooksSuspended()) {
+    // Also when it was active before: moved out of a subtree that the engine is activating, it
+    // may not have had its creation hooks yet (ActivateTree skips what already had them).
+    if (isActive)
+      detail::EngineInternals(engine).ActivateTree(self);
+    else if (wasActive)
+      detail::EngineInternals(engine).DeactivateTree(self);
+  }
+}
+
+}  // namespace engine
