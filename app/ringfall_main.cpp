@@ -3,6 +3,7 @@
 // the window shows as a PNG and quits; such a capture runs at a fixed 1/60 s a frame, so it shows
 // the same moment of the game on a fast machine and a loaded one.
 #include <CLI/CLI.hpp>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,17 +21,21 @@ int main(int argc, char** argv) {
   engine::WindowConfig window;
   int targetFps = -1;
   cli.add_flag("--fullscreen", fullscreen, "Fill the screen");
-  cli.add_option("--width", window.width, "Window width in pixels")->capture_default_str();
-  cli.add_option("--height", window.height, "Window height in pixels")->capture_default_str();
+  app::AddIntegerOption(cli, "--width", window.width, 1, INT_MAX, "Window width in pixels")
+      ->capture_default_str();
+  app::AddIntegerOption(cli, "--height", window.height, 1, INT_MAX, "Window height in pixels")
+      ->capture_default_str();
   cli.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
   cli.add_flag("--gles", window.gles,
                "Draw with OpenGL ES 3.0 (the phone's API) instead of the desktop core profile");
   bool noMsaa = false;
   int msaa = -1;
   cli.add_flag("--no-msaa", noMsaa, "Draw without multisampling");
-  cli.add_option("--msaa", msaa,
-                 "Multisampling samples per pixel (default: 4, or 0 on a software rasterizer)");
-  cli.add_option("--fps", targetFps, "Target frame rate (the game may set its own)");
+  app::AddIntegerOption(
+      cli, "--msaa", msaa, 0, INT_MAX,
+      "Multisampling samples per pixel (default: 4, or 0 on a software rasterizer)");
+  app::AddIntegerOption(cli, "--fps", targetFps, 1, INT_MAX,
+                        "Target frame rate (the game may set its own)");
   cli.add_option("--screenshot", run.screenshot,
                  "After --frames frames, save what the window shows to this PNG file and quit");
   cli.add_flag("--uncapped", run.uncapped,
@@ -42,10 +47,6 @@ int main(int argc, char** argv) {
                "to the btnManager asset");
   if (auto stop = app::ParseCommandLine(cli, argc, argv, common)) return *stop;
   if (!run.screenshot.empty() && common.frames < 1) common.frames = 1;
-  if (window.width < 1 || window.height < 1) {
-    std::fprintf(stderr, "ringfall: --width and --height must be >= 1\n");
-    return 2;
-  }
 
   app::Run setup;
   if (auto stop = app::SetUpRun(common, "ringfall", setup)) return *stop;

@@ -2,6 +2,8 @@
 #include "app/run_setup.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 
 #include "app/autoplay.h"
@@ -20,11 +22,49 @@
 
 namespace app {
 
+namespace {
+// Whether `text` is exactly one decimal number of type T within [lo, hi].
+template <class T>
+std::string StrictIntegerProblem(const std::string& text, T lo, T hi) {
+  T v{};
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, v);
+  if (text.empty() || stop != end || error == std::errc::invalid_argument)
+    return "not a whole number: " + text;
+  if (error == std::errc::result_out_of_range || v < lo || v > hi)
+    return text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
+  return {};
+}
+
+template <class T>
+CLI::Validator StrictInteger(T lo, T hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) { return StrictIntegerProblem<T>(text, lo, hi); },
+      "INT in " + std::to_string(lo) + ".." + std::to_string(hi));
+}
+}  // namespace
+
+CLI::Option* AddIntegerOption(CLI::App& cli, const std::string& name, long long& value,
+                              long long lo, long long hi, const std::string& description) {
+  return cli.add_option(name, value, description)->check(StrictInteger<long long>(lo, hi));
+}
+CLI::Option* AddIntegerOption(CLI::App& cli, const std::string& name, int& value, int lo, int hi,
+                              const std::string& description) {
+  return cli.add_option(name, value, description)->check(StrictInteger<int>(lo, hi));
+}
+CLI::Option* AddIntegerOption(CLI::App& cli, const std::string& name,
+                              std::optional<unsigned long long>& value,
+                              const std::string& description) {
+  // from_chars reads no minus sign into an unsigned type, so "-1" is refused.
+  return cli.add_option(name, value, description)
+      ->check(StrictInteger<unsigned long long>(0, ULLONG_MAX));
+}
+
 void AddCommonOptions(CLI::App& cli, CommonOptions& o) {
   cli.add_option("--scene", o.scene, "Scene to start: build-list name or index")
       ->capture_default_str();
-  cli.add_option("--frames", o.frames, "Number of frames to run");
-  cli.add_option("--seed", o.seed, "Seed of the random source");
+  AddIntegerOption(cli, "--frames", o.frames, 0, LLONG_MAX, "Number of frames to run");
+  AddIntegerOption(cli, "--seed", o.seed, "Seed of the random source");
   cli.add_option("--data-dir", o.dataDir, "Folder of the preference store");
   cli.add_option("--pref", o.prefs, "Store an integer preference before the first frame (KEY=INT)");
   cli.add_option("--pref-str", o.prefStrs,
@@ -38,10 +78,9 @@ void AddCommonOptions(CLI::App& cli, CommonOptions& o) {
       ->check(CLI::IsMember({"none", "test", "java"}))
       ->capture_default_str();
   cli.add_option("--host-method", o.hostMethods, "A method the test host implements (repeatable)");
-  cli.add_option("--host-reply-after", o.hostReplyAfter,
-                 "The test host answers a ShowVideo request with the reply it was given, N frames "
-                 "later")
-      ->check(CLI::NonNegativeNumber);
+  AddIntegerOption(cli, "--host-reply-after", o.hostReplyAfter, 0, INT_MAX,
+                   "The test host answers a ShowVideo request with the reply it was given, N "
+                   "frames later");
   cli.add_option("--host-config", o.hostConfig,
                  "Settings of the Java host (JSON; see host/README.md)")
       ->check(CLI::ExistingFile);
@@ -225,8 +264,18 @@ std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, 
   }
 #endif
   if (o.seed) engine::Random::Seed(*o.seed);
-  for (auto& [k, v] : ints) e.prefs().SetInt(k, v);
-  for (auto& [k, v] : texts) e.prefs().SetString(k, v);
+  // A setting the store refuses (one that would grow it past its limit) stops the run before it
+  // starts, and the file keeps what it held: none of the other settings is written either.
+  for (auto& [k, v] : ints)
+    if (!e.prefs().SetInt(k, v)) {
+      e.prefs().Abandon();
+      return usage("--pref " + k + ": the store refused it (see the line above)");
+    }
+  for (auto& [k, v] : texts)
+    if (!e.prefs().SetString(k, v)) {
+      e.prefs().Abandon();
+      return usage("--pref-str " + k + ": the store refused it (see the line above)");
+    }
   return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 namespace engine {
 class TestHost;
@@ -40,6 +41,16 @@ struct CommonOptions {
 
 /// Adds the shared flags to a command line.
 void AddCommonOptions(CLI::App& cli, CommonOptions& options);
+/// Adds a whole-number flag read strictly: decimal digits with an optional leading minus and
+/// nothing else (no fraction, exponent, spaces or "0x"), within [lo, hi]. Anything else makes
+/// the command line bad (status 2), instead of being rounded or clamped to a number it did not say.
+CLI::Option* AddIntegerOption(CLI::App& cli, const std::string& name, long long& value,
+                              long long lo, long long hi, const std::string& description);
+CLI::Option* AddIntegerOption(CLI::App& cli, const std::string& name, int& value, int lo, int hi,
+                              const std::string& description);
+CLI::Option* AddIntegerOption(CLI::App& cli, const std::string& name,
+                              std::optional<unsigned long long>& value,
+                              const std::string& description);
 /// Parses the command line; returns the exit status when the process should stop (help shown or
 /// a bad flag), or nullopt to run. Fills in the autoplay mode's default.
 std::optional<int> ParseCommandLine(CLI::App& cli, int argc, char** argv, CommonOptions& options);

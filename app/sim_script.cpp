@@ -9,6 +9,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "engine/core/time.h"
+
 namespace app {
 namespace {
 bool ParseLong(const std::string& s, long long& out) {
@@ -128,8 +130,9 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
       c.kind = ScriptCommand::Kind::TimeScale;
       std::string s;
       in >> s;
-      if (!ParseFloat(s, c.scale) || c.scale < 0)
-        return fail("timescale needs a finite number >= 0");
+      if (!ParseFloat(s, c.scale) || c.scale < 0 || c.scale > engine::Time::kMaxTimeScale)
+        return fail("timescale needs a finite number from 0 to " +
+                    std::to_string(static_cast<int>(engine::Time::kMaxTimeScale)));
       if (!Rest(in).empty()) return fail("unexpected text after the command");
     } else if (command == "load") {
       c.kind = ScriptCommand::Kind::Load;

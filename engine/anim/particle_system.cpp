@@ -196,13 +196,19 @@ void ParticleSystem::Simulate(float dt) {
         rt_.time = len;
         break;
       }
+      // A step longer than two cycles (a large time scale) goes straight to the last one: the
+      // cycles in between could not be told apart from it, and subtracting one length at a time
+      // would take for ever once the time is so large that the subtraction no longer changes it.
+      if (rt_.time >= 2.f * len) rt_.time = std::fmod(rt_.time, len) + len;
       rt_.time -= len;
       std::fill(rt_.burstFired.begin(), rt_.burstFired.end(), 0);
       if (emissionEnabled) FireBursts(std::min(rt_.time, len), toSim, rot);
     }
     if (emissionEnabled) {
-      int n = static_cast<int>(rt_.emitDebt);
-      rt_.emitDebt -= static_cast<float>(n);
+      // No more than the pool holds: a long step owes more particles than could ever live.
+      const float owed = std::min(rt_.emitDebt, static_cast<float>(std::max(0, maxParticles)));
+      int n = static_cast<int>(owed);
+      rt_.emitDebt = owed - static_cast<float>(n);
       for (int i = 0; i < n; ++i) EmitOne(toSim, rot);
     }
   }

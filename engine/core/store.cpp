@@ -468,6 +468,12 @@ void PrefStore::CollectBackgroundResult(bool wait) {
   if (result) ReportWrite(*result == 0, *result);
 }
 
+void PrefStore::Abandon() {
+  CollectBackgroundResult(true);
+  dirty_ = false;
+  blocked_ = true;
+}
+
 bool PrefStore::Flush() {
   CollectBackgroundResult(true);
   if (!dirty_) return !failing_;

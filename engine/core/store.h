@@ -74,6 +74,10 @@ class PrefStore {
   /// not hold what the store holds.
   bool saveFailed() const { return failing_ || (blocked_ && dirty_); }
 
+  /// Drops the changes not yet written and writes nothing from now on, so the file keeps what it
+  /// holds: for a process that stops before it starts (a refused setting on its command line).
+  void Abandon();
+
   /// Writes the file now if anything changed, waiting for a background write first. Returns
   /// false (and logs when writing starts failing) if it could not.
   bool Flush();

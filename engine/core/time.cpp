@@ -22,6 +22,11 @@ void Time::SetTimeScale(float s) {
                  std::to_string(C().timeScale));
     return;
   }
+  if (s > Time::kMaxTimeScale) {
+    Log::Warning("Time.timeScale: " + std::to_string(s) + " is above the largest scale " +
+                 std::to_string(Time::kMaxTimeScale) + "; kept " + std::to_string(C().timeScale));
+    return;
+  }
   C().timeScale = s < 0.f ? 0.f : s;
 }
 float Time::fixedDeltaTime() { return C().fixedDeltaTime; }

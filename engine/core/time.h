@@ -18,7 +18,8 @@ class Time {
   /// Real time since the engine started.
   static double realtimeSinceStartup();
   static float timeScale();
-  /// Sets the shared time scale; 0 freezes game time. Negative values are taken as 0.
+  /// Sets the shared time scale; 0 freezes game time. Negative values are taken as 0; a value
+  /// that is not finite or is above `kMaxTimeScale` is ignored with a warning line.
   static void SetTimeScale(float scale);
   /// The fixed physics step of scaled time.
   static float fixedDeltaTime();
@@ -29,6 +30,9 @@ class Time {
 
   /// The most a single frame counts for.
   static constexpr float kMaxDeltaTime = 1.f / 3.f;
+  /// The largest time scale: a frame then counts for at most about half a minute of game time,
+  /// which physics, timers and effects still step through in a bounded time.
+  static constexpr float kMaxTimeScale = 100.f;
 };
 
 }  // namespace engine

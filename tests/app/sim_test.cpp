@@ -134,6 +134,7 @@ TEST_F(SimTest, BadInputIsAnErrorThatNamesItBeforeTheRun) {
   auto nanScale = Write("nan.txt", "0 timescale nan\n");
   auto infScale = Write("inf.txt", "0 timescale inf\n");
   auto nanPointer = Write("nanpointer.txt", "0 pointer down 10 20\n1 pointer move nan 20\n");
+  auto hugeScale = Write("huge.txt", "0 pointer down 10 20\n500 timescale 1e10\n");
   std::vector<Case> cases = {
       {"--pref currentLevel=abc", "currentLevel=abc"},
       {"--pref noequals", "noequals"},
@@ -148,19 +149,47 @@ TEST_F(SimTest, BadInputIsAnErrorThatNamesItBeforeTheRun) {
       {"--script " + nanScale.string(), "script line 1"},
       {"--script " + infScale.string(), "finite"},
       {"--script " + nanPointer.string(), "script line 2"},
+      {"--script " + hugeScale.string(), "from 0 to 100"},
       // Exists, but reading it fails.
       {"--script /proc/self/mem", "cannot be read"},
       {"--pref-str name=\xff", "UTF-8"},
       {"--pref-str \xfe=x", "UTF-8"},
       {"--dt inf", "--dt"},
       {"--dt nan", "--dt"},
+      // Numbers out of range or not whole are refused, not rounded or clamped to the largest.
+      {"--seed -1", "--seed"},
+      {"--seed 1e23", "--seed"},
+      {"--seed 18446744073709551616", "--seed"},
+      {"--seed 0x10", "--seed"},
+      {"--frames 9223372036854775808", "--frames"},
+      {"--frames 2.5", "--frames"},
+      {"--frames ' 5'", "--frames"},
+      {"--host test --host-reply-after 2147483648", "--host-reply-after"},
   };
   for (auto& c : cases) {
-    SimRun r = Sim(c.args + " --frames 5 --state");
+    const bool framesGiven = c.args.find("--frames") != std::string::npos;
+    SimRun r = Sim(c.args + (framesGiven ? "" : " --frames 5") + " --state");
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_NE(Stderr().find(c.mentions), std::string::npos) << c.args << ": " << Stderr();
     EXPECT_EQ(r.out.find("\"frames\""), std::string::npos) << "no run for " << c.args;
   }
+}
+
+TEST_F(SimTest, ASettingTheStoreRefusesStopsTheRunAndWritesNothing) {
+  // A store close to its limit: one more large text does not fit.
+  const std::string big(1000 * 1000, 'a');
+  const std::string file = "{\n \"filler\": \"" + big + "\",\n \"currentLevel\": 1\n}\n";
+  Write("prefs.json", file);
+  SimRun r = Sim("--frames 5 --pref currentLevel=3 --pref-str extra=" + std::string(60000, 'b') +
+                 " --state");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(Stderr().find("--pref-str extra"), std::string::npos) << Stderr();
+  EXPECT_EQ(r.out.find("\"frames\""), std::string::npos) << "no run";
+  std::ifstream in(dir_ / "prefs.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file)
+      << "the file keeps what it held, the accepted --pref included";
+  // The largest seed and frame count themselves are fine.
+  EXPECT_EQ(Sim("--frames 1 --seed 18446744073709551615").status, 0);
 }
 
 TEST_F(SimTest, HelpListsEveryFlag) {

@@ -1,6 +1,7 @@
 // Hook order, deferred destroy, references, instantiate, re-parenting and messages by name.
 #include <gmock/gmock.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "core_test_support.h"
@@ -260,17 +261,23 @@ TEST_F(LifecycleTest, DelayedCallByNameRunsAfterScaledTime) {
   EXPECT_EQ(r->got.size(), 1u);
 }
 
-// A time scale that is not a finite number would turn every scaled time into NaN; it is ignored
-// with a line and the scale in force stays. A negative one stops time.
-TEST_F(LifecycleTest, ATimeScaleThatIsNotFiniteIsIgnoredWithALine) {
+// A time scale that is not a finite number would turn every scaled time into NaN, and a huge one
+// would make a frame stand for years of game time; either is ignored with a line and the scale
+// in force stays. A negative one stops time.
+TEST_F(LifecycleTest, ATimeScaleThatIsNotFiniteOrTooLargeIsIgnoredWithALine) {
   Time::SetTimeScale(0.5f);
-  for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+  for (float bad : {std::nanf(""), INFINITY, -INFINITY, 100.5f, 1e10f, FLT_MAX}) {
     SCOPED_TRACE(bad);
     LogCapture log;
     Time::SetTimeScale(bad);
     EXPECT_EQ(Time::timeScale(), 0.5f);
-    EXPECT_EQ(log.Count("is not a finite number; kept 0.5"), 1);
+    EXPECT_EQ(log.Count(std::isfinite(bad) ? "is above the largest scale" : "is not a finite number")
+                  + log.Count("; kept 0.5"),
+              2);
   }
+  Time::SetTimeScale(Time::kMaxTimeScale);
+  EXPECT_EQ(Time::timeScale(), Time::kMaxTimeScale);
+  Time::SetTimeScale(0.5f);
   const double before = engine_.clock().time;
   Frames(6);
   EXPECT_NEAR(engine_.clock().time - before, 0.05, 1e-6) << "time runs at the kept scale";

@@ -76,6 +76,33 @@ TEST_F(ParticleTest, RateOverTimeEmitsPerSecondAndLoopingCyclesRestartBursts) {
   EXPECT_TRUE(ps->isEmitting());
 }
 
+// A step many cycles long (a large time scale) ends: the system goes on in the last cycle with
+// at most its pool of particles, instead of subtracting one cycle at a time for ever.
+TEST_F(ParticleTest, AStepOfVeryManyCyclesEndsAndKeepsTheCycleAndThePool) {
+  auto* o = GameObject::Create("flame");
+  auto* ps = o->AddComponent<ParticleSystem>([](ParticleSystem& p) {
+    p.duration = 0.75f;
+    p.looping = true;
+    p.maxParticles = 40;
+    p.rateOverTime = 30.f;
+    p.startLifetime = 1e12f;
+    p.bursts = {{0.f, 3}};
+  });
+  for (float step : {1e8f, 3e9f, 1e30f}) {
+    SCOPED_TRACE(step);
+    ps->Simulate(step);
+    EXPECT_TRUE(ps->isEmitting());
+    EXPECT_LE(ps->particleCount(), 40);
+    EXPECT_GT(ps->particleCount(), 0);
+  }
+  // Ordinary frames afterwards emit as before: half a second of the rate, and the burst when a
+  // new cycle starts in it.
+  ps->Clear();
+  Frames(30);
+  EXPECT_GE(ps->particleCount(), 14);
+  EXPECT_LE(ps->particleCount(), 19);
+}
+
 TEST_F(ParticleTest, MaxParticlesCapsThePoolWhichNeverGrowsInSteadyPlay) {
   auto* o = GameObject::Create("fountain");
   auto* ps = o->AddComponent<ParticleSystem>([](ParticleSystem& p) {
