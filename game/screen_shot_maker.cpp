@@ -3,6 +3,8 @@
 // moves on only when both files exist.
 #include "game/screen_shot_maker.h"
 
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -48,7 +50,9 @@ bool ScreenShotMaker::Capture(const engine::RenderTexturePtr& target, bool rende
 
 engine::Task ScreenShotMaker::MakeScreenShots() {
   int j = engine::Prefs::HasKey(kNumberKey) ? engine::Prefs::GetInt(kNumberKey) : 0;
-  j = j + 1;
+  // The stored number may be anything an int holds; at the top of the range it stays there (the
+  // pair of that number is written again) instead of wrapping to a negative one.
+  if (j < std::numeric_limits<int>::max()) j = j + 1;
   const std::string folder = PersistentDataPath().string();
   const std::string first = folder + "/iPhonePlus_" + std::to_string(j) + ".png";
   const std::string second = folder + "/iPadPro_" + std::to_string(j) + ".png";

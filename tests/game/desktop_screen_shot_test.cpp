@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -149,6 +150,17 @@ TEST_F(ScreenShotTest, DeletingTheCounterOverwritesPairOne) {
   EXPECT_EQ(e->prefs().GetInt("ScreenShotNumber"), 1);
   EXPECT_TRUE(ReadHeader(dir / "iPadPro_1.png").ok);
   EXPECT_FALSE(fs::exists(dir / "iPhonePlus_2.png"));
+}
+
+TEST_F(ScreenShotTest, TheCounterAtTheTopOfItsRangeStaysThereInsteadOfWrapping) {
+  e->prefs().SetInt("ScreenShotNumber", std::numeric_limits<int>::max());
+  PressC();
+  Frames(3);
+  const std::string top = std::to_string(std::numeric_limits<int>::max());
+  EXPECT_EQ(e->prefs().GetInt("ScreenShotNumber"), std::numeric_limits<int>::max());
+  EXPECT_TRUE(ReadHeader(dir / ("iPhonePlus_" + top + ".png")).ok);
+  EXPECT_TRUE(ReadHeader(dir / ("iPadPro_" + top + ".png")).ok);
+  EXPECT_FALSE(fs::exists(dir / "iPhonePlus_-2147483648.png"));
 }
 
 TEST_F(ScreenShotTest, AFileThatCannotBeWrittenLeavesTheCounterAsItWas) {
