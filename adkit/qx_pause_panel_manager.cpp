@@ -2,6 +2,7 @@
 // delayed button, and the call-back to the object that asked for a tip.
 #include "adkit/qx_pause_panel_manager.h"
 
+#include "adkit/analytics_events.h"
 #include "adkit/host_call.h"
 #include "adkit/qx_pause_panel_controller.h"
 #include "engine/core/log.h"
@@ -238,7 +239,11 @@ void QX_PausePanelManager::ShowOV() {
   ShowAD("ShowVIVO");
 }
 
-void QX_PausePanelManager::ShowAD(const std::string& ADName) { (void)CallHostMethod(ADName, {}); }
+// Like every other advertisement request of the kit, it is reported as an "ad_request" event.
+void QX_PausePanelManager::ShowAD(const std::string& ADName) {
+  AnalyticsEvents::Send(AnalyticsEvents::kAdRequest, {ADName});
+  (void)CallHostMethod(ADName, {});
+}
 
 const engine::ReceiverTable& QX_PausePanelManager::receivers() const {
   using M = QX_PausePanelManager;

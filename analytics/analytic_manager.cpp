@@ -18,6 +18,7 @@ void AnalyticManager::SetLogCallbacks(LogCallback log, LogCallback logWarning,
   mActionLog = std::move(log);
   mActionLogWarning = std::move(logWarning);
   mActionLogError = std::move(logError);
+  noInterfaceReported_ = false;  // a new error callback has not been told yet
 }
 
 void AnalyticManager::EnableConsoleLog(bool enableConsoleLog) {
@@ -32,6 +33,8 @@ void AnalyticManager::AddAnalyticsSystem(const std::string& name,
     throw AnalyticsRegistrationError("AnalyticManager: an analytics system named " + name +
                                      " is already registered");
   ++registryVersion_;
+  // Should the registry run empty again, that is news worth one more line.
+  noInterfaceReported_ = false;
 }
 
 void AnalyticManager::RemoveAnalyticsSystem(const std::string& name,
@@ -47,7 +50,9 @@ std::vector<std::string> AnalyticManager::SystemNames() const {
 }
 
 void AnalyticManager::CheckForAvailablenAnalyticsInterface() {
-  if (mAnalyticsInterface.empty() && mActionLogError) mActionLogError(kNoInterfaceMessage);
+  if (!mAnalyticsInterface.empty() || !mActionLogError || noInterfaceReported_) return;
+  noInterfaceReported_ = true;
+  mActionLogError(kNoInterfaceMessage);
 }
 
 template <class Send>

@@ -73,7 +73,9 @@ class AnalyticManager {
   void LogEvent(const std::string& eventName, const std::vector<AnalyticsValue>& parameterValue);
 
   /// The availability check every `LogEvent` runs first: with no system registered, tells the
-  /// error callback so. It never stops the event.
+  /// error callback so, once: again only after a system was registered since (and the registry
+  /// ran empty once more), or after `SetLogCallbacks` gave a new callback. It never stops the
+  /// event.
   void CheckForAvailablenAnalyticsInterface();
 
   /// The system in use ("" when every system gets the events) and the registered names.
@@ -104,6 +106,8 @@ class AnalyticManager {
   std::map<std::string, IAnalyticsInterface*> mAnalyticsInterface;
   // Bumped by every change of the registry, so routing notices a system that changed it.
   uint64_t registryVersion_ = 0;
+  // The error callback was told that no system is registered; cleared when a system registers.
+  bool noInterfaceReported_ = false;
   LogCallback mActionLog;
   LogCallback mActionLogWarning;
   LogCallback mActionLogError;

@@ -83,8 +83,13 @@ void UI::Update() {
 }
 
 void UI::Play() {
-  if (mc* ball = mc::Instance()) ball->isGameStarted = true;
-  adkit::AnalyticsEvents::Send(adkit::AnalyticsEvents::kLevelStart, "level", Base::currentLevel);
+  // The ball calls this at every platform it passes; only the call that starts the run counts as
+  // a level start.
+  mc* ball = mc::Instance();
+  if (ball && !ball->isGameStarted) {
+    ball->isGameStarted = true;
+    adkit::AnalyticsEvents::Send(adkit::AnalyticsEvents::kLevelStart, "level", Base::currentLevel);
+  }
   SetActive(MM, false);
 }
 

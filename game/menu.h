@@ -79,7 +79,9 @@ class UI : public engine::BaseSceneManager<UI> {
   void Start() override;
   void Update() override;
 
-  /// Starts the run (the ball's isGameStarted) and hides the start menu.
+  /// Starts the run (the ball's isGameStarted, and the "level_start" event when the run was not
+  /// started yet) and hides the start menu. Called again at every platform passed, it changes
+  /// nothing more.
   void Play();
   void SettingsClicked();
   void SoundsClicked();

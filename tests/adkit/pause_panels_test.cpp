@@ -6,6 +6,7 @@
 
 #include "adkit/qx_pause_panel_controller.h"
 #include "adkit/tip_timer.h"
+#include "analytics/analytic_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "overlay_test_support.h"
@@ -26,6 +27,28 @@ class CallBackProbe : public Component {
         ReceiverTable::Of<CallBackProbe>({{"OnTip", &CallBackProbe::OnTip}});
     return t;
   }
+};
+
+// Records the host methods of the "ad_request" events the facade receives.
+class AdRequestRecorder : public Brindlewood::Analytics::IAnalyticsInterface {
+ public:
+  using Value = Brindlewood::Analytics::AnalyticsValue;
+  AdRequestRecorder() {
+    Brindlewood::Analytics::AnalyticManager::Init();
+    Brindlewood::Analytics::AnalyticManager::pInstance()->AddAnalyticsSystem("ads", this);
+  }
+  ~AdRequestRecorder() override {
+    Brindlewood::Analytics::AnalyticManager::pInstance()->RemoveAnalyticsSystem("ads", this);
+  }
+  std::string pName() const override { return "ads"; }
+  void LogEvent(const std::string&) override {}
+  void LogEvent(const std::string&, const std::string&, int32_t) override {}
+  void LogEvent(const std::string&, const std::string&, double) override {}
+  void LogEvent(const std::string&, const std::string&, int64_t) override {}
+  void LogEvent(const std::string& e, const std::vector<Value>& list) override {
+    if (e == "ad_request" && !list.empty()) methods.push_back(list[0].ToString());
+  }
+  std::vector<std::string> methods;
 };
 
 class PausePanelsTest : public ::testing::Test {
@@ -126,6 +149,7 @@ TEST_F(PausePanelsTest, ADelayedTipCountsDownInRealTimeWhileTheGameIsFrozen) {
 
 TEST_F(PausePanelsTest, ThePausePanelFreezesTheGameLocksItsButtonAndRestoresTheScale) {
   TestHost& host = overlaytest::InstallAdHost();
+  AdRequestRecorder events;
   Load();
   Time::SetTimeScale(0.5f);
   manager().ShowTip("休息一下");
@@ -135,6 +159,8 @@ TEST_F(PausePanelsTest, ThePausePanelFreezesTheGameLocksItsButtonAndRestoresTheS
   EXPECT_EQ(pause().GetComponent<ui::Image>()->sprite->name, "promo");
   EXPECT_EQ(Time::timeScale(), 0.f);
   EXPECT_THAT(overlaytest::Methods(host), ElementsAre("ShowOPPO", "ShowVIVO"));
+  // Reported like every other advertisement request of the kit.
+  EXPECT_THAT(events.methods, ElementsAre("ShowOPPO", "ShowVIVO"));
   Seconds(1.9);
   EXPECT_FALSE(pauseButton().Click()) << "the pause button took a press within 2 s";
   Seconds(0.2);

@@ -113,6 +113,31 @@ TEST(AnalyticManager, UnknownSystemInUseAndEmptyRegistryGoToTheErrorCallback) {
   EXPECT_TRUE(f.warnings.empty()) << "nothing of the facade goes to the warning callback";
 }
 
+// A game with no analytics service sends events all session long: the empty registry is said
+// once, not once per event, and said again only once a system came and went.
+TEST(AnalyticManager, AnEmptyRegistryIsReportedOnceUntilSystemsComeAndGo) {
+  Facade f;
+  const std::string message = AnalyticManager::kNoInterfaceMessage;
+  f.AllForms();
+  f.manager.LogEvent("again");
+  EXPECT_EQ(f.errors, std::vector<std::string>{message});
+
+  RecordingSystem a("a");
+  f.manager.AddAnalyticsSystem("first", &a);
+  f.manager.LogEvent("served");
+  EXPECT_EQ(f.errors.size(), 1u);
+  f.manager.RemoveAnalyticsSystem("first", &a);
+  f.manager.LogEvent("alone");
+  f.manager.LogEvent("alone");
+  EXPECT_EQ(f.errors, (std::vector<std::string>{message, message}));
+  // A system in use that is missing is still named on every event: that is a set-up fault.
+  f.manager.SetAnalyticsSystemInUse("missing");
+  f.manager.LogEvent("x");
+  f.manager.LogEvent("y");
+  EXPECT_EQ(f.errors.size(), 4u);
+  EXPECT_EQ(f.errors.back(), "Did not find analytics Interface missing");
+}
+
 TEST(AnalyticManager, WithoutAnErrorCallbackTheMessagesAreDropped) {
   AnalyticManager manager;
   manager.SetAnalyticsSystemInUse("missing");
@@ -147,7 +172,7 @@ TEST(AnalyticManager, MirroringWithoutALogCallbackWritesNothingAndFailsNothing) 
   manager.EnableConsoleLog(true);
   EXPECT_NO_THROW(manager.LogEvent("start"));
   EXPECT_NO_THROW(manager.LogEvent("mix", {1, 2}));
-  EXPECT_EQ(errors.size(), 2u) << "only the availability messages";
+  EXPECT_EQ(errors.size(), 1u) << "only the availability message, once";
 }
 
 TEST(AnalyticManager, DuplicateNamesAreRefusedAndTheFirstStays) {

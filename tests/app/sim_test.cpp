@@ -23,6 +23,13 @@ namespace {
 // must stay in place and the VM's allocations at exit are not ours (no effect in other builds).
 constexpr const char* kEnv = "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 ";
 
+// The source tree: $RINGFALL_SOURCE_DIR as CTest sets it, else the tree this test was built from
+// (the test program started by hand).
+fs::path SourceDir() {
+  const char* dir = std::getenv("RINGFALL_SOURCE_DIR");
+  return dir && *dir ? fs::path(dir) : fs::path(RINGFALL_SOURCE_TREE);
+}
+
 struct SimRun {
   int status;
   std::string out;
@@ -285,12 +292,28 @@ TEST_F(SimTest, TheAnalyticsFileSettingWritesTheRunsEventsIntoTheDataFolder) {
   }
   for (const char* expected : {"level_start", "level_fail", "ad_request ShowVideo", "revive"})
     EXPECT_NE(std::find(events.begin(), events.end(), expected), events.end()) << expected;
-  // The setting is stored; a fresh store leaves it off, and the run writes no file.
+  // One "level_start" per run: the next comes only after the run before it failed or won (a
+  // revive goes on with the same run).
+  bool running = false;
+  for (const std::string& event : events) {
+    if (event == "level_start") {
+      EXPECT_FALSE(running) << "a second level_start within one run";
+      running = true;
+    }
+    if (event == "level_fail" || event == "level_win") running = false;
+  }
+  // The setting is stored; a fresh store leaves it off, and the run writes no file. With no
+  // analytics system at all, the facade says so once in the whole run.
   fs::remove_all(dir_ / "analytics");
   fs::remove(dir_ / "prefs.json");
   r = Sim("--scene game --autoplay lose --frames 300");
   ASSERT_EQ(r.status, 0) << Stderr();
   EXPECT_FALSE(fs::exists(dir_ / "analytics"));
+  size_t lines = 0;
+  for (size_t at = r.out.find("E No analytics interface found"); at != std::string::npos;
+       at = r.out.find("E No analytics interface found", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << r.out;
 }
 
 namespace {
@@ -340,8 +363,7 @@ TEST_F(SimTest, TheMusicSwitchedOffStaysOffOnTheNextStart) {
 // without fused multiply-adds, for that). After a deliberate change of the game's behaviour,
 // record the file again on x86-64 with RINGFALL_RECORD_STATE=1.
 TEST_F(SimTest, ALongAutoplayRunEndsInTheRecordedStateOnEveryProcessor) {
-  const fs::path golden =
-      fs::path(std::getenv("RINGFALL_SOURCE_DIR")) / "tests" / "app" / "autoplay_state.json";
+  const fs::path golden = SourceDir() / "tests" / "app" / "autoplay_state.json";
   SimRun r = Sim("--scene game --frames 12000 --seed 1 --autoplay --state");
   ASSERT_EQ(r.status, 0) << Stderr();
   const size_t brace = r.out.find("\n{");

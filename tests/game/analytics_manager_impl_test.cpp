@@ -210,7 +210,8 @@ class GameEventsTest : public ::testing::Test {
 
 TEST_F(GameEventsTest, AWonRunSendsStartWinAndTheFinishAdRequest) {
   Play("win", [] { return engine::Prefs::GetInt("currentLevel") >= 1; });
-  EXPECT_THAT(recorder_.calls, Contains("level_start level=0"));
+  // The ball passes many platforms on the way down; the run started once.
+  EXPECT_EQ(std::count(recorder_.calls.begin(), recorder_.calls.end(), "level_start level=0"), 1);
   EXPECT_THAT(recorder_.calls, Contains("level_win level=0"));
   EXPECT_THAT(recorder_.calls, Contains("ad_request [ShowADOnFinish]"));
   EXPECT_FALSE(Has("level_fail"));
