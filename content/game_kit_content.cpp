@@ -24,17 +24,22 @@ void BuildGameKitContent(GameObject* menuCanvas) {
     s.SetMatchWidthOrHeight(0.5f);
   });
 
-  // The timed notice: the object's first child is its panel, a card in the upper half that
-  // leaves the lower half, where the column is dragged, free.
+  // The timed notice: the object's first child is its panel, a dim over the screen with a card
+  // in the upper half. The dim lets presses through, so the lower half, where the column is
+  // dragged, stays free.
   GameObject* timer = Fill("TipTimer", canvasObject);
-  GameObject* panel =
-      Node("TipTimerPanel", timer, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 380}, {860, 520});
-  AddImage(panel, Color::Hex(0xFFF6E5), KitRounded(), true);
-  AddLabel(Node("TipTimerTitle", panel, {0.5f, 1}, {0.5f, 1}, {0, -90}, {780, 90}), "休息一下", 60,
+  GameObject* panel = Fill("TipTimerPanel", timer);
+  AddImage(panel, Color{0.f, 0.f, 0.f, 0.45f});
+  GameObject* card =
+      Node("TipTimerCard", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 380}, {860, 520});
+  AddImage(card, Color::Hex(0xFFF6E5), KitRounded(), true);
+  AddLabel(Node("TipTimerTitle", card, {0.5f, 1}, {0.5f, 1}, {0, -90}, {780, 90}), "休息一下", 60,
            Color::Hex(0xE17055), false);
-  AddLabel(Node("TipTimerText", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {780, 120}),
-           "玩了一会儿啦，看看远方，让眼睛歇一歇吧。", 38, Color::Hex(0x2D3436), false);
-  GameObject* confirm = Node("TipTimerConfirm", panel, {0.5f, 0}, {0.5f, 0}, {0, 100}, {380, 120});
+  // Wrapped inside a box that keeps 70 units from the card's sides.
+  AddLabel(Node("TipTimerText", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {720, 130}),
+           "玩了一会儿啦，看看远方，让眼睛歇一歇吧。", 40, Color::Hex(0x2D3436), false)
+      ->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
+  GameObject* confirm = Node("TipTimerConfirm", card, {0.5f, 0}, {0.5f, 0}, {0, 100}, {380, 120});
   ui::Button* confirmButton = AddPillButton(confirm, Color::Hex(0xFF7F50), "确认", 56);
   timer->AddComponent<adkit::TipTimer>([&](adkit::TipTimer& t) { t.Confirm_btn = confirmButton; });
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -177,32 +178,40 @@ Art PaintArt() {
   return art;
 }
 
-std::vector<ui::SpriteRef> PaintPromoPictures() {
-  std::vector<ui::SpriteRef> out;
-  {
+// The promotional pictures are designed on a 180 x 320 sheet and painted at any size of that
+// shape: every length is scaled by `s`.
+constexpr int kPromoDesignWidth = 180, kPromoDesignHeight = 320, kPromoCount = 2;
+
+ui::SpriteRef PaintPromo(int index, int width, const char* name) {
+  const float s = static_cast<float>(width) / kPromoDesignWidth;
+  const int height = std::max(1, static_cast<int>(std::lround(kPromoDesignHeight * s)));
+  Painter p(width, height);
+  if (index == 0) {
     // Evening sky, a tall column of teal and violet rings.
-    Painter p(180, 320);
     p.Gradient(Color::Hex(0x6C5CE7), Color::Hex(0xFD79A8));
     for (int i = 0; i < 14; ++i)
-      p.Disc(static_cast<float>((i * 53) % 180), 200.f + static_cast<float>((i * 37) % 120), 1.5f,
-             Color{1, 1, 1, 0.8f});
+      p.Disc(static_cast<float>((i * 53) % 180) * s,
+             (200.f + static_cast<float>((i * 37) % 120)) * s, 1.5f * s, Color{1, 1, 1, 0.8f});
     const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0xFDCB6E), Color::Hex(0x00B894)};
-    PaintTower(p, 90.f, 245.f, 0.7f, colours, 5, Color::Hex(0x2D3436));
-    out.push_back(p.Build("kit_promo_0"));
-  }
-  {
+    PaintTower(p, 90.f * s, 245.f * s, 0.7f * s, colours, 5, Color::Hex(0x2D3436));
+  } else {
     // Warm day, the ball smashing through a golden ring with sparks.
-    Painter p(180, 320);
     p.Gradient(Color::Hex(0xFCE38A), Color::Hex(0xF38181));
     const Color colours[3] = {Color::Hex(0xE17055), Color::Hex(0x0984E3), Color::Hex(0xFDCB6E)};
-    PaintTower(p, 90.f, 235.f, 0.72f, colours, 4, Color::Hex(0xD63031));
+    PaintTower(p, 90.f * s, 235.f * s, 0.72f * s, colours, 4, Color::Hex(0xD63031));
     for (int i = 0; i < 10; ++i) {
       const float a = static_cast<float>(i) * 0.628f;
-      p.Disc(90.f + std::cos(a) * 30.f, 286.f + std::sin(a) * 14.f, 3.f,
+      p.Disc((90.f + std::cos(a) * 30.f) * s, (286.f + std::sin(a) * 14.f) * s, 3.f * s,
              Color::Hex(i % 2 ? 0xFFD23F : 0xFF7F00));
     }
-    out.push_back(p.Build("kit_promo_1"));
   }
+  return p.Build(name);
+}
+
+std::vector<ui::SpriteRef> PaintPromoPictures() {
+  std::vector<ui::SpriteRef> out;
+  for (int i = 0; i < kPromoCount; ++i)
+    out.push_back(PaintPromo(i, kPromoDesignWidth, i == 0 ? "kit_promo_0" : "kit_promo_1"));
   return out;
 }
 
@@ -231,5 +240,24 @@ const ui::SpriteRef& KitPill() { return ArtJob().get().pill; }
 const ui::SpriteRef& KitDisc() { return ArtJob().get().disc; }
 const ui::SpriteRef& KitTowerPicture() { return ArtJob().get().tower; }
 const std::vector<ui::SpriteRef>& KitPromoPictures() { return PromoJob().get(); }
+
+ui::SpriteRef KitPromoPictureSized(const ui::SpriteRef& picture, int width, int height) {
+  const auto& pictures = KitPromoPictures();
+  const auto found = std::find(pictures.begin(), pictures.end(), picture);
+  if (found == pictures.end() || width <= 0 || height <= 0) return picture;
+  // The widest sheet of the design's shape that fits the box, in steps of 32 pixels so that
+  // small changes of the window reuse the picture; never past a phone's full width.
+  const float fit = std::min(static_cast<float>(width),
+                             static_cast<float>(height) * kPromoDesignWidth / kPromoDesignHeight);
+  const int w = std::clamp((static_cast<int>(std::ceil(fit)) + 31) / 32 * 32, 32, 1440);
+  const int index = static_cast<int>(found - pictures.begin());
+  static std::map<std::pair<int, int>, ui::SpriteRef> sized;
+  ui::SpriteRef& slot = sized[{index, w}];
+  if (!slot) {
+    const std::string name = "kit_promo_" + std::to_string(index) + "_" + std::to_string(w);
+    slot = PaintPromo(index, w, name.c_str());
+  }
+  return slot;
+}
 
 }  // namespace content

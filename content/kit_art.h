@@ -25,5 +25,11 @@ const engine::ui::SpriteRef& KitDisc();
 const engine::ui::SpriteRef& KitTowerPicture();
 /// The pause panel's promotional pictures (portrait, 9:16).
 const std::vector<engine::ui::SpriteRef>& KitPromoPictures();
+/// One of KitPromoPictures painted afresh for a box of `width` x `height` screen pixels (the
+/// largest picture of its shape that fits, rounded up to 32 pixels), so it is drawn sharp at any
+/// screen size. Painted on the calling thread at the first request for a size and kept for the
+/// process. A picture that is not one of KitPromoPictures comes back as it is.
+engine::ui::SpriteRef KitPromoPictureSized(const engine::ui::SpriteRef& picture, int width,
+                                           int height);
 
 }  // namespace content

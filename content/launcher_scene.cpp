@@ -9,6 +9,7 @@
 #include "adkit/qx_canvas_controller.h"
 #include "content/content.h"
 #include "content/kit_art.h"
+#include "content/kit_looks.h"
 #include "content/kit_ui.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
@@ -34,26 +35,30 @@ const Color kCream = Color::Hex(0xFFF6E5);
 // A small rounded service button on the home panel with its kit component and editor step.
 template <class Entry>
 GameObject* ServiceEntry(const char* name, GameObject* parent, float x) {
-  GameObject* o = Node(name, parent, {0.5f, 0}, {0.5f, 0}, {x, 330}, {290, 96});
+  GameObject* o = Node(name, parent, {0.5f, 0}, {0.5f, 0}, {x, 270}, {290, 96});
   AddPillButton(o, Color{1, 1, 1, 0.82f}, " ", 38, kInk);
   o->AddComponent<Entry>()->Reset();
   return o;
 }
 
 void BuildHomePanel(GameObject* home, adkit::QX_CanvasController& canvas) {
+  // From the top: the support mail, the title and its subtitle; from the bottom: the health
+  // advice, the service entries and the start button. The illustration takes the band left
+  // between them, scaled down to fit it when the screen is wider than tall phones (up to 3:4).
   AddImage(Fill("Backdrop", home), Color{1, 1, 1, 1}, KitBackdrop(), true);
-  GameObject* picture =
-      Node("TitlePicture", home, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {620, 775});
+  GameObject* area = Node("TitleArea", home, {0, 0}, {1, 1}, {0, 35}, {-80, -1130});
+  GameObject* picture = Node("TitlePicture", area, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {620, 775});
   AddImage(picture, Color{1, 1, 1, 1}, KitTowerPicture());
-  AddLabel(Node("Title", home, {0.5f, 1}, {0.5f, 1}, {0, -300}, {1000, 180}), "圆环坠落", 150);
-  AddLabel(Node("Subtitle", home, {0.5f, 1}, {0.5f, 1}, {0, -430}, {1000, 80}),
+  picture->AddComponent<FitInParent>();
+  AddLabel(Node("Title", home, {0.5f, 1}, {0.5f, 1}, {0, -330}, {1000, 180}), "圆环坠落", 150);
+  AddLabel(Node("Subtitle", home, {0.5f, 1}, {0.5f, 1}, {0, -470}, {1000, 80}),
            "旋转高塔 · 穿环而下", 54, Color{1, 1, 1, 0.95f});
 
-  GameObject* start = Node("StartButton", home, {0.5f, 0}, {0.5f, 0}, {0, 560}, {600, 180});
+  GameObject* start = Node("StartButton", home, {0.5f, 0}, {0.5f, 0}, {0, 470}, {600, 180});
   canvas.StartButton = AddPillButton(start, kCoral, "开始游戏", 84);
 
   GameObject* settingsButton =
-      Node("SettingsButton", home, {1, 1}, {1, 1}, {-110, -110}, {140, 140});
+      Node("SettingsButton", home, {1, 1}, {1, 1}, {-110, -150}, {140, 140});
   AddImage(settingsButton, Color{1, 1, 1, 0.85f}, KitDisc(), true);
   ui::Button* openSettings = settingsButton->AddComponent<ui::Button>();
   AddLabel(Fill("SettingsButtonText", settingsButton), "设置", 40, kInk, false);
@@ -63,22 +68,22 @@ void BuildHomePanel(GameObject* home, adkit::QX_CanvasController& canvas) {
   ServiceEntry<adkit::CleanPackageData>("LogOutButton", home, 320);
 
   // The support mail label: its editor step pins it to the panel's top left corner and styles
-  // it; the scene then gives it a size that reads on a phone.
+  // it; the scene then gives it a box and a size that read on a phone.
   GameObject* mail = Node("EmailLabel", home, {0, 1}, {0, 1}, {0, 0}, {0, 0});
   AddLabel(Node("EmailText", mail, {0, 1}, {0, 1}, {0, 0}, {0, 0}), "", 20, kInk, false,
            ui::TextAnchor::UpperLeft);
   mail->AddComponent<adkit::EmailManager>(
           [](adkit::EmailManager& e) { e.SupportMailDomain = kSupportMailDomain; })
       ->Reset();
-  if (auto* label = mail->GetComponent<adkit::EmailManager>()->EmailNum.get()) {
-    label->fontSize = 32;
-    ui::EnsureRect(&label->gameObject())->SetAnchoredPosition({20, -20});
-  }
+  if (auto* label = mail->GetComponent<adkit::EmailManager>()->EmailNum.get())
+    blocks::Place(&label->gameObject(), {0, 1}, {0, 1}, {20, -20}, {960, 56}, {0, 1});
+  if (auto* label = mail->GetComponent<adkit::EmailManager>()->EmailNum.get())
+    label->fontSize = 36;
 
-  AddLabel(Node("HealthAdvice", home, {0.5f, 0}, {0.5f, 0}, {0, 150}, {1000, 120}),
+  AddLabel(Node("HealthAdvice", home, {0.5f, 0}, {0.5f, 0}, {0, 110}, {1064, 120}),
            "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。\n"
            "适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。",
-           30, Color{1, 1, 1, 0.92f});
+           36, Color{1, 1, 1, 0.92f});
 
   OpensPanel(openSettings, MusicSettingsPanel(home), true);
 }
