@@ -1,5 +1,6 @@
 // The labels and the progress bar of the run: the score at the top centre with the best score
 // under it, the coins at the top right, and the level circles at the ends of the bar.
+#include "content/kit_art.h"
 #include "content/run_parts.h"
 #include "content/run_screens.h"
 #include "engine/anim/animator.h"
@@ -22,8 +23,14 @@ void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   GameObject* bestUI = Node("BestUI", canvasObject, {1, 1}, {1, 1}, {-210, -250}, {360, 60});
   m->best = AddText(bestUI, "最佳: 0", 40, Color{1, 1, 1, 0.95f});
   m->bestUI = bestUI;
-  GameObject* scoreNow = Node("ScoreNowText", canvasObject, {0, 1}, {0, 1}, {70, -70}, {100, 60});
-  m->scoreNowText = AddText(scoreNow, "3", 34, Color{1, 1, 1, 0.6f});
+  // The ball's bounce value in a captioned chip at the top left, in the look of the coin chip
+  // at the top right: the number says how the ball bounces, not a second score.
+  GameObject* bounce = Node("BounceChip", canvasObject, {0, 1}, {0, 1}, {130, -70}, {200, 84});
+  AddImage(bounce, Color{0, 0, 0, 0.28f}, KitPill(), false);
+  GameObject* caption = Node("BounceCaption", bounce, {0, 0}, {0.5f, 1}, {10, 0}, {0, 0});
+  AddText(caption, "弹力", 30, Color{1, 1, 1, 0.85f});
+  GameObject* scoreNow = Node("ScoreNowText", bounce, {0.5f, 0}, {1, 1}, {-10, 0}, {0, 0});
+  m->scoreNowText = AddText(scoreNow, "3", 44);
   GameObject* coins = Node("Coins", canvasObject, {1, 1}, {1, 1}, {-150, -70}, {240, 70});
   GameObject* coinIcon = Node("CoinIcon", coins, {0, 0.5f}, {0, 0.5f}, {30, 0}, {56, 56});
   AddImage(coinIcon, kGold, Disc(), false);
@@ -48,7 +55,7 @@ void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   // "next level" number goes to a label that is never shown.
   if (engine::Prefs::GetInt(game::StoredKeys::kCurrentLevel) == game::Base::kEndlessLevel) {
     m->levelTo->gameObject().SetActive(false);
-    Label(to, "∞", 56, kDark)->gameObject().SetName("LevelToEndless");
+    Label(to, "∞", 72, kDark)->gameObject().SetName("LevelToEndless");
   }
   GameObject* pin = Node("LevelPassedPin", to, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   m->LevelPassedPin = AddImage(pin, kGold, Disc(), false);

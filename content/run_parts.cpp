@@ -1,9 +1,12 @@
 // The building blocks of the run's scene content (see run_parts.h).
 #include "content/run_parts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
+#include "content/kit_art.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/synth.h"
 #include "engine/core/resources.h"
@@ -35,6 +38,84 @@ ui::SpriteRef CircleSprite(const char* name, float innerRatio) {
 
 const ui::SpriteRef& Disc() {
   static ui::SpriteRef s = CircleSprite("run_disc");
+  return s;
+}
+
+namespace {
+
+// A white sprite whose alpha is `coverage(x, y)` at each pixel centre (y up, in pixels).
+template <class Coverage>
+ui::SpriteRef PaintedSprite(const char* name, int w, int h, Coverage coverage) {
+  auto s = std::make_shared<ui::Sprite>();
+  s->name = name;
+  s->width = w;
+  s->height = h;
+  s->rgba.resize(static_cast<size_t>(w * h * 4));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // Sprite rows run bottom to top, as y does.
+      const float a =
+          engine::Clamp01(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+      uint8_t* p = &s->rgba[static_cast<size_t>((y * w + x) * 4)];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(a * 255.f));
+    }
+  return s;
+}
+
+// Signed distance (pixels, negative inside) to a rounded rectangle.
+float RoundRectDistance(float x, float y, float x0, float y0, float x1, float y1, float r) {
+  const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+  const float qx = std::fabs(x - cx) - ((x1 - x0) * 0.5f - r);
+  const float qy = std::fabs(y - cy) - ((y1 - y0) * 0.5f - r);
+  const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
+}
+
+// Signed distance to a convex polygon given counter-clockwise (exact inside, a close bound
+// outside, which is all the anti-aliased edge needs).
+float PolygonDistance(float x, float y, std::initializer_list<Vec2> points) {
+  float d = -1e9f;
+  const Vec2* prev = points.end() - 1;
+  for (const Vec2& p : points) {
+    const Vec2 e = p - *prev;
+    const float len = std::sqrt(e.x * e.x + e.y * e.y);
+    // Outward normal of a counter-clockwise edge.
+    d = std::max(d, ((x - prev->x) * e.y - (y - prev->y) * e.x) / len);
+    prev = &p;
+  }
+  return d;
+}
+
+}  // namespace
+
+const ui::SpriteRef& VideoIcon() {
+  static ui::SpriteRef s = PaintedSprite("run_video_icon", 96, 64, [](float x, float y) {
+    const float body = RoundRectDistance(x, y, 3.f, 6.f, 68.f, 58.f, 11.f);
+    const float lens = PolygonDistance(x, y, {{70.f, 26.f}, {93.f, 12.f}, {93.f, 52.f}, {70.f, 38.f}});
+    const float play = PolygonDistance(x, y, {{25.f, 17.f}, {50.f, 32.f}, {25.f, 47.f}});
+    const float shape = std::min(std::max(body, -play), lens);
+    return 0.5f - shape;
+  });
+  return s;
+}
+
+const ui::SpriteRef& CoinIcon() {
+  static ui::SpriteRef s = PaintedSprite("run_coin_icon", 64, 64, [](float x, float y) {
+    const float r = std::sqrt((x - 32.f) * (x - 32.f) + (y - 32.f) * (y - 32.f));
+    // A rim, a thin clear groove and the face: reads as a coin even when tinted flat gold.
+    const float rim = std::max(r - 31.f, 26.f - r);
+    const float face = r - 23.f;
+    return 0.5f - std::min(rim, face);
+  });
+  return s;
+}
+
+const ui::SpriteRef& VerticalShade() {
+  static ui::SpriteRef s = PaintedSprite("run_vertical_shade", 4, 128, [](float, float y) {
+    const float t = 1.f - y / 128.f;  // 0 at the top, 1 at the bottom
+    return t * t * (3.f - 2.f * t);
+  });
   return s;
 }
 
@@ -193,9 +274,11 @@ engine::ParticleSystem* Flame(GameObject* on, Color a, Color b) {
 
 ui::Text* AddText(GameObject* o, const std::string& text, int size, Color c, ui::TextAnchor align) {
   ui::Text* t = blocks::AddBoldText(o, text, size, c, align);
-  // A dark outline a few units wide: every label reads over the white column, the rings and
-  // each level's background.
-  blocks::AddOutline(o, Color{0.06f, 0.07f, 0.1f, 0.95f}, {4.f, -4.f});
+  // A light label gets a dark outline a few units wide, so it reads over the white column, the
+  // rings and each level's background. A dark label sits on a light shape of its own (a level
+  // disc, a gold button): a dark border would only thicken its strokes into a blot.
+  const float lightness = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  if (lightness > 0.5f) blocks::AddOutline(o, Color{0.06f, 0.07f, 0.1f, 0.95f}, {3.f, -3.f});
   return t;
 }
 
@@ -224,7 +307,7 @@ GameObject* WideButton(const std::string& name, GameObject* parent, Vec2 anchor,
                        Vec2 size, Color c, const std::string& label, int fontSize,
                        engine::Component* target, const char* operation) {
   GameObject* o = Node(name, parent, anchor, anchor, pos, size);
-  AddImage(o, c, nullptr, true);
+  AddImage(o, c, KitPill(), true);
   AddButton(o, target, operation);
   if (!label.empty()) Label(o, label, fontSize);
   return o;

@@ -40,6 +40,14 @@ inline const Color kDark = Color::Hex(0x2D3436);
 // A white anti-aliased disc (optionally a ring) as sprite pixels.
 ui::SpriteRef CircleSprite(const char* name, float innerRatio = 0.f);
 const ui::SpriteRef& Disc();
+// The rewarded-video mark: a white camera body with a play triangle cut out of it (the button's
+// colour shows through) and the camera's lens wedge at its right.
+const ui::SpriteRef& VideoIcon();
+// A white coin mark: a ring around a disc, for prices.
+const ui::SpriteRef& CoinIcon();
+// A vertical shade, white, clear at the top and fully opaque at the bottom; tinted by the image's
+// colour it dims the lower part of a screen more than the upper part.
+const ui::SpriteRef& VerticalShade();
 // A flat disc in the xz plane facing up, radius 1.
 engine::MeshPtr DiscMesh();
 // An axis-aligned box of the given half size.
@@ -76,6 +84,7 @@ ui::Button* AddButton(GameObject* o, engine::Component* target, const char* oper
 GameObject* RoundButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
                         float size, Color c, const std::string& label, int fontSize,
                         engine::Component* target, const char* operation);
+// A pill-shaped button (the game's and the kit's buttons share the pill).
 GameObject* WideButton(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
                        Vec2 size, Color c, const std::string& label, int fontSize,
                        engine::Component* target, const char* operation);

@@ -4,6 +4,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -228,6 +230,43 @@ bool Font::Rasterize(char32_t c, int pixelSize, bool bold, GlyphBitmap& out) {
                 src, static_cast<size_t>(out.width));
   }
   return true;
+}
+
+bool Font::RasterizeOutline(char32_t c, int pixelSize, bool bold, float radius,
+                            GlyphBitmap& out) {
+  if (!(radius > 0.f) || !std::isfinite(radius) || !SetSize(pixelSize)) return false;
+  FT_Face face = impl_->face;
+  if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
+    return false;
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (bold) FT_GlyphSlot_Embolden(face->glyph);
+  FT_Stroker stroker = nullptr;
+  if (FT_Stroker_New(Library(), &stroker) != 0) return false;
+  FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::min(radius, 64.f) * 64.f),
+                 FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+  FT_Glyph glyph = nullptr;
+  bool ok = FT_Get_Glyph(face->glyph, &glyph) == 0;
+  // The outside border alone is the glyph's shape grown by the radius: filled, it lies under
+  // the glyph as one even band, with no doubled edges where copies would overlap.
+  ok = ok && FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1) == 0;
+  ok = ok && FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
+  if (ok) {
+    const auto* bg = reinterpret_cast<FT_BitmapGlyph>(glyph);
+    const FT_Bitmap& bm = bg->bitmap;
+    out.width = static_cast<int>(bm.width);
+    out.height = static_cast<int>(bm.rows);
+    out.left = bg->left;
+    out.top = bg->top;
+    out.advance = static_cast<float>(face->glyph->advance.x) / 64.f;
+    out.coverage.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+    for (int row = 0; row < out.height; ++row)
+      std::memcpy(out.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(out.width),
+                  bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch,
+                  static_cast<size_t>(out.width));
+  }
+  if (glyph) FT_Done_Glyph(glyph);
+  FT_Stroker_Done(stroker);
+  return ok;
 }
 
 std::vector<TextLine> BreakLines(Font* font, const std::u32string& text, const TextSettings& s) {

@@ -63,6 +63,11 @@ class Font {
   float Descender(int pixelSize);
   /// Renders one glyph; false when the face cannot render it.
   bool Rasterize(char32_t c, int pixelSize, bool bold, GlyphBitmap& out);
+  /// Renders the glyph's outline: its shape grown by `radius` pixels on every side (round
+  /// joins), filled, so one copy drawn under the glyph gives an even border. `left` and `top`
+  /// are from the same pen and baseline as `Rasterize`'s. False when the face cannot render it
+  /// or `radius` is not above 0.
+  bool RasterizeOutline(char32_t c, int pixelSize, bool bold, float radius, GlyphBitmap& out);
 
  private:
   struct Impl;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/kit_art.h"
 #include "engine/core/mesh.h"
 #include "engine/core/screen.h"
 #include "engine/physics/collider.h"
@@ -84,6 +85,61 @@ TEST_F(HudLayout, TheLabelsStayOffTheBallsBouncePath) {
   }
   const Rect bar = ball->progression->rectTransform()->screenRect();
   EXPECT_FALSE(Overlap(bar, path)) << "progress bar";
+}
+
+// The fail screen leaves the ball and the hazard it touched in view: none of its texts and
+// buttons covers the band the ball bounces in, the buttons are pills a comfortable gap apart,
+// and the revive button is marked with the video icon.
+TEST_F(HudLayout, TheFailScreenKeepsTheBallInViewAndItsButtonsApart) {
+  Load(540, 960);
+  game::UI* ui = game::UI::Instance();
+  game::mc* ball = game::mc::Instance();
+  engine::Camera* camera = engine::Camera::main();
+  ASSERT_TRUE(ui && ball && camera);
+  ui->Play();
+  // A fail comes at a contact, at the bottom of a bounce: the ball's place there, squashed
+  // (2.3 / 1.816 times as wide), and the ring under it.
+  Rect path{0.f, 1e9f, 0.f, 0.f};
+  for (int i = 0; i < 90; ++i) {
+    engine_.Frame(1.f / 60.f);
+    const engine::Vec3 c = ball->transform().position();
+    const engine::Vec3 s = camera->WorldToScreenPoint(c);
+    const float r = 1.3f * (camera->WorldToScreenPoint(c + engine::Vec3(0.f, 0.908f, 0.f)).y - s.y);
+    if (s.y - r < path.y) path = Rect{s.x - r, s.y - r - 40.f, 2.f * r, 2.f * r + 40.f};
+  }
+  const float top = path.y + path.height;
+  game::mc::score = 25;  // above the stored best: the record shows
+  ball->Fail();
+  engine_.Frame(1.f / 60.f);
+  ASSERT_TRUE(ball->newRecord->gameObject().activeInHierarchy());
+  for (const char* name :
+       {"NewRecord", "RestartPercentage", "RestartButton", "ReviveButton", "ReviveRing"}) {
+    engine::GameObject* o = engine::GameObject::Find(name);
+    ASSERT_NE(o, nullptr) << name;
+    ASSERT_TRUE(o->activeInHierarchy()) << name;
+    const Rect r = o->GetComponent<engine::ui::RectTransform>()->screenRect();
+    EXPECT_FALSE(Overlap(r, path)) << name << " at " << r.x << ", " << r.y << " size " << r.width
+                                   << " x " << r.height << " over the ball's band " << path.y
+                                   << " to " << top;
+  }
+  auto rectOf = [](const char* name) {
+    return engine::GameObject::Find(name)->GetComponent<engine::ui::RectTransform>()->screenRect();
+  };
+  const Rect revive = rectOf("ReviveButton"), restart = rectOf("RestartButton");
+  EXPECT_GE(revive.y - (restart.y + restart.height), 24.f) << "the gap between the buttons";
+  const engine::ui::Image* reviveImage =
+      engine::GameObject::Find("ReviveButton")->GetComponent<engine::ui::Image>();
+  const engine::ui::Image* restartImage =
+      engine::GameObject::Find("RestartButton")->GetComponent<engine::ui::Image>();
+  ASSERT_TRUE(reviveImage && restartImage);
+  EXPECT_EQ(reviveImage->sprite, content::KitPill()) << "the kit's pill";
+  EXPECT_EQ(restartImage->sprite, content::KitPill());
+  engine::GameObject* icon = engine::GameObject::Find("VideoIcon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(&icon->transform().parent()->gameObject(), &reviveImage->gameObject());
+  const Rect iconRect = rectOf("VideoIcon"), label = rectOf("ReviveLabel");
+  EXPECT_FALSE(Overlap(iconRect, label)) << "the icon beside the label";
+  EXPECT_TRUE(iconRect.x >= revive.x && iconRect.x + iconRect.width <= revive.x + revive.width);
 }
 
 TEST_F(HudLayout, EverythingShownIsInsideTheWindowAtEachSize) {

@@ -32,6 +32,35 @@ TEST_F(TextTest, TheUIFontHasChineseGlyphs) {
   EXPECT_GT(inked, 30);
 }
 
+// The outline bitmap is the glyph grown by the radius on every side: it covers every inked pixel
+// of the glyph (placed by the same pen and baseline) and reaches the radius beyond it, so one
+// copy under the glyph draws an even border.
+TEST_F(TextTest, AGlyphsOutlineSurroundsItByTheRadius) {
+  Font* font = Font::Default();
+  ASSERT_NE(font, nullptr);
+  for (char32_t c : {U'8', U'\u221E', U'\u4F73'}) {
+    SCOPED_TRACE(static_cast<uint32_t>(c));
+    GlyphBitmap fill, outline;
+    ASSERT_TRUE(font->Rasterize(c, 40, true, fill));
+    ASSERT_TRUE(font->RasterizeOutline(c, 40, true, 3.f, outline));
+    EXPECT_NEAR(outline.width, fill.width + 6, 2);
+    EXPECT_NEAR(outline.height, fill.height + 6, 2);
+    EXPECT_NEAR(outline.left, fill.left - 3, 1);
+    EXPECT_NEAR(outline.top, fill.top + 3, 1);
+    int uncovered = 0;
+    for (int y = 0; y < fill.height; ++y)
+      for (int x = 0; x < fill.width; ++x) {
+        if (fill.coverage[size_t(y * fill.width + x)] < 200) continue;
+        const int ox = x + fill.left - outline.left, oy = y + outline.top - fill.top;
+        const bool inside = ox >= 0 && oy >= 0 && ox < outline.width && oy < outline.height;
+        uncovered += !inside || outline.coverage[size_t(oy * outline.width + ox)] < 200;
+      }
+    EXPECT_EQ(uncovered, 0);
+  }
+  GlyphBitmap none;
+  EXPECT_FALSE(font->RasterizeOutline(U'8', 40, false, 0.f, none));
+}
+
 TEST_F(TextTest, LatinAndChineseTextsHaveSizes) {
   Text* latin = MakeText("Score 120", {400, 100});
   Text* chinese = MakeText("健康游戏提醒", {400, 100});

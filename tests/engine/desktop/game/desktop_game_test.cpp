@@ -247,6 +247,73 @@ TEST_P(DisplayGame, LabelsOverTheColumnReadAtEveryLevelsColours) {
   }
 }
 
+// The endless level's goal circle shows the infinity sign as a glyph: dark strokes inside the
+// label's box with the light disc showing around and between them, not a dark blot.
+TEST_P(DisplayGame, TheEndlessGoalCircleShowsTheInfinitySign) {
+  e->prefs().SetInt("currentLevel", game::Base::kEndlessLevel);
+  e->scenes().LoadNow(1);
+  Frames(3);
+  engine::GameObject* endless = engine::GameObject::Find("LevelToEndless");
+  ASSERT_NE(endless, nullptr);
+  const auto* text = endless->GetComponent<engine::ui::Text>();
+  ASSERT_NE(text, nullptr);
+  const engine::ui::Rect r = text->rectTransform()->screenRect();
+  const int x0 = int(r.x), y0 = int(r.y), x1 = int(r.x + r.width), y1 = int(r.y + r.height);
+  const int ink = Near(text->color, 60, x0, y0, x1, y1);
+  const int light = Near(engine::Color{1, 1, 1, 1}, 60, x0, y0, x1, y1);
+  EXPECT_GT(ink, 80) << "the glyph is drawn in its colour";
+  EXPECT_GT(light, ink) << "the disc shows around the strokes";
+  // The sign is wider than tall: its ink spreads across the box more than up and down it.
+  int left = x1, right = x0, bottom = y1, top = y0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (At(x, y).Distance(text->color) <= 60)
+        left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y),
+        top = std::max(top, y);
+  EXPECT_GT(right - left, int(1.5f * float(top - bottom))) << "a wide sign";
+  // Across its middle the two loops are open: ink, hole, crossing, hole, ink.
+  int runs = 0;
+  bool inInk = false;
+  for (int x = left; x <= right; ++x) {
+    const bool dark = At(x, (bottom + top) / 2).Distance(text->color) <= 150;
+    runs += dark && !inInk;
+    inInk = dark;
+  }
+  EXPECT_GE(runs, 3) << "the loops' holes show";
+}
+
+// The revive button carries the video mark: the white camera body with the play triangle cut
+// out of it, the button's colour showing through the cut.
+TEST_P(DisplayGame, TheReviveButtonShowsTheVideoMark) {
+  game::UI* ui = game::UI::Instance();
+  game::mc* ball = game::mc::Instance();
+  ASSERT_TRUE(ui && ball);
+  ui->Play();
+  ball->Fail();
+  Frames(3);
+  ASSERT_TRUE(ui->reviveBlock->activeInHierarchy());
+  engine::GameObject* icon = engine::GameObject::Find("VideoIcon");
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(icon->activeInHierarchy());
+  EXPECT_EQ(icon->transform().parent()->gameObject().name(), "ReviveButton");
+  const auto* rt = icon->GetComponent<engine::ui::RectTransform>();
+  const auto* button = icon->transform().parent()->gameObject().GetComponent<engine::ui::Image>();
+  ASSERT_TRUE(rt && button);
+  const engine::ui::Rect r = rt->screenRect();
+  const int x0 = int(r.x), y0 = int(r.y), x1 = int(r.x + r.width), y1 = int(r.y + r.height);
+  const int area = (x1 - x0) * (y1 - y0);
+  const int white = Near(engine::Color{1, 1, 1, 1}, 40, x0, y0, x1, y1);
+  EXPECT_GT(white, area / 3) << "the camera body";
+  // The play triangle: the left part of the body, around its middle height.
+  const int cx = x0 + (x1 - x0) * 3 / 10, cy = (y0 + y1) / 2;
+  EXPECT_LT(At(cx, cy).Distance(button->color), 60) << "the cut-out triangle";
+  EXPECT_LT(At(cx, y0 + (y1 - y0) / 8).Distance(engine::Color{1, 1, 1, 1}), 60) << "body below";
+  // The label beside the mark still reads 复活.
+  auto* label = engine::GameObject::Find("ReviveLabel");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetComponent<engine::ui::Text>()->text, "复活");
+}
+
 // A "+N" pop-up shows beside the ball: the pixels that change when one appears (the ball held
 // still) lie around the ball's place on the screen, not in the middle of the picture or up in
 // the HUD.
