@@ -144,9 +144,13 @@ void Engine::Frame(float realDeltaTime) {
   // 1. Time, host messages, due scene loads.
   ++clock_.frameCount;
   float real = std::max(0.f, realDeltaTime);
+  if (tap_) tap_->FrameStart(real);
   clock_.realtime += real;
   clock_.unscaledDeltaTime = std::min(real, Time::kMaxDeltaTime);
-  const bool coveredNow = cover_.BeginFrame(clock_.unscaledDeltaTime, config_.coverLimitSeconds);
+  HostCover::Arrivals arrivals = cover_.TakeArrivals();
+  if (tap_) tap_->CoverArrivals(arrivals);
+  const bool coveredNow = cover_.BeginFrame(std::move(arrivals), clock_.unscaledDeltaTime,
+                                            config_.coverLimitSeconds);
   clock_.deltaTime = coveredNow ? 0.f : clock_.unscaledDeltaTime * clock_.timeScale;
   clock_.time += clock_.deltaTime;
   // Messages that arrive while covered wait for the game to be back (a reward after the video).
@@ -168,6 +172,7 @@ void Engine::Frame(float realDeltaTime) {
   if (inputSource_) inputSource_->Poll(polled_);
   for (auto& e : queuedInput_) polled_.push_back(e);
   queuedInput_.clear();
+  if (tap_) tap_->InputEvents(polled_);
   if (coveredNow) {
     // The cover takes the presses; releases still reach the game so nothing stays held.
     cover_.TakeInput(polled_, Screen::width(), Screen::height());
@@ -203,6 +208,7 @@ void Engine::Frame(float realDeltaTime) {
   CompactTasks();
   prefs_->FrameFlush();
   inFrame_ = false;
+  if (tap_) tap_->FrameEnd();
 }
 
 void Engine::RunStarts() {
@@ -648,7 +654,7 @@ void Engine::RunInvokes() {
 void Engine::PostHostMessage(std::string objectName, std::string operation, std::string value,
                              int delayFrames) {
   std::lock_guard<std::mutex> lock(hostMutex_);
-  hostQueue_.push_back({std::move(objectName), std::move(operation), std::move(value),
+  hostQueue_.push_back({{std::move(objectName), std::move(operation), std::move(value)},
                         clock_.frameCount + std::max(1, delayFrames)});
 }
 
@@ -672,12 +678,13 @@ void Engine::DeliverHostMessages() {
   std::vector<HostMessage> due;
   {
     std::lock_guard<std::mutex> lock(hostMutex_);
-    auto it =
-        std::stable_partition(hostQueue_.begin(), hostQueue_.end(),
-                              [&](const HostMessage& m) { return m.frame > clock_.frameCount; });
-    due.assign(std::make_move_iterator(it), std::make_move_iterator(hostQueue_.end()));
+    auto it = std::stable_partition(
+        hostQueue_.begin(), hostQueue_.end(),
+        [&](const QueuedHostMessage& m) { return m.frame > clock_.frameCount; });
+    for (auto m = it; m != hostQueue_.end(); ++m) due.push_back(std::move(m->message));
     hostQueue_.erase(it, hostQueue_.end());
   }
+  if (tap_) tap_->HostMessages(due);
   for (auto& m : due) {
     GameObject* target = GameObject::Find(m.object);
     if (!target) {

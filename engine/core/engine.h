@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/frame_tap.h"
 #include "engine/core/game_object.h"
 #include "engine/core/host_cover.h"
 #include "engine/core/input.h"
@@ -123,6 +124,10 @@ class Engine {
   InputSource* inputSource() const { return inputSource_; }
   /// Events that are applied at the next input sample (tests and scripts push here).
   void QueueInput(const InputEvent& e) { queuedInput_.push_back(e); }
+  /// The tap that sees, and may replace, what each frame takes in from outside (frame time,
+  /// covers, host messages, input); not owned. Null (the default) means none.
+  void SetFrameTap(FrameTap* tap) { tap_ = tap; }
+  FrameTap* frameTap() const { return tap_; }
   PrefStore& prefs() { return *prefs_; }
   /// Writes the store now, as an executable does before it ends. When the file does not hold
   /// what the store holds (the write failed, or the file may not be written over), writes a
@@ -229,8 +234,8 @@ class Engine {
     double due;
     int64_t frame;
   };
-  struct HostMessage {
-    std::string object, operation, value;
+  struct QueuedHostMessage {
+    HostMessage message;
     int64_t frame;
   };
 
@@ -262,6 +267,7 @@ class Engine {
   HostCover cover_;
   Input input_;
   InputSource* inputSource_ = nullptr;
+  FrameTap* tap_ = nullptr;
   std::vector<InputEvent> queuedInput_, polled_;
   std::unique_ptr<PrefStore> prefs_;
   ResourceStore resources_;
@@ -278,7 +284,7 @@ class Engine {
   bool tasksHaveEnded_ = false;
   std::vector<Invocation> invokes_;
   std::mutex hostMutex_;
-  std::vector<HostMessage> hostQueue_;
+  std::vector<QueuedHostMessage> hostQueue_;
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;
   int hooksSuspended_ = 0;

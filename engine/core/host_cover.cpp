@@ -35,8 +35,9 @@ int HostCover::Request(std::string title, double seconds) {
   s.id = nextId_++;
   s.title = std::move(title);
   s.seconds = usable ? seconds : 0.0;
-  waiting_.push_back(std::move(s));
-  return waiting_.back().id;
+  const int id = s.id;
+  incoming_.push_back(std::move(s));
+  return id;
 }
 
 void HostCover::RequestClose(int id) {
@@ -44,19 +45,24 @@ void HostCover::RequestClose(int id) {
   closeRequests_.push_back(id);
 }
 
-bool HostCover::BeginFrame(float realDeltaTime, double limitSeconds) {
-  std::vector<int> closes;
+HostCover::Arrivals HostCover::TakeArrivals() {
+  Arrivals a;
+  std::lock_guard<std::mutex> lock(mutex_);
+  a.requests.swap(incoming_);
+  a.closes.swap(closeRequests_);
+  return a;
+}
+
+bool HostCover::BeginFrame(Arrivals arrivals, float realDeltaTime, double limitSeconds) {
+  for (auto& s : arrivals.requests) waiting_.push_back(std::move(s));
+  const std::vector<int>& closes = arrivals.closes;
   std::deque<State> ended;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closes.swap(closeRequests_);
-    for (int id : closes) {
-      auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                             [&](const State& s) { return s.id == id; });
-      if (it == waiting_.end()) continue;
-      ended.push_back(std::move(*it));
-      waiting_.erase(it);
-    }
+  for (int id : closes) {
+    auto it =
+        std::find_if(waiting_.begin(), waiting_.end(), [&](const State& s) { return s.id == id; });
+    if (it == waiting_.end()) continue;
+    ended.push_back(std::move(*it));
+    waiting_.erase(it);
   }
   for (auto& s : ended)
     if (onClosed) onClosed(s, Outcome::Ended);
@@ -73,13 +79,10 @@ bool HostCover::BeginFrame(float realDeltaTime, double limitSeconds) {
       Close(Outcome::Timeout);
     }
   }
-  if (!current_) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!waiting_.empty()) {
-      current_ = std::move(waiting_.front());
-      waiting_.pop_front();
-      pressed_ = false;
-    }
+  if (!current_ && !waiting_.empty()) {
+    current_ = std::move(waiting_.front());
+    waiting_.pop_front();
+    pressed_ = false;
   }
   return current_.has_value();
 }

@@ -42,10 +42,22 @@ class HostCover {
   /// Asks to close cover `id` (shown or still waiting); any thread. Outcome: Ended.
   void RequestClose(int id);
 
-  /// Frame start: applies the requests, advances the shown cover by the real frame time and closes
-  /// it when its countdown has run out or it has been up for `limitSeconds`. Returns whether the
-  /// game is covered for this frame.
-  bool BeginFrame(float realDeltaTime, double limitSeconds);
+  /// The requests and closes that arrived since they were last taken, each kind in arrival order.
+  struct Arrivals {
+    std::vector<State> requests;
+    std::vector<int> closes;
+  };
+  /// Takes what arrived since the last call (the frame start does, before `BeginFrame`).
+  Arrivals TakeArrivals();
+  /// Frame start: applies `arrivals` (requests join the queue, then closes end the covers they
+  /// name), advances the shown cover by the real frame time and closes it when its countdown has
+  /// run out or it has been up for `limitSeconds`. Returns whether the game is covered for this
+  /// frame.
+  bool BeginFrame(Arrivals arrivals, float realDeltaTime, double limitSeconds);
+  /// The same with what has arrived.
+  bool BeginFrame(float realDeltaTime, double limitSeconds) {
+    return BeginFrame(TakeArrivals(), realDeltaTime, limitSeconds);
+  }
   /// The cover shown now, or null.
   const State* current() const { return current_ ? &*current_ : nullptr; }
   bool up() const { return current_.has_value(); }
@@ -69,9 +81,10 @@ class HostCover {
 
  private:
   void Close(Outcome outcome);
-  std::mutex mutex_;
-  std::deque<State> waiting_;
+  std::mutex mutex_;  // guards `incoming_`, `closeRequests_` and `nextId_`
+  std::vector<State> incoming_;
   std::vector<int> closeRequests_;
+  std::deque<State> waiting_;
   int nextId_ = 1;
   std::optional<State> current_;
   bool pressed_ = false;
