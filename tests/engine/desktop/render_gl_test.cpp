@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/png_io.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
@@ -484,6 +487,134 @@ TEST_P(Display, TheOtherKindOfContextDrawsTheSamePicture) {
   EXPECT_LT(sum / channels, 0.5);
   EXPECT_LT(double(off) / channels, 0.01);
   EXPECT_LT(double(far) / channels, 0.002);
+}
+
+// A UI made of every kind of quad (pictures stretched and kept in shape, plain colours, partial
+// and radial fills, bold and outlined text in two scripts, turned widgets, a dimmed button and a
+// nested canvas over a lit cube) compared with the picture it drew when it was taken as the
+// reference. Changes in how the UI is batched must leave the picture as it was; Mesa's
+// rasterizer may place a few edge pixels differently, so the tolerance allows small, rare
+// differences. RINGFALL_UPDATE_REFERENCE=1 writes the reference pictures instead.
+TEST_P(Display, TheUiDrawsThePictureOfItsReference) {
+  MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {0.4f, -0.6f, 0});
+  auto sprite = [](const char* name, int w, int h, auto colourAt) {
+    auto s = std::make_shared<engine::ui::Sprite>();
+    s->name = name;
+    s->width = w, s->height = h;
+    s->rgba.resize(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Color c = colourAt(x, y);
+        uint8_t* p = &s->rgba[(size_t(y) * w + x) * 4];
+        p[0] = uint8_t(c.r * 255), p[1] = uint8_t(c.g * 255), p[2] = uint8_t(c.b * 255);
+        p[3] = uint8_t(c.a * 255);
+      }
+    return engine::ui::SpriteRef(s);
+  };
+  const auto backdrop = sprite("backdrop", 4, 64, [](int, int y) {
+    return Color::Lerp(Color::Hex(0xF38181), Color::Hex(0xFCE38A), float(y) / 63.f);
+  });
+  const auto disc = sprite("disc", 32, 32, [](int x, int y) {
+    const float d = std::hypot(float(x) - 15.5f, float(y) - 15.5f);
+    return Color{1, 1, 1, std::clamp(15.5f - d, 0.f, 1.f)};
+  });
+  const auto checker = sprite("checker", 16, 8, [](int x, int y) {
+    return ((x / 4 + y / 4) % 2) ? Color::Hex(0x6C5CE7) : Color::Hex(0xFDCB6E);
+  });
+  auto image = [](engine::GameObject* o, Color c, engine::ui::SpriteRef s = nullptr) {
+    return o->AddComponent<engine::ui::Image>([&](engine::ui::Image& i) {
+      i.color = c;
+      i.sprite = s;
+    });
+  };
+  auto text = [](engine::GameObject* o, const char* t, int size, Color c, bool bold) {
+    return o->AddComponent<engine::ui::Text>([&](engine::ui::Text& x) {
+      x.text = t;
+      x.fontSize = size;
+      x.color = c;
+      x.alignment = engine::ui::TextAnchor::MiddleCenter;
+      if (bold) x.fontStyle = engine::ui::FontStyle::Bold;
+    });
+  };
+  auto* canvas = MakeCanvas(0);
+  image(MakeUi(canvas, "backdrop", {0, 700}, {540, 260}), Color{1, 1, 1, 0.85f}, backdrop);
+  image(MakeUi(canvas, "panel", {30, 420}, {480, 250}), Color{0.1f, 0.1f, 0.15f, 0.6f});
+  auto* title = MakeUi(canvas, "title", {30, 760}, {480, 120});
+  text(title, "开始游戏 Score 1234", 44, Color::Hex(0xFFFFFF), true);
+  title->AddComponent<engine::ui::Outline>([](engine::ui::Outline& o) {
+    o.effectColor = Color{0, 0, 0, 0.8f};
+    o.effectDistance = {2, -2};
+  });
+  text(MakeUi(canvas, "note", {30, 440}, {480, 60}), "健康游戏忠告 tip: drag to turn", 22,
+       Color::Hex(0xFDCB6E), false);
+  image(MakeUi(canvas, "dot", {60, 540}, {90, 90}), Color::Hex(0xFF7F50), disc);
+  auto* kept = image(MakeUi(canvas, "kept", {180, 520}, {160, 130}), Color{1, 1, 1, 1}, checker);
+  kept->preserveAspect = true;
+  auto* bar = image(MakeUi(canvas, "bar", {30, 360}, {480, 30}), Color::Hex(0x00B894), checker);
+  bar->type = engine::ui::Image::Type::Filled;
+  bar->fillMethod = engine::ui::Image::FillMethod::Horizontal;
+  bar->SetFillAmount(0.6f);
+  auto* wheel = image(MakeUi(canvas, "wheel", {370, 500}, {140, 140}), Color::Hex(0xE17055), disc);
+  wheel->type = engine::ui::Image::Type::Filled;
+  wheel->fillMethod = engine::ui::Image::FillMethod::Radial360;
+  wheel->fillOrigin = 2;
+  wheel->SetFillAmount(0.7f);
+  auto* corner = image(MakeUi(canvas, "corner", {400, 220}, {110, 110}), Color::Hex(0x0984E3));
+  corner->type = engine::ui::Image::Type::Filled;
+  corner->fillMethod = engine::ui::Image::FillMethod::Radial90;
+  corner->SetFillAmount(0.4f);
+  auto* turned = MakeUi(canvas, "turned", {60, 200}, {200, 60});
+  turned->transform().SetLocalEulerAngles({0, 0, 20});
+  image(turned, Color::Hex(0xFD79A8), checker);
+  text(MakeUi(canvas, "turnedLabel", {60, 200}, {200, 60}), "转 turn", 26, Color::Hex(0x2D3436),
+       false)
+      ->gameObject()
+      .transform()
+      .SetLocalEulerAngles({0, 0, 20});
+  auto* buttonObject = MakeUi(canvas, "button", {300, 80}, {200, 70});
+  auto* face = image(buttonObject, Color::Hex(0xFFFFFF));
+  buttonObject->AddComponent<engine::ui::Button>([&](engine::ui::Button& b) {
+    b.targetGraphic = face;
+    b.interactable = false;
+  });
+  text(MakeUi(canvas, "buttonLabel", {300, 80}, {200, 70}), "确定", 30, Color::Hex(0x2D3436),
+       true);
+  auto* top = MakeCanvas(5);
+  image(MakeUi(top, "badge", {20, 20}, {120, 50}), Color{0.9f, 0.2f, 0.2f, 0.9f});
+  text(MakeUi(top, "badgeLabel", {20, 20}, {120, 50}), "+12", 28, Color::Hex(0xFFFFFF), true);
+
+  Frame();  // glyphs and pictures reach the GPU in the first frame; compare the second
+  const std::vector<uint8_t> px = Frame();
+  const char* source = std::getenv("RINGFALL_SOURCE_DIR");
+  const std::filesystem::path dir =
+      std::filesystem::path(source ? source : RINGFALL_TEST_SOURCE_DIR) / "tests" / "engine" /
+      "desktop" / "reference";
+  const std::filesystem::path file = dir / (GetParam() ? "ui_es.png" : "ui_core.png");
+  const engine::PngImage now = engine::RgbFromBottomUpRgba(px.data(), width, height);
+  if (std::getenv("RINGFALL_UPDATE_REFERENCE")) {
+    ASSERT_TRUE(engine::WritePngFile(file, now));
+    GTEST_SKIP() << "wrote " << file;
+  }
+  const engine::PngImage ref = engine::ReadPngFile(file);
+  ASSERT_FALSE(ref.empty()) << "no reference picture " << file;
+  ASSERT_EQ(ref.width, now.width);
+  ASSERT_EQ(ref.height, now.height);
+  ASSERT_EQ(ref.channels, now.channels);
+  size_t off = 0, far = 0;
+  double sum = 0;
+  for (size_t i = 0; i < ref.pixels.size(); ++i) {
+    const int d = std::abs(int(ref.pixels[i]) - int(now.pixels[i]));
+    sum += d;
+    off += d > 8;
+    far += d > 64;
+  }
+  const double channels = double(ref.pixels.size());
+  EXPECT_LT(sum / channels, 0.3);
+  EXPECT_LT(double(off) / channels, 0.005);
+  EXPECT_LT(double(far) / channels, 0.001);
+  if (const char* keep = std::getenv("RINGFALL_SHOT_DIR"))
+    engine::WritePngFile(std::filesystem::path(keep) / file.filename(), now);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, Display, ::testing::Values(false, true),
