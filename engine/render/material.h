@@ -27,6 +27,8 @@ class Material {
   std::string name;
   /// The shader the renderer draws with; the desktop renderer knows "Standard", "Unlit",
   /// "Gradient" (uses "_ColorMain", "_MidColor", "_SpecColor") and "Particle".
+  /// Set it (and `renderQueue`) when making the material: the renderer reads both again only
+  /// when a property changes (`version`), or through CopyPropertiesFrom.
   std::string shader;
   /// Draw order hint: lower queues draw first; 3000 and above are drawn blended, back to front.
   int renderQueue = 2000;

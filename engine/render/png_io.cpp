@@ -106,4 +106,19 @@ PngImage RgbFromBottomUpRgba(const uint8_t* rgba, int width, int height) {
   return image;
 }
 
+std::vector<uint8_t> BottomUpRgbaFromPng(const PngImage& image) {
+  std::vector<uint8_t> out;
+  if (image.empty() || (image.channels != 3 && image.channels != 4) ||
+      image.pixels.size() < size_t(image.width) * size_t(image.height) * size_t(image.channels))
+    return out;
+  out.resize(size_t(image.width) * size_t(image.height) * 4);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* s = &image.pixels[(size_t(y) * image.width + x) * image.channels];
+      uint8_t* d = &out[(size_t(image.height - 1 - y) * image.width + x) * 4];
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = image.channels == 4 ? s[3] : 255;
+    }
+  return out;
+}
+
 }  // namespace engine

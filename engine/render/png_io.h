@@ -31,5 +31,8 @@ PngImage ReadPngFile(const std::filesystem::path& file);
 bool WritePngFile(const std::filesystem::path& file, const PngImage& image);
 /// Turns RGBA pixels stored bottom row first (the drawing side's order) into a top-down RGB image.
 PngImage RgbFromBottomUpRgba(const uint8_t* rgba, int width, int height);
+/// The other way: an image's pixels as RGBA (opaque where it has no alpha), bottom row first, as
+/// textures hold them.
+std::vector<uint8_t> BottomUpRgbaFromPng(const PngImage& image);
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 
@@ -107,28 +109,61 @@ Font::Font(std::unique_ptr<Impl> impl, FontFile file)
     : impl_(std::move(impl)), file_(std::move(file)) {}
 Font::~Font() = default;
 
-std::optional<FontFile> Font::Find(const std::string& pattern) {
-  if (!FcInit()) return std::nullopt;
+namespace {
+// The file fontconfig picks for a pattern and, with `c`, only one whose face covers `c`.
+std::optional<FontFile> Match(const std::string& pattern, const char32_t* c) {
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
   if (!pat) return std::nullopt;
+  FcCharSet* wanted = nullptr;
+  if (c) {
+    wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, *c);
+    FcPatternAddCharSet(pat, FC_CHARSET, wanted);
+  }
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pat, &result);
   FcPatternDestroy(pat);
+  if (wanted) FcCharSetDestroy(wanted);
   if (!match) return std::nullopt;
   std::optional<FontFile> out;
   FcChar8* file = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+  FcCharSet* covered = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+      (!c || (FcPatternGetCharSet(match, FC_CHARSET, 0, &covered) == FcResultMatch &&
+              FcCharSetHasChar(covered, *c)))) {
     int index = 0;
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     out = FontFile{reinterpret_cast<const char*>(file), index};
   }
   FcPatternDestroy(match);
+  return out;
+}
+}  // namespace
+
+std::optional<FontFile> Font::Find(const std::string& pattern) {
+  if (!FcInit()) return std::nullopt;
+  std::optional<FontFile> out = Match(pattern, nullptr);
   // The lookup runs once or twice per program; releasing fontconfig's caches afterwards keeps
   // them from lingering (and from showing up as leaks under the sanitizers).
   FcFini();
   return out;
+}
+
+Font* Font::ForChar(Font* main, char32_t c) {
+  if (!main || main->HasGlyph(c) || c < 0x20) return main;
+  static std::unordered_map<char32_t, Font*> faceFor;
+  static std::unordered_map<std::string, std::unique_ptr<Font>> faces;
+  auto found = faceFor.find(c);
+  if (found != faceFor.end()) return found->second;
+  Font* face = nullptr;
+  if (auto file = Match("sans-serif", &c)) {
+    auto& slot = faces[file->path + "#" + std::to_string(file->faceIndex)];
+    if (!slot) slot = Open(*file);
+    if (slot && slot->HasGlyph(c)) face = slot.get();
+  }
+  return faceFor[c] = face;
 }
 
 std::unique_ptr<Font> Font::Open(const FontFile& file) {

@@ -47,6 +47,11 @@ class Font {
   static std::optional<FontFile> Find(const std::string& pattern);
   /// Opens a face; nullptr when the file cannot be read as a font.
   static std::unique_ptr<Font> Open(const FontFile& file);
+  /// The face that draws `c`: `main` when it has the glyph (and for control characters and a
+  /// null `main`), else an installed face that fontconfig finds for it (opened once and kept for
+  /// the program; symbols on icon buttons), else nullptr, so that a character no face covers is
+  /// left out rather than drawn as a box. Main thread only.
+  static Font* ForChar(Font* main, char32_t c);
 
   const FontFile& file() const { return file_; }
   std::string familyName() const;

@@ -1,0 +1,55 @@
+// One camera's view: lit opaque meshes front to back, the background where they left the view
+// uncovered, then blended meshes, sprites and camera-facing particles back to front. Internal to
+// render_gl; needs a current OpenGL context.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "engine/desktop/detail/render_gl_quads.h"
+#include "engine/desktop/detail/render_gl_resources.h"
+#include "engine/desktop/render_gl.h"
+#include "engine/render/render_model.h"
+
+namespace engine {
+
+class ParticleSystem;
+class SpriteRenderer;
+
+/// Draws cameras with the renderer's resources and quads.
+class GlCameraPass {
+ public:
+  GlCameraPass(GlResources& resources, GlQuads& quads) : res_(resources), quads_(quads) {}
+  /// Takes the linked mesh program; false without one.
+  bool Init(GLuint meshProgram);
+  /// Draws a camera into the bound framebuffer, its viewport moved by (`offsetX`, `offsetY`)
+  /// (where the screen starts in the window; 0 for targets and the multisampled picture).
+  void Draw(Camera& camera, int offsetX, int offsetY, RenderStats& stats);
+
+ private:
+  struct Uniforms {
+    GLint mvp, model, normalMat, color, shade, spec, shininess, lit, useTex, tex, lightDir, eye;
+  };
+  struct Sorted {
+    float depth;
+    const DrawItem* item;  // mesh or sprite
+    const ParticleSystem* particles;
+  };
+  void DrawBackground(const Camera& camera, RenderStats& stats);
+  void DrawMesh(const DrawItem& item, const Mat4& viewProj, const MaterialLook& look,
+                RenderStats& stats);
+  void DrawSprite(const DrawItem& item, const SpriteRenderer& s, const Mat4& viewProj,
+                  RenderStats& stats);
+  void DrawParticles(const ParticleSystem& ps, const Mat4& viewProj, const Camera& camera,
+                     RenderStats& stats);
+
+  GlResources& res_;
+  GlQuads& quads_;
+  GLuint mesh_ = 0;
+  Uniforms u_{};
+  std::vector<DrawItem> items_;
+  std::vector<Sorted> blended_, opaque_;
+};
+
+}  // namespace engine

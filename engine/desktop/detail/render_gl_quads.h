@@ -1,0 +1,42 @@
+// Textured, coloured quads streamed to the GPU: the background, sprites, camera-facing particles
+// and the UI all draw through this one program and vertex buffer. Internal to render_gl; needs
+// a current OpenGL context.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/desktop/ui_draw.h"
+
+namespace engine {
+
+/// The quad program and its vertex stream.
+class GlQuads {
+ public:
+  /// Takes the linked quad program and makes the vertex buffer; false without a program.
+  bool Init(GLuint program);
+  GLuint program() const { return program_; }
+  /// Binds the program with that view-projection matrix.
+  void Use(const Mat4& viewProj) const;
+  /// Adds a quad of two triangles centred at `c`, spanned by `right` and `up`.
+  void Push(const Vec3& c, const Vec3& right, const Vec3& up, const Color& col,
+            Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1});
+  /// Adds one vertex (three make a triangle).
+  void Push(const UiVertex& v) { vertices_.push_back(v); }
+  /// Draws what was added with one texture (`soft`: each quad a round dot fading at its rim)
+  /// and empties the list; returns the draw calls made (0 or 1).
+  int Flush(GLuint texture, bool soft);
+  /// Uploads a whole vertex list for draws of its ranges (the UI's batches).
+  void Upload(const std::vector<UiVertex>& vertices);
+  /// Draws `count` vertices from `first` of the uploaded list.
+  void DrawRange(int first, int count) const;
+
+ private:
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  GLint viewProj_ = -1, tex_ = -1, soft_ = -1;
+  std::vector<UiVertex> vertices_;
+};
+
+}  // namespace engine

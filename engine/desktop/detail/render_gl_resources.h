@@ -1,0 +1,92 @@
+// The renderer's GPU copies of the engine's meshes, textures and render targets, and what it
+// derives from materials, cached by identity (and version) and dropped when their source dies.
+// Internal to render_gl; needs a current OpenGL context.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/math.h"
+#include "engine/core/mesh.h"
+#include "engine/render/material.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+/// A mesh's vertex and index buffers.
+struct GpuMesh {
+  std::weak_ptr<const Mesh> source;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;
+};
+
+/// A render target's framebuffer: its colour texture and depth buffer.
+struct GpuTarget {
+  std::weak_ptr<RenderTexture> source;
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+};
+
+/// How a material draws, told by its shader name.
+enum class MaterialKind { Lit, Unlit, Gradient, Particle };
+
+/// What the renderer reads from a material, resolved once per version of it (the property maps
+/// and the shader name are looked at only when the material changed).
+struct MaterialLook {
+  MaterialKind kind = MaterialKind::Lit;
+  /// Drawn blended, back to front ("Particle", or a render queue of 3000 and above).
+  bool blended = false;
+  /// Back faces skipped: lit, opaque and without "_Cull" 0.
+  bool cull = true;
+  /// Lit and unlit meshes: base, shade and highlight colours, highlight exponent, picture.
+  Color base, shade, spec;
+  float shininess = 24.f;
+  TexturePtr texture;
+  /// A "Gradient" background: top, middle and bottom colours.
+  Color top, mid, bottom;
+};
+
+/// The GPU side of the engine's resources.
+class GlResources {
+ public:
+  /// Makes the plain white texture that stands in for "no picture".
+  void Init();
+  GLuint white() const { return white_; }
+  /// The mesh's buffers, made on first use; nullptr for a mesh without triangles.
+  GpuMesh* MeshFor(const MeshPtr& mesh);
+  /// The texture's GPU copy, uploaded again when its version changed; a render target's colour
+  /// texture; white for none.
+  GLuint TextureFor(const TexturePtr& texture);
+  /// The target's framebuffer, made again when its size changed; nullptr (with an error line)
+  /// when the driver cannot make one.
+  GpuTarget* TargetFor(const RenderTexturePtr& target);
+  /// The material's resolved look.
+  const MaterialLook& LookOf(const MaterialPtr& material);
+  /// Drops the GPU copies (and looks) of sources that died.
+  void CollectGarbage();
+
+ private:
+  struct GpuTexture {
+    std::weak_ptr<Texture> source;
+    GLuint id = 0;
+    uint64_t version = 0;
+  };
+  struct CachedLook {
+    std::weak_ptr<Material> source;
+    uint64_t version = 0;
+    MaterialLook look;
+  };
+  static void Release(GpuMesh& g);
+  static void Release(GpuTarget& g);
+
+  GLuint white_ = 0;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_map<const Texture*, GpuTexture> textures_;
+  std::unordered_map<const RenderTexture*, GpuTarget> targets_;
+  std::unordered_map<const Material*, CachedLook> looks_;
+};
+
+}  // namespace engine

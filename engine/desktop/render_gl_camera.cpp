@@ -1,0 +1,226 @@
+// A camera's pass. Opaque meshes draw front to back so hidden surfaces fail the depth test before
+// shading; the background (a "Gradient" material, or a soft gradient made from the camera's clear
+// colour) fills what they left uncovered on the far plane; blended meshes, sprites and particles
+// follow back to front.
+#include "engine/desktop/detail/render_gl_camera.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/anim/particle_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace engine {
+
+bool GlCameraPass::Init(GLuint meshProgram) {
+  mesh_ = meshProgram;
+  if (!mesh_) return false;
+  auto at = [&](const char* name) { return glGetUniformLocation(mesh_, name); };
+  u_ = {at("uMvp"),       at("uModel"), at("uNormalMat"), at("uColor"),
+        at("uShade"),     at("uSpec"),  at("uShininess"), at("uLit"),
+        at("uUseTex"),    at("uTex"),   at("uLightDir"),  at("uEye")};
+  return true;
+}
+
+void GlCameraPass::DrawBackground(const Camera& camera, RenderStats& stats) {
+  const MaterialLook* gradient = nullptr;
+  for (auto& item : items_)
+    for (auto& m : *item.materials)
+      if (m && res_.LookOf(m).kind == MaterialKind::Gradient) gradient = &res_.LookOf(m);
+  Color top, mid, bottom;
+  if (gradient) {
+    top = gradient->top, mid = gradient->mid, bottom = gradient->bottom;
+  } else if (camera.clearFlags == CameraClearFlags::SolidColor) {
+    // A plain clear colour still gets a soft vertical fall-off so the scene never looks flat.
+    top = camera.backgroundColor;
+    bottom = camera.backgroundColor.Scaled(0.82f);
+    mid = Color::Lerp(top, bottom, 0.5f);
+  } else {
+    return;
+  }
+  // Two quads on the far plane with those colours at their corners, drawn by the quad program
+  // under the particles' state, so the driver needs no extra program or compiled variant.
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  quads_.Use(Mat4(1.f));
+  const float rows[3] = {-1.f, 0.f, 1.f};
+  const Color colours[3] = {bottom, mid, top};
+  for (int band = 0; band < 2; ++band) {
+    const float y0 = rows[band], y1 = rows[band + 1];
+    const Color &c0 = colours[band], &c1 = colours[band + 1];
+    auto corner = [&](float x, bool upper) {
+      const Color& c = upper ? c1 : c0;
+      quads_.Push(UiVertex{x, upper ? y1 : y0, 1.f, 0.5f, 0.5f, c.r, c.g, c.b, 1.f});
+    };
+    corner(-1, false), corner(1, false), corner(1, true);
+    corner(-1, false), corner(1, true), corner(-1, true);
+  }
+  stats.drawCalls += quads_.Flush(res_.white(), false);
+  glDepthMask(GL_TRUE);
+}
+
+void GlCameraPass::DrawMesh(const DrawItem& item, const Mat4& viewProj, const MaterialLook& look,
+                            RenderStats& stats) {
+  GpuMesh* g = res_.MeshFor(item.mesh);
+  if (!g) return;
+  const Mat4 mvp = viewProj * item.localToWorld;
+  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.localToWorld)));
+  glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, &mvp[0][0]);
+  glUniformMatrix4fv(u_.model, 1, GL_FALSE, &item.localToWorld[0][0]);
+  glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, &normal[0][0]);
+  if (look.cull) {
+    glEnable(GL_CULL_FACE);
+    // A mirroring placement turns the winding round.
+    glFrontFace(glm::determinant(glm::mat3(item.localToWorld)) < 0.f ? GL_CW : GL_CCW);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+  glUniform4f(u_.color, look.base.r, look.base.g, look.base.b, look.base.a);
+  glUniform4f(u_.shade, look.shade.r, look.shade.g, look.shade.b, look.shade.a);
+  glUniform4f(u_.spec, look.spec.r, look.spec.g, look.spec.b, look.spec.a);
+  glUniform1f(u_.shininess, look.shininess);
+  glUniform1i(u_.lit, look.kind != MaterialKind::Unlit ? 1 : 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, res_.TextureFor(look.texture));
+  glUniform1i(u_.useTex, look.texture ? 1 : 0);
+  glBindVertexArray(g->vao);
+  glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+  ++stats.drawCalls;
+  ++stats.meshes;
+}
+
+void GlCameraPass::DrawSprite(const DrawItem& item, const SpriteRenderer& s, const Mat4& viewProj,
+                              RenderStats& stats) {
+  quads_.Use(viewProj);
+  const Vec3 c = Vec3(item.localToWorld[3]);
+  const Vec3 right = Vec3(item.localToWorld[0]) * (s.size.x * 0.5f);
+  const Vec3 up = Vec3(item.localToWorld[1]) * (s.size.y * 0.5f);
+  Color col = s.color;
+  if (auto m = s.sharedMaterial()) col = Color::Multiply(col, m->color());
+  const Vec2 uv0{s.flipX ? 1.f : 0.f, s.flipY ? 1.f : 0.f},
+      uv1{s.flipX ? 0.f : 1.f, s.flipY ? 0.f : 1.f};
+  quads_.Push(c, right, up, col, uv0, uv1);
+  TexturePtr tex = s.sprite;
+  if (!tex)
+    if (auto m = s.sharedMaterial()) tex = m->mainTexture();
+  stats.drawCalls += quads_.Flush(res_.TextureFor(tex), false);
+}
+
+void GlCameraPass::DrawParticles(const ParticleSystem& ps, const Mat4& viewProj,
+                                 const Camera& camera, RenderStats& stats) {
+  if (ps.particleCount() == 0) return;
+  quads_.Use(viewProj);
+  // Camera-facing quads: the camera's right and up axes span each particle.
+  const Vec3 right = camera.transform().right(), up = camera.transform().up();
+  const Mat4 toWorld = ps.simulationToWorld();
+  const float scale = glm::length(Vec3(toWorld[0]));
+  Color tint{1, 1, 1, 1};
+  TexturePtr tex;
+  if (ps.material) {
+    tint = ps.material->color();
+    tex = ps.material->mainTexture();
+  }
+  for (const Particle& p : ps.particles()) {
+    const Vec3 w = Vec3(toWorld * Vec4(p.position, 1.f));
+    const float half = p.size * scale * 0.5f;
+    quads_.Push(w, right * half, up * half, Color::Multiply(p.color, tint));
+    ++stats.particles;
+  }
+  // Without a picture each particle is a soft round dot rather than a hard square.
+  stats.drawCalls += quads_.Flush(res_.TextureFor(tex), !tex);
+}
+
+void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& stats) {
+  Rect r = camera.pixelRect();
+  r.x += float(offsetX);
+  r.y += float(offsetY);
+  glViewport(GLint(r.x), GLint(r.y), GLsizei(r.width), GLsizei(r.height));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(GLint(r.x), GLint(r.y), GLsizei(r.width), GLsizei(r.height));
+  const Color& bg = camera.backgroundColor;
+  // Depth clears to the far plane (1), the initial value, which nothing here changes.
+  glClearColor(bg.r, bg.g, bg.b, 1.f);
+  glDepthMask(GL_TRUE);
+  if (camera.clearFlags == CameraClearFlags::SolidColor)
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  else if (camera.clearFlags == CameraClearFlags::Depth)
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+  RenderModel::CollectDrawItems(camera, items_);
+
+  const Mat4 view = camera.worldToCameraMatrix();
+  const Mat4 viewProj = camera.projectionMatrix() * view;
+  const Vec3 eye = camera.transform().position();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glUseProgram(mesh_);
+  const Vec3 light = glm::normalize(Vec3(0.35f, -0.8f, 0.45f));
+  glUniform3f(u_.lightDir, light.x, light.y, light.z);
+  glUniform3f(u_.eye, eye.x, eye.y, eye.z);
+  glUniform1i(u_.tex, 0);
+
+  blended_.clear();
+  opaque_.clear();
+  for (const DrawItem& item : items_) {
+    const float depth = (view * item.localToWorld[3]).z;
+    if (dynamic_cast<const SpriteRenderer*>(item.renderer)) {
+      blended_.push_back({depth, &item, nullptr});
+      continue;
+    }
+    bool anyOpaque = false, anyBlended = false;
+    for (const MaterialPtr& m : *item.materials) {
+      if (!m) continue;
+      const MaterialLook& look = res_.LookOf(m);
+      if (look.kind == MaterialKind::Gradient) continue;
+      (look.blended ? anyBlended : anyOpaque) = true;
+    }
+    if (anyBlended)
+      blended_.push_back({depth, &item, nullptr});
+    else if (anyOpaque)
+      opaque_.push_back({depth, &item, nullptr});
+  }
+  std::sort(opaque_.begin(), opaque_.end(),
+            [](const Sorted& a, const Sorted& b) { return a.depth < b.depth; });
+  for (const Sorted& o : opaque_)
+    for (const MaterialPtr& m : *o.item->materials)
+      if (m && res_.LookOf(m).kind != MaterialKind::Gradient)
+        DrawMesh(*o.item, viewProj, res_.LookOf(m), stats);
+  glDisable(GL_CULL_FACE);
+  DrawBackground(camera, stats);
+
+  for (const ParticleSystem* ps : ParticleSystem::All()) {
+    if (!(camera.cullingMask & (1 << ps->gameObject().layer()))) continue;
+    if (ps->particleCount() == 0) continue;
+    const Vec4 v = view * Vec4(ps->transform().position(), 1.f);
+    blended_.push_back({v.z, nullptr, ps});
+  }
+  std::stable_sort(blended_.begin(), blended_.end(), [](const Sorted& a, const Sorted& b) {
+    if (a.item && b.item && a.item->renderer->sortingOrder != b.item->renderer->sortingOrder)
+      return a.item->renderer->sortingOrder < b.item->renderer->sortingOrder;
+    return a.depth > b.depth;
+  });
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const Sorted& b : blended_) {
+    if (b.particles) {
+      DrawParticles(*b.particles, viewProj, camera, stats);
+    } else if (auto* s = dynamic_cast<const SpriteRenderer*>(b.item->renderer)) {
+      DrawSprite(*b.item, *s, viewProj, stats);
+    } else {
+      glUseProgram(mesh_);
+      for (const MaterialPtr& m : *b.item->materials)
+        if (m && res_.LookOf(m).kind != MaterialKind::Gradient)
+          DrawMesh(*b.item, viewProj, res_.LookOf(m), stats);
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace engine

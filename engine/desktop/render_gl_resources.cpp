@@ -1,0 +1,217 @@
+// GPU copies of meshes, textures and render targets, and materials' resolved looks, cached by
+// identity and version and dropped when their source dies.
+#include "engine/desktop/detail/render_gl_resources.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+void GlResources::Init() {
+  const uint8_t whitePixel[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+  // Sampled like every other texture (linear, clamped), so the driver compiles no extra shader
+  // variants for it.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GpuMesh* GlResources::MeshFor(const MeshPtr& m) {
+  if (!m || m->positions.empty() || m->indices.empty()) return nullptr;
+  auto it = meshes_.find(m.get());
+  if (it != meshes_.end()) {
+    if (!it->second.source.expired()) return &it->second;
+    Release(it->second);
+    meshes_.erase(it);
+  }
+  GpuMesh g;
+  g.source = m;
+  const size_t n = m->positions.size();
+  std::vector<float> data(n * 8, 0.f);
+  for (size_t i = 0; i < n; ++i) {
+    float* d = &data[i * 8];
+    d[0] = m->positions[i].x, d[1] = m->positions[i].y, d[2] = m->positions[i].z;
+    if (i < m->normals.size())
+      d[3] = m->normals[i].x, d[4] = m->normals[i].y, d[5] = m->normals[i].z;
+    else
+      d[4] = 1.f;
+    if (i < m->uvs.size()) d[6] = m->uvs[i].x, d[7] = m->uvs[i].y;
+  }
+  // Indices that point past the vertex list would read outside the buffer: drop those triangles.
+  std::vector<uint32_t> idx;
+  idx.reserve(m->indices.size());
+  for (size_t t = 0; t + 2 < m->indices.size(); t += 3)
+    if (m->indices[t] < n && m->indices[t + 1] < n && m->indices[t + 2] < n)
+      idx.insert(idx.end(), {m->indices[t], m->indices[t + 1], m->indices[t + 2]});
+  if (idx.size() != m->indices.size() - m->indices.size() % 3 || m->indices.size() % 3)
+    Log::Warning("Renderer: mesh \"" + m->name + "\" has bad triangles; they are not drawn");
+  glGenVertexArrays(1, &g.vao);
+  glBindVertexArray(g.vao);
+  glGenBuffers(1, &g.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &g.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+  glBindVertexArray(0);
+  g.count = GLsizei(idx.size());
+  return &(meshes_[m.get()] = g);
+}
+
+void GlResources::Release(GpuMesh& g) {
+  glDeleteBuffers(1, &g.vbo);
+  glDeleteBuffers(1, &g.ibo);
+  glDeleteVertexArrays(1, &g.vao);
+}
+
+GLuint GlResources::TextureFor(const TexturePtr& t) {
+  if (!t) return white_;
+  if (auto* rt = dynamic_cast<const RenderTexture*>(t.get())) {
+    auto it = targets_.find(rt);
+    if (it != targets_.end() && !it->second.source.expired()) return it->second.color;
+  }
+  auto* t2 = dynamic_cast<const Texture2D*>(t.get());
+  if (!t2) return white_;
+  auto it = textures_.find(t.get());
+  if (it != textures_.end() && it->second.source.expired()) {
+    glDeleteTextures(1, &it->second.id);
+    textures_.erase(it);
+    it = textures_.end();
+  }
+  if (it == textures_.end()) {
+    GpuTexture g;
+    g.source = t;
+    glGenTextures(1, &g.id);
+    it = textures_.emplace(t.get(), g).first;
+  }
+  GpuTexture& g = it->second;
+  if (g.version != t->version()) {
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2->width(), t2->height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, t2->pixels().data());
+    GLint filter = t2->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.version = t->version();
+  }
+  return g.id;
+}
+
+GpuTarget* GlResources::TargetFor(const RenderTexturePtr& rt) {
+  auto it = targets_.find(rt.get());
+  if (it != targets_.end() && (it->second.source.expired() || it->second.width != rt->width() ||
+                               it->second.height != rt->height())) {
+    Release(it->second);
+    targets_.erase(it);
+    it = targets_.end();
+  }
+  if (it != targets_.end()) return &it->second;
+  GpuTarget g;
+  g.source = rt;
+  g.width = rt->width();
+  g.height = rt->height();
+  glGenFramebuffers(1, &g.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+  glGenTextures(1, &g.color);
+  glBindTexture(GL_TEXTURE_2D, g.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.color, 0);
+  glGenRenderbuffers(1, &g.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, g.width, g.height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    Log::Error("Renderer: cannot make a render target of " + std::to_string(g.width) + " x " +
+               std::to_string(g.height));
+    Release(g);
+    return nullptr;
+  }
+  return &(targets_[rt.get()] = g);
+}
+
+void GlResources::Release(GpuTarget& g) {
+  glDeleteFramebuffers(1, &g.fbo);
+  glDeleteTextures(1, &g.color);
+  glDeleteRenderbuffers(1, &g.depth);
+}
+
+const MaterialLook& GlResources::LookOf(const MaterialPtr& material) {
+  CachedLook& cached = looks_[material.get()];
+  if (!cached.source.expired() && cached.source.lock() == material &&
+      cached.version == material->version())
+    return cached.look;
+  const Material& m = *material;
+  MaterialLook& look = cached.look;
+  cached.source = material;
+  cached.version = m.version();
+  look.kind = m.shader == "Gradient" ? MaterialKind::Gradient
+              : m.shader == "Unlit"  ? MaterialKind::Unlit
+              : m.shader == "Particle" ? MaterialKind::Particle
+                                       : MaterialKind::Lit;
+  look.blended = m.renderQueue >= 3000 || look.kind == MaterialKind::Particle;
+  // Lit meshes are closed solids wound counter-clockwise seen from the front, so their back
+  // faces are skipped. Unlit and blended surfaces (decals, effects) and materials with "_Cull"
+  // 0 draw both sides.
+  look.cull = look.kind != MaterialKind::Unlit && !look.blended &&
+              !(m.HasProperty("_Cull") && m.GetFloat("_Cull") == 0.f);
+  look.base = Color::Multiply(m.GetColor("_Color"), m.GetColor("_ColorMain"));
+  look.shade = m.HasProperty("_MidColor") ? m.GetColor("_MidColor") : look.base.Scaled(0.55f);
+  look.spec = m.HasProperty("_SpecColor") ? m.GetColor("_SpecColor") : Color{1, 1, 1, 0.35f};
+  look.shininess = m.HasProperty("_Glossiness") ? std::max(m.GetFloat("_Glossiness"), 1.f) : 24.f;
+  look.texture = m.mainTexture();
+  if (!look.texture) look.texture = m.GetTexture("_Texture");
+  // The view runs from the top colour at its head through the middle colour at half height to
+  // the bottom colour at its foot.
+  look.top = m.GetColor("_ColorMain");
+  look.bottom = m.GetColor("_SpecColor");
+  look.mid = m.HasProperty("_MidColor") ? m.GetColor("_MidColor")
+                                        : Color::Lerp(look.top, look.bottom, 0.5f);
+  return look;
+}
+
+void GlResources::CollectGarbage() {
+  for (auto it = meshes_.begin(); it != meshes_.end();)
+    if (it->second.source.expired())
+      Release(it->second), it = meshes_.erase(it);
+    else
+      ++it;
+  for (auto it = textures_.begin(); it != textures_.end();)
+    if (it->second.source.expired())
+      glDeleteTextures(1, &it->second.id), it = textures_.erase(it);
+    else
+      ++it;
+  for (auto it = targets_.begin(); it != targets_.end();)
+    if (it->second.source.expired())
+      Release(it->second), it = targets_.erase(it);
+    else
+      ++it;
+  for (auto it = looks_.begin(); it != looks_.end();)
+    if (it->second.source.expired())
+      it = looks_.erase(it);
+    else
+      ++it;
+}
+
+}  // namespace engine
