@@ -76,12 +76,13 @@ void QXADManager::ShowVideoAD(const std::string& SceneNodeName, const std::strin
 
 QXADManager::ShowVideoProperty& QXADManager::ShowVideoProperty::operator=(
     std::function<void()> callback) {
-  StartRewardedVideo(std::move(callback));
+  RequestRewardedVideo(std::move(callback), {});
   return *this;
 }
 
-void QXADManager::StartRewardedVideo(std::function<void()> callback) {
-  QXRewardManager::rewardAction = std::move(callback);
+int QXADManager::RequestRewardedVideo(std::function<void()> onReward,
+                                      std::function<void(const std::string&)> onFailure) {
+  const int id = QXRewardManager::BeginRequest(std::move(onReward), std::move(onFailure));
   if (!QXRewardManager::instance) {
     engine::GameObject* holder = engine::GameObject::Create("GameObject");
     QXRewardManager* receiver = holder->AddComponent<QXRewardManager>();
@@ -92,7 +93,8 @@ void QXADManager::StartRewardedVideo(std::function<void()> callback) {
   const std::string receiverName = QXRewardManager::instance
                                        ? QXRewardManager::instance->gameObject().name()
                                        : std::string("QX_RewardManager");
-  ShowVideoAD(receiverName, "RewardCallBack", "");
+  ShowVideoAD(receiverName, "RewardCallBack", std::to_string(id));
+  return id;
 }
 
 void QXADManager::Awake() {

@@ -24,10 +24,7 @@ class QXADManager : public engine::Component {
     ShowVideoProperty() = default;
     ShowVideoProperty(const ShowVideoProperty&) = delete;
     ShowVideoProperty& operator=(const ShowVideoProperty&) = delete;
-    /// `QXADManager::ShowVideo = callback;` makes `callback` the pending reward callback
-    /// (replacing one that has not run), makes sure a reward receiver exists and asks the host
-    /// for "ShowVideo" with ("QX_RewardManager", "RewardCallBack", ""). The callback runs once,
-    /// when the host's reward reply arrives, and never otherwise.
+    /// `QXADManager::ShowVideo = callback;` is `RequestRewardedVideo(callback, {})`.
     ShowVideoProperty& operator=(std::function<void()> callback);
   };
 
@@ -75,6 +72,14 @@ class QXADManager : public engine::Component {
 
   /// Starts a rewarded video: `QXADManager::ShowVideo = callback;` (write-only).
   static inline ShowVideoProperty ShowVideo;
+  /// Starts a rewarded video: makes this request the pending one (a request still pending is
+  /// replaced and can no longer pay), makes sure a reward receiver exists and asks the host for
+  /// "ShowVideo" with ("QX_RewardManager", "RewardCallBack", "<id>"), the request's id as the
+  /// value the host echoes. `onReward` runs once, when the host's reward reply for this request
+  /// arrives, and never otherwise; `onFailure` (may be empty) runs once with the host's reason
+  /// when the host replies that this request will not pay. Returns the id.
+  static int RequestRewardedVideo(std::function<void()> onReward,
+                                  std::function<void(const std::string& reason)> onFailure);
 
   // ----- Hooks -----
   /// Takes the instance role and loads "btnManager"; a later duplicate destroys its whole object
@@ -86,7 +91,6 @@ class QXADManager : public engine::Component {
   void Reset() override;
 
  private:
-  static void StartRewardedVideo(std::function<void()> callback);
   static void ShowVideoAD(const std::string& SceneNodeName, const std::string& Method,
                           const std::string& Value);
   static inline engine::Ref<QXADManager> _instance;

@@ -32,8 +32,8 @@ void OverlayState(nlohmann::json& state) {
   if (const adkit::QX_BgmManager* manager = adkit::QX_BgmManager::instance.get())
     if (const engine::AudioSource* source = manager->_aud.get()) {
       music["volume"] = source->volume;
-      music["playing"] =
-          source->isPlaying() && source->state() == engine::AudioSourceState::Playing;
+      // Playing means heard now: a source held by a cover or the listener pause is not.
+      music["playing"] = source->isAdvancing();
     }
   state["music"] = music;
 }

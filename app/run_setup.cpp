@@ -156,7 +156,7 @@ constexpr const char* kJavaHostClass = "com.brindlewood.host.ReferenceHost";
 
 // Starts the Java VM with the reference host's jar and launches the host with its settings.
 std::unique_ptr<engine::JniBridge> StartJavaHost(engine::Engine& e, const std::string& settings,
-                                                 std::string& error) {
+                                                 bool frameClock, std::string& error) {
   const char* jar = std::getenv("RINGFALL_HOST_JAR");
   const std::string classPath = jar && *jar ? jar : RINGFALL_HOST_JAR;
   JavaVM_* vm = engine::StartDesktopJavaVm(classPath, error);
@@ -166,7 +166,8 @@ std::unique_ptr<engine::JniBridge> StartJavaHost(engine::Engine& e, const std::s
     engine::JavaHandle host = bridge->OpenClass(kJavaHostClass);
     std::string path = settings.empty() ? "" : std::filesystem::absolute(settings).string();
     try {
-      bridge->CallStatic(host, "launch", {path});
+      bridge->CallStatic(host, "launch",
+                         {path, std::string(frameClock ? "frames" : "real")});
     } catch (...) {
       bridge->Release(host);
       throw;
@@ -188,20 +189,56 @@ Run::~Run() {
 
 void Run::LoadStartScene() { engine->scenes().LoadNow(sceneIndex); }
 
+#ifdef RINGFALL_WITH_JAVA
+namespace {
+// A record of the Java host (a static method returning a JSON array of arrays of texts).
+std::vector<std::vector<std::string>> JavaHostRecord(engine::JniBridge& bridge,
+                                                     const char* method) {
+  std::vector<std::vector<std::string>> out;
+  engine::JavaHandle host = 0;
+  try {
+    host = bridge.OpenClass(kJavaHostClass);
+    std::string text = bridge.CallStaticText(host, method);
+    for (auto& row : nlohmann::json::parse(text)) out.push_back(row);
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("Java host: its record ") + method + " cannot be read: " +
+                       e.what());
+  }
+  if (host) bridge.Release(host);
+  return out;
+}
+}  // namespace
+#endif
+
+void Run::BeforeFrame(float dt) {
+#ifdef RINGFALL_WITH_JAVA
+  if (!javaHost || !hostFrameClock) return;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.17g", static_cast<double>(dt));
+  engine::JavaHandle host = 0;
+  try {
+    host = javaHost->OpenClass(kJavaHostClass);
+    javaHost->CallStatic(host, "advance", {std::string(seconds)});
+  } catch (const engine::BridgeError& e) {
+    engine::Log::Error(std::string("Java host: its clock cannot advance: ") + e.what());
+  }
+  if (host) javaHost->Release(host);
+#else
+  (void)dt;
+#endif
+}
+
+std::vector<std::vector<std::string>> Run::HostReplies() const {
+#ifdef RINGFALL_WITH_JAVA
+  if (javaHost) return JavaHostRecord(*javaHost, "repliesJson");
+#endif
+  return {};
+}
+
 std::vector<std::vector<std::string>> Run::HostCalls() const {
   std::vector<std::vector<std::string>> out;
 #ifdef RINGFALL_WITH_JAVA
-  if (javaHost) {
-    try {
-      engine::JavaHandle host = javaHost->OpenClass(kJavaHostClass);
-      std::string text = javaHost->CallStaticText(host, "callsJson");
-      javaHost->Release(host);
-      for (auto& call : nlohmann::json::parse(text)) out.push_back(call);
-    } catch (const std::exception& e) {
-      engine::Log::Error(std::string("Java host: its calls cannot be read: ") + e.what());
-    }
-    return out;
-  }
+  if (javaHost) return JavaHostRecord(*javaHost, "callsJson");
 #endif
   if (testHost)
     for (auto& call : testHost->calls) {
@@ -257,9 +294,10 @@ std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, 
 #ifdef RINGFALL_WITH_JAVA
   if (o.host == "java") {
     std::string problem;
-    auto bridge = StartJavaHost(e, o.hostConfig, problem);
+    auto bridge = StartJavaHost(e, o.hostConfig, o.hostFrameClock, problem);
     if (!bridge) return usage("--host java: " + problem);
     run.javaHost = bridge.get();
+    run.hostFrameClock = o.hostFrameClock;
     e.SetBridge(std::move(bridge));
   }
 #endif

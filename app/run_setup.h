@@ -37,6 +37,8 @@ struct CommonOptions {
   std::vector<std::string> hostMethods;
   int hostReplyAfter = -1;
   std::string hostConfig;  // the Java host's settings file
+  /// The Java host keeps time in frames (headless: exact runs) instead of real time.
+  bool hostFrameClock = false;
 };
 
 /// Adds the shared flags to a command line.
@@ -80,6 +82,13 @@ struct Run {
   void LoadStartScene();
   /// Every call the host received, as [method, args...] arrays (empty without a recording host).
   std::vector<std::vector<std::string>> HostCalls() const;
+  /// Every reply the Java host sent, as [object, operation, value] arrays (empty otherwise).
+  std::vector<std::vector<std::string>> HostReplies() const;
+  /// Before each frame of `dt` seconds: a Java host on the frame clock advances by `dt` and sends
+  /// the replies that fall due (they reach the game in that frame).
+  void BeforeFrame(float dt);
+  /// Whether the Java host runs on the frame clock.
+  bool hostFrameClock = false;
 };
 
 /// Sets up a run: console log, engine on the data folder, content, host, bot, seed and

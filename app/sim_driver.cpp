@@ -37,6 +37,8 @@ int RunSim(int argc, char** argv) {
   CLI::App cli("ringfall-sim: runs Ringfall headless at a fixed frame time", "ringfall-sim");
   CommonOptions common;
   common.frames = 0;
+  // Headless runs are exact: the Java host keeps time in frames.
+  common.hostFrameClock = true;
   AddCommonOptions(cli, common);
   float dt = 1.f / 60.f;
   std::string scriptFile;
@@ -128,6 +130,7 @@ int RunSim(int argc, char** argv) {
           break;
       }
     }
+    run.BeforeFrame(dt);
     engine.Frame(dt);
   }
 
@@ -141,6 +144,7 @@ int RunSim(int argc, char** argv) {
     nlohmann::json calls = nlohmann::json::array();
     for (auto& call : run.HostCalls()) calls.push_back(call);
     j["hostCalls"] = calls;
+    if (run.javaHost) j["hostReplies"] = run.HostReplies();
     TowerState(j);
     RunState(j);
     OverlayState(j);

@@ -1,9 +1,11 @@
 // The game's and the kit's part of the headless `--state` report: the tower (level, platforms,
-// column turn, camera, ball), the run (score, combo, flags, coins, labels) and the button lists.
+// column turn, camera, ball), the run (score, combo, flags, coins, labels), the button lists and
+// the rewarded-video requests.
 #include "app/state_report.h"
 
 #include <nlohmann/json.hpp>
 
+#include "adkit/qx_reward_manager.h"
 #include "adkit/show_ad_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/store.h"
@@ -65,6 +67,12 @@ void KitState(nlohmann::json& state) {
     for (const adkit::BtnList& l : asset->按钮列表)
       lists.push_back({{"name", l.name}, {"buttons", l.buttons()}});
   state["btnLists"] = std::move(lists);
+  const adkit::RewardTally& t = adkit::QXRewardManager::tally;
+  state["rewards"] = {{"pending", adkit::QXRewardManager::pendingId},
+                      {"requested", adkit::QXRewardManager::lastId},
+                      {"paid", t.paid},
+                      {"failed", t.failed},
+                      {"refused", t.refused}};
 }
 
 }  // namespace app

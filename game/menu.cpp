@@ -116,7 +116,13 @@ void UI::ShopClicked() {
   if (auto* a = skinsComingSoon.get()) a->Play("Base Layer.comingSoon", 0, 0.f);
 }
 
-void UI::ShowRevive() { StartTask(reviveTask()); }
+void UI::ShowRevive() { reviveTask_ = StartTask(reviveTask()); }
+
+void UI::EndReviveOffer() {
+  if (reviveTask_) StopTask(reviveTask_);
+  reviveTask_ = 0;
+  SetActive(reviveBlock, false);
+}
 
 engine::Task UI::reviveTask() {
   SetActive(reviveBlock, true);
@@ -131,13 +137,18 @@ engine::Task UI::reviveTask() {
 
 void UI::Revive() {
   engine::Ref<UI> self = this;
-  adkit::QXADManager::ShowVideo = [self] {
-    UI* ui = self.get();
-    if (!ui) return;  // the scene that asked was unloaded meanwhile
-    ui->PlayClick();
-    SetActive(ui->reviveBlock, false);
-    ui->ReviveSuccessful(true);
-  };
+  adkit::QXADManager::RequestRewardedVideo(
+      [self] {
+        UI* ui = self.get();
+        if (!ui) return;  // the scene that asked was unloaded meanwhile
+        ui->PlayClick();
+        SetActive(ui->reviveBlock, false);
+        ui->ReviveSuccessful(true);
+      },
+      [self](const std::string&) {
+        // No reward is coming: the player need not wait out the countdown.
+        if (UI* ui = self.get()) ui->EndReviveOffer();
+      });
 }
 
 void UI::ReviveSuccessful(bool success) {

@@ -93,7 +93,8 @@ class UI : public engine::BaseSceneManager<UI> {
   void ShowRevive();
   /// The revive countdown task: panel shown, indicator emptying over 4 s of scaled time.
   engine::Task reviveTask();
-  /// Asks the host for a rewarded video whose reward revives the ball.
+  /// Asks the host for a rewarded video whose reward revives the ball. A reply that the video
+  /// will not pay (no fill, closed early, failed to show) ends the offer at once.
   void Revive();
   void ReviveSuccessful(bool success);
   void ShowGC();
@@ -113,6 +114,9 @@ class UI : public engine::BaseSceneManager<UI> {
  private:
   void PlayClick();
   void ShowSoundState(bool on);
+  /// Ends the revive offer now: its countdown stops and the panel hides.
+  void EndReviveOffer();
+  engine::TaskId reviveTask_ = 0;
 };
 
 }  // namespace game

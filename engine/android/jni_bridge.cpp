@@ -4,7 +4,10 @@
 #include <dlfcn.h>
 #include <jni.h>
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -107,6 +110,9 @@ std::string Text(JNIEnv* env, jstring s) {
 
 std::mutex g_targetMutex;
 Engine* g_target = nullptr;
+// The bridge that set g_target: only it may clear it (a new bridge for the same engine takes
+// over before the old one ends).
+const void* g_targetOwner = nullptr;
 
 void JNICALL NativeSendMessage(JNIEnv* env, jclass, jstring object, jstring operation,
                                jstring value) {
@@ -125,6 +131,26 @@ void JNICALL NativeUncoverGame(JNIEnv*, jclass, jint id) {
   std::lock_guard<std::mutex> lock(g_targetMutex);
   if (g_target) g_target->cover().RequestClose(id);
 }
+
+// A local reference released when the scope ends, whichever way it ends.
+class Local {
+ public:
+  Local(JNIEnv* env, jobject o) : env_(env), o_(o) {}
+  ~Local() {
+    if (o_) env_->DeleteLocalRef(o_);
+  }
+  Local(const Local&) = delete;
+  Local& operator=(const Local&) = delete;
+  jobject get() const { return o_; }
+  template <class T>
+  T as() const {
+    return static_cast<T>(o_);
+  }
+
+ private:
+  JNIEnv* env_;
+  jobject o_;
+};
 
 jobject ObjectOf(JavaHandle h) { return reinterpret_cast<jobject>(static_cast<intptr_t>(h)); }
 JavaHandle HandleOf(jobject o) { return static_cast<JavaHandle>(reinterpret_cast<intptr_t>(o)); }
@@ -237,36 +263,39 @@ struct JniBridge::Impl {
       cache[key] = id;
       return id;
     }
-    auto list = static_cast<jobjectArray>(env->CallObjectMethod(cls, getMethods));
+    // Every reflective call is checked before the next one: a pending exception must not reach
+    // another JNI call.
+    const std::string what = "method " + method;
+    Local list(env, env->CallObjectMethod(cls, getMethods));
     Check("methods of a class");
     jmethodID found = nullptr;
-    const jsize n = env->GetArrayLength(list);
+    const jsize n = env->GetArrayLength(list.as<jobjectArray>());
     for (jsize i = 0; i < n && !found; ++i) {
-      jobject m = env->GetObjectArrayElement(list, i);
-      auto name = static_cast<jstring>(env->CallObjectMethod(m, getName));
-      const bool nameMatches = Text(env, name) == method;
-      env->DeleteLocalRef(name);
-      const bool staticMatches = ((env->CallIntMethod(m, methodModifiers) & 0x8) != 0) == isStatic;
-      if (nameMatches && staticMatches) {
-        auto params = static_cast<jobjectArray>(env->CallObjectMethod(m, getParameterTypes));
-        bool fits = env->GetArrayLength(params) == static_cast<jsize>(args.size());
-        for (size_t k = 0; fits && k < args.size(); ++k) {
-          auto type = static_cast<jclass>(env->GetObjectArrayElement(params, jsize(k)));
-          if (std::holds_alternative<std::string>(args[k])) {
-            fits = env->IsAssignableFrom(stringClass, type);
-          } else {
-            jobject arg = ObjectOf(std::get<JavaHandle>(args[k]));
-            fits = !arg || env->IsInstanceOf(arg, type);
-          }
-          env->DeleteLocalRef(type);
+      Local m(env, env->GetObjectArrayElement(list.as<jobjectArray>(), i));
+      Check(what);
+      Local name(env, env->CallObjectMethod(m.get(), getName));
+      Check(what);
+      const bool nameMatches = Text(env, name.as<jstring>()) == method;
+      const jint modifiers = env->CallIntMethod(m.get(), methodModifiers);
+      Check(what);
+      if (!nameMatches || ((modifiers & 0x8) != 0) != isStatic) continue;
+      Local params(env, env->CallObjectMethod(m.get(), getParameterTypes));
+      Check(what);
+      bool fits = env->GetArrayLength(params.as<jobjectArray>()) == static_cast<jsize>(args.size());
+      for (size_t k = 0; fits && k < args.size(); ++k) {
+        Local type(env, env->GetObjectArrayElement(params.as<jobjectArray>(), jsize(k)));
+        Check(what);
+        if (std::holds_alternative<std::string>(args[k])) {
+          fits = env->IsAssignableFrom(stringClass, type.as<jclass>());
+        } else {
+          jobject arg = ObjectOf(std::get<JavaHandle>(args[k]));
+          fits = !arg || env->IsInstanceOf(arg, type.as<jclass>());
         }
-        env->DeleteLocalRef(params);
-        if (fits) found = env->FromReflectedMethod(m);
+        Check(what);
       }
-      env->DeleteLocalRef(m);
+      if (fits) found = env->FromReflectedMethod(m.get());
+      Check(what);
     }
-    env->DeleteLocalRef(list);
-    Check("method " + method);
     if (!found) throw BridgeError("no public method " + method + " takes these arguments");
     return found;
   }
@@ -339,12 +368,16 @@ JniBridge::JniBridge(JavaVM_* vm, Engine& engine) : impl_(std::make_unique<Impl>
   m.Check("the player class's native entry points");
   std::lock_guard<std::mutex> lock(g_targetMutex);
   g_target = &engine;
+  g_targetOwner = this;
 }
 
 JniBridge::~JniBridge() {
   {
     std::lock_guard<std::mutex> lock(g_targetMutex);
-    if (g_target == impl_->engine) g_target = nullptr;
+    if (g_targetOwner == this) {
+      g_target = nullptr;
+      g_targetOwner = nullptr;
+    }
   }
   Impl& m = *impl_;
   if (std::this_thread::get_id() != m.thread) return;  // references belong to that thread
@@ -377,18 +410,22 @@ JavaHandle JniBridge::GetStaticObjectField(JavaHandle javaClass, const std::stri
   auto it = entry.fields.find(field);
   if (it == entry.fields.end()) {
     // The field's type is the host's: find it by name through reflection.
+    // Each reflective call is checked before the next one.
+    const std::string what = "static field " + field;
     std::u16string u = Utf16(field);
-    jstring name = m.env->NewString(reinterpret_cast<const jchar*>(u.data()), jsize(u.size()));
-    jobject f = m.env->CallObjectMethod(cls, m.getField, name);
-    m.env->DeleteLocalRef(name);
-    m.Check("static field " + field);
-    const bool isStatic = (m.env->CallIntMethod(f, m.getModifiers) & 0x8) != 0;
-    jobject type = m.env->CallObjectMethod(f, m.fieldType);
-    const bool primitive = m.env->CallBooleanMethod(type, m.isPrimitive);
-    m.env->DeleteLocalRef(type);
-    jfieldID id = isStatic && !primitive ? m.env->FromReflectedField(f) : nullptr;
-    m.env->DeleteLocalRef(f);
-    m.Check("static field " + field);
+    Local name(m.env,
+               m.env->NewString(reinterpret_cast<const jchar*>(u.data()), jsize(u.size())));
+    m.Check(what);
+    Local f(m.env, m.env->CallObjectMethod(cls, m.getField, name.get()));
+    m.Check(what);
+    const bool isStatic = (m.env->CallIntMethod(f.get(), m.getModifiers) & 0x8) != 0;
+    m.Check(what);
+    Local type(m.env, m.env->CallObjectMethod(f.get(), m.fieldType));
+    m.Check(what);
+    const bool primitive = m.env->CallBooleanMethod(type.get(), m.isPrimitive);
+    m.Check(what);
+    jfieldID id = isStatic && !primitive ? m.env->FromReflectedField(f.get()) : nullptr;
+    m.Check(what);
     if (!id) throw BridgeError("field " + field + " is not a static object field");
     it = entry.fields.emplace(field, id).first;
   }
@@ -466,9 +503,44 @@ namespace {
 std::mutex g_vmMutex;
 JavaVM* g_vm = nullptr;
 std::string g_vmClassPath;
+
+// What the VM writes about the native code it checks, kept for JavaVmWarnings(); everything it
+// writes still goes to standard error.
+std::mutex g_vmOutputMutex;
+std::string g_vmOutput;
+
+jint JNICALL VmOutput(FILE* stream, const char* format, va_list args) {
+  char buffer[4096];
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  if (n <= 0) return n;
+  const size_t len = std::min(static_cast<size_t>(n), sizeof buffer - 1);
+  std::fwrite(buffer, 1, len, stream ? stream : stderr);
+  std::lock_guard<std::mutex> lock(g_vmOutputMutex);
+  if (g_vmOutput.size() < (1u << 20)) g_vmOutput.append(buffer, len);
+  return n;
+}
 }  // namespace
 
-JavaVM_* StartDesktopJavaVm(const std::string& classPath, std::string& error) {
+std::vector<std::string> TakeJavaVmWarnings() {
+  std::string text;
+  {
+    std::lock_guard<std::mutex> lock(g_vmOutputMutex);
+    text.swap(g_vmOutput);
+  }
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.find("WARNING") != std::string::npos || line.find("FATAL") != std::string::npos)
+      out.push_back(std::move(line));
+    start = end + 1;
+  }
+  return out;
+}
+
+JavaVM_* StartDesktopJavaVm(const std::string& classPath, std::string& error, bool checkJni) {
   std::lock_guard<std::mutex> lock(g_vmMutex);
   if (g_vm) {
     if (classPath != g_vmClassPath)
@@ -504,11 +576,14 @@ JavaVM_* StartDesktopJavaVm(const std::string& classPath, std::string& error) {
                                     // Our process keeps its own handling of ^C and friends.
                                     "-Xrs", "-Djava.awt.headless=true", "-XX:+UseSerialGC",
                                     "-XX:TieredStopAtLevel=1", "-Xmx128m"};
+  if (checkJni) texts.push_back("-Xcheck:jni");
+  texts.push_back("vfprintf");
   std::vector<JavaVMOption> options(texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     options[i].optionString = texts[i].data();
     options[i].extraInfo = nullptr;
   }
+  options.back().extraInfo = reinterpret_cast<void*>(&VmOutput);
   JavaVMInitArgs args{};
   args.version = JNI_VERSION_1_8;
   args.nOptions = static_cast<jint>(options.size());

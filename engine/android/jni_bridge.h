@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/android_bridge.h"
 
@@ -52,7 +53,14 @@ class JniBridge final : public AndroidBridge {
 /// The desktop's Java VM, started once in this process (a process can hold only one) with
 /// `classPath` and kept until exit. It is found through JAVA_HOME, else
 /// /usr/lib/jvm/default-java, else the JDK the build used. Returns null and sets `error` when no
-/// VM can be started. A later call returns the same VM (its class path cannot change).
-JavaVM_* StartDesktopJavaVm(const std::string& classPath, std::string& error);
+/// VM can be started. A later call returns the same VM (its class path cannot change, nor can
+/// `checkJni`). With `checkJni` the VM checks every JNI call the process makes (-Xcheck:jni)
+/// and reports misuse as warning lines (see TakeJavaVmWarnings).
+JavaVM_* StartDesktopJavaVm(const std::string& classPath, std::string& error,
+                            bool checkJni = false);
+
+/// The warning and fatal-error lines the desktop VM wrote since the last call (its JNI checks'
+/// reports among them); what it writes also goes to standard error. Tests fail on any.
+std::vector<std::string> TakeJavaVmWarnings();
 
 }  // namespace engine

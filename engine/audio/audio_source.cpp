@@ -70,9 +70,10 @@ void AudioSource::Stop() {
 }
 
 bool AudioSource::isAdvancing() const {
-  // A host cover holds the game's sound like the listener pause does.
-  const bool held = AudioListener::pause() || (Engine::HasCurrent() && Engine::Current().covered());
-  return isPlaying() && (ignoreListenerPause || !held);
+  // A host cover holds every sound of the game, music included (the advertisement has the
+  // speaker); the listener pause holds only the sources that do not ignore it.
+  if (Engine::HasCurrent() && Engine::Current().covered()) return false;
+  return isPlaying() && (ignoreListenerPause || !AudioListener::pause());
 }
 
 float AudioSource::time() const { return static_cast<float>(rt_.position); }

@@ -29,7 +29,8 @@ class AudioSource : public Component {
   bool mute = false;
   /// Plays the clip each time the component is enabled on an active object.
   bool playOnAwake = true;
-  /// Keeps playing while the listener is paused (music under a pause panel).
+  /// Keeps playing while the listener is paused (music under a pause panel); a host cover holds
+  /// it all the same.
   bool ignoreListenerPause = false;
   /// Ignores the listener's volume.
   bool ignoreListenerVolume = false;
@@ -49,7 +50,8 @@ class AudioSource : public Component {
   /// Playing and not paused (a source held by the listener pause still counts as playing).
   bool isPlaying() const { return rt_.state == AudioSourceState::Playing; }
   AudioSourceState state() const { return rt_.state; }
-  /// Playing now and audible in time: not held by the listener pause.
+  /// Playing now and audible in time: not held by a host cover (which holds every source) or by
+  /// the listener pause (which holds the sources that do not ignore it).
   bool isAdvancing() const;
   /// Play position in seconds and in sample frames.
   float time() const;

@@ -143,6 +143,7 @@ void Engine::Frame(float realDeltaTime) {
   inFrame_ = true;
   // 1. Time, host messages, due scene loads.
   ++clock_.frameCount;
+  hostFrame_.store(clock_.frameCount, std::memory_order_release);
   float real = std::max(0.f, realDeltaTime);
   if (tap_) tap_->FrameStart(real);
   clock_.realtime += real;
@@ -653,9 +654,12 @@ void Engine::RunInvokes() {
 
 void Engine::PostHostMessage(std::string objectName, std::string operation, std::string value,
                              int delayFrames) {
+  // Host threads post here while the main thread counts frames: they read the frame through
+  // its atomic copy, never the clock itself.
+  const int64_t frame = hostFrame_.load(std::memory_order_acquire);
   std::lock_guard<std::mutex> lock(hostMutex_);
   hostQueue_.push_back({{std::move(objectName), std::move(operation), std::move(value)},
-                        clock_.frameCount + std::max(1, delayFrames)});
+                        frame + std::max(1, delayFrames)});
 }
 
 void Engine::TellHostCoverClosed(const HostCover::State& cover, HostCover::Outcome outcome) {

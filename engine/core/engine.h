@@ -3,6 +3,7 @@
 // at a time; the static facades (Time, Input, Prefs, Resources, SceneManager) read it.
 #pragma once
 
+#include <atomic>
 #include <coroutine>
 #include <filesystem>
 #include <functional>
@@ -169,7 +170,7 @@ class Engine {
   void SetBridge(std::unique_ptr<AndroidBridge> bridge);
 
   /// Covers the host puts in front of the game. While one is up, scaled time stands still (physics,
-  /// scaled waits and delayed calls with it), sources that do not ignore the listener pause hold,
+  /// scaled waits and delayed calls with it), every audio source holds (music included),
   /// the game gets no pointer or key input, and host messages wait until it has closed. When a
   /// cover closes, the engine tells the host through the player class's static
   /// "coverClosed"(id, outcome).
@@ -284,6 +285,8 @@ class Engine {
   bool tasksHaveEnded_ = false;
   std::vector<Invocation> invokes_;
   std::mutex hostMutex_;
+  /// The frame count as host threads may read it (PostHostMessage).
+  std::atomic<int64_t> hostFrame_{0};
   std::vector<QueuedHostMessage> hostQueue_;
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;

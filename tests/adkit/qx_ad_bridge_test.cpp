@@ -25,7 +25,7 @@ class BridgeTest : public ::testing::Test {
   BridgeTest() {
     engine_.scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
     engine_.scenes().LoadNow(0);
-    QXRewardManager::rewardAction = nullptr;
+    QXRewardManager::ResetRequests();
   }
   TestHost& UseTestHost() {
     auto host = std::make_unique<TestHost>();
@@ -152,15 +152,76 @@ TEST_F(BridgeTest, TwoVideoRequestsAndOneReplyRunOnlyTheSecondCallbackOnce) {
   QXADManager::ShowVideo = [&] { ++second; };
   EXPECT_EQ(log.Count("激励管理器已就绪"), 1) << "the receiver is made once";
   ASSERT_EQ(host.calls.size(), 2u);
-  EXPECT_THAT(host.calls[1].args, ElementsAre("QX_RewardManager", "RewardCallBack", ""));
+  EXPECT_THAT(host.calls[0].args, ElementsAre("QX_RewardManager", "RewardCallBack", "1"));
+  EXPECT_THAT(host.calls[1].args, ElementsAre("QX_RewardManager", "RewardCallBack", "2"));
   ASSERT_NE(GameObject::Find("QX_RewardManager"), nullptr);
 
-  engine_.PostHostMessage("QX_RewardManager", "RewardCallBack", "anything");
+  // A host that sends no id answers the newest request; a second such reply finds none.
+  engine_.PostHostMessage("QX_RewardManager", "RewardCallBack", "");
   engine_.Run(3);
   engine_.PostHostMessage("QX_RewardManager", "RewardCallBack", "");
   engine_.Run(3);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
+  EXPECT_TRUE(log.Has("W 激励回调没有待发放的请求，忽略"));
+}
+
+// Each reply names its request by the id the request sent; only the newest request can be
+// settled, once. Anything else pays nothing and writes one warning.
+TEST_F(BridgeTest, ARewardReplyPaysOnlyTheRequestItNamesAndRefusesTheRestWithALine) {
+  TestHost& host = UseTestHost();
+  host.Implement("ShowVideo", 3);
+  struct Case {
+    const char* name;
+    std::vector<std::string> replies;  // sent after requests 1 and 2
+    int firstPaid, secondPaid, secondFailed;
+    std::vector<std::string> lines;  // the kit's lines about the replies
+  };
+  const Case cases[] = {
+      {"the newest id pays", {"2"}, 0, 1, 0, {}},
+      {"a stale id pays nothing",
+       {"1"},
+       0,
+       0,
+       0,
+       {"W 激励回调 1 已过期（最新的请求是 2），不发放奖励"}},
+      {"an id never given out", {"3"}, 0, 0, 0, {"W 激励回调 \"3\" 无法识别（没有这个请求），不发放奖励"}},
+      {"not an id", {"x7"}, 0, 0, 0, {"W 激励回调 \"x7\" 无法识别（没有这个请求），不发放奖励"}},
+      {"a duplicate pays once",
+       {"2", "2"},
+       0,
+       1,
+       0,
+       {"W 激励回调 2 重复（这个请求已经答复过），不发放奖励"}},
+      {"a failure ends the request", {"2:nofill", "2"}, 0, 0, 1,
+       {"I 激励视频 2 没有奖励：nofill", "W 激励回调 2 重复（这个请求已经答复过），不发放奖励"}},
+      {"a failure without an id ends the newest", {":closed"}, 0, 0, 1,
+       {"I 激励视频 2 没有奖励：closed"}},
+      {"a stale failure changes nothing", {"1:closed", "2"}, 0, 1, 0,
+       {"W 激励回调 1 已过期（最新的请求是 2），不发放奖励"}},
+  };
+  for (const Case& c : cases) {
+    QXRewardManager::ResetRequests();
+    int first = 0, second = 0, secondFailed = 0;
+    std::string reason;
+    QXADManager::RequestRewardedVideo([&] { ++first; }, [&](const std::string&) { first += 100; });
+    QXADManager::RequestRewardedVideo([&] { ++second; }, [&](const std::string& why) {
+      ++secondFailed;
+      reason = why;
+    });
+    LogCapture log;
+    for (auto& value : c.replies) {
+      engine_.PostHostMessage("QX_RewardManager", "RewardCallBack", value);
+      engine_.Run(2);
+    }
+    EXPECT_EQ(first, c.firstPaid) << c.name;
+    EXPECT_EQ(second, c.secondPaid) << c.name;
+    EXPECT_EQ(secondFailed, c.secondFailed) << c.name;
+    EXPECT_EQ(log.lines, c.lines) << c.name;
+    if (c.secondFailed) {
+      EXPECT_EQ(reason, c.replies[0].substr(c.replies[0].find(':') + 1)) << c.name;
+    }
+  }
 }
 
 TEST_F(BridgeTest, AFailedVideoRequestLeavesTheCallbackPendingForALateReply) {

@@ -247,13 +247,16 @@ TEST_F(SimTest, TestHostRecordsCallsAndAnswersTheVideoRequest) {
           "--host-reply-after 30 --frames 900 --state");
   ASSERT_EQ(r.status, 0) << Stderr();
   auto j = State(r.out);
-  bool askedForVideo = false;
+  int videos = 0;
   for (auto& call : j["hostCalls"])
     if (call[0] == "ShowVideo") {
-      askedForVideo = true;
-      EXPECT_EQ(call, nlohmann::json({"ShowVideo", "QX_RewardManager", "RewardCallBack", ""}));
+      ++videos;
+      // Each request carries its id, which the test host echoes.
+      EXPECT_EQ(call, nlohmann::json({"ShowVideo", "QX_RewardManager", "RewardCallBack",
+                                      std::to_string(videos)}));
     }
-  EXPECT_TRUE(askedForVideo);
+  EXPECT_GT(videos, 0);
+  EXPECT_EQ(j["rewards"]["refused"], 0);
   EXPECT_EQ(j["reviveShown"], true);
   // The host implements the method, so no failure line is written for it.
   EXPECT_EQ(r.out.find("接口：ShowVideo"), std::string::npos);
@@ -389,11 +392,14 @@ TEST_F(SimTest, ALongAutoplayRunEndsInTheRecordedStateOnEveryProcessor) {
 }  // namespace
 #ifdef RINGFALL_WITH_JAVA
 
-TEST_F(SimTest, WithTheJavaHostThatFillsEveryVideoTheBallRevivesAfterEachFirstFail) {
-  fs::path settings = Write("fill.json", R"({"fillRate": 1, "videoSeconds": 1, "adSeconds": 1})");
-  SimRun r = Sim("--scene game --autoplay lose --host java --host-config " + settings.string() +
-                 " --frames 4000 --pref analyticsFile=1 --state");
-  ASSERT_EQ(r.status, 0) << Stderr();
+// Headless, the Java host keeps time in frames: the same seed and settings give the same host
+// calls, replies and state on every run, and every video played to its end revives the ball.
+TEST_F(SimTest, WithTheJavaHostThatFillsEveryVideoTheRunIsExactAndEachFilledVideoRevives) {
+  const std::string settingsText = R"({"fillRate": 1, "videoSeconds": 1, "adSeconds": 1})";
+  const std::string args = "--scene game --autoplay lose --seed 3 --frames 3000 --host java "
+                           "--pref analyticsFile=1 --state --host-config ";
+  SimRun first = Sim(args + Write("fill.json", settingsText).string());
+  ASSERT_EQ(first.status, 0) << Stderr();
   std::ifstream in(dir_ / "analytics" / "events.jsonl");
   int fails = 0, revives = 0;
   for (std::string line; std::getline(in, line);) {
@@ -402,13 +408,31 @@ TEST_F(SimTest, WithTheJavaHostThatFillsEveryVideoTheBallRevivesAfterEachFirstFa
     fails += j["event"] == "level_fail";
     revives += j["event"] == "revive";
   }
-  const nlohmann::json state = State(r.out);
+  in.close();
+  // The second run starts from a fresh data folder, as the first did.
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  SimRun second = Sim(args + Write("fill.json", settingsText).string());
+  ASSERT_EQ(second.status, 0) << Stderr();
+  EXPECT_EQ(first.out, second.out) << "the same seed and settings give the same run";
+
+  const nlohmann::json state = State(first.out);
   int videos = 0;
   for (auto& call : state["hostCalls"]) videos += call[0] == "ShowVideo";
+  // Videos played to their end: the host's reward replies (a failure reply carries a reason).
+  int completed = 0;
+  bool lastInFlight = false;
+  for (auto& reply : state["hostReplies"])
+    if (reply[1] == "RewardCallBack" && reply[2].get<std::string>().find(':') == std::string::npos) {
+      ++completed;
+      lastInFlight = reply[2] == std::to_string(state["rewards"]["pending"].get<int>());
+    }
   EXPECT_GE(videos, 3);
-  // Every video the host played to its end revived the ball; the run may stop during the last.
-  EXPECT_LE(revives, videos);
-  EXPECT_GE(revives, videos - 1);
+  EXPECT_EQ(state["rewards"]["refused"], 0);
+  EXPECT_EQ(state["rewards"]["failed"], 0);
+  // Every completed video revived the ball, except one whose reply the run's end cut off.
+  EXPECT_EQ(revives, completed - (lastInFlight ? 1 : 0)) << videos << " videos";
+  EXPECT_EQ(state["rewards"]["paid"], revives);
   // Each run fails once, revives, and fails for good: two fails per revive (a last run may be cut
   // short after its first fail).
   EXPECT_GE(2 * revives + 1, fails) << fails << " fails, " << revives << " revives";

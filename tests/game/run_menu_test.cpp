@@ -174,6 +174,29 @@ TEST_F(RunTest, TheTestHostRewardRevivesThroughTheReviveButton) {
   EXPECT_FALSE(menu().reviveBlock->activeSelf());
 }
 
+TEST_F(RunTest, AHostReplyThatTheVideoWillNotPayEndsTheReviveOfferAtOnce) {
+  auto host = std::make_unique<engine::TestHost>();
+  host->Implement("ShowVideo", 3);
+  engine_.SetBridge(std::move(host));
+  Load(0);
+  DropPast(0);
+  Above(1);
+  ball().scoreInRow = 1;
+  Touch(piece(1, "Hazard"));
+  menu().Revive();
+  Frames(10);
+  ASSERT_TRUE(menu().reviveBlock->activeSelf());
+  const float fill = menu().filledImage->fillAmount();
+  engine_.PostHostMessage("QX_RewardManager", "RewardCallBack",
+                          std::to_string(adkit::QXRewardManager::pendingId) + ":nofill");
+  Frames(1);
+  EXPECT_FALSE(menu().reviveBlock->activeSelf()) << "the offer ends without its countdown";
+  Frames(5);
+  EXPECT_EQ(menu().filledImage->fillAmount(), fill) << "the countdown stopped";
+  EXPECT_FALSE(ball().isActive) << "no revive";
+  EXPECT_EQ(adkit::QXRewardManager::tally.failed, 1);
+}
+
 // A seed under which the wheel draws `sector` (the spin's first draw of the random source).
 uint64_t SeedFor(int sector) {
   for (uint64_t seed = 1;; ++seed) {

@@ -94,7 +94,7 @@ class RunTest : public ::testing::Test {
     leaderboard_ = board.get();
     engine_.SetLeaderboard(std::move(board));
     game::mc::score = 0;
-    adkit::QXRewardManager::rewardAction = nullptr;
+    adkit::QXRewardManager::ResetRequests();
     engine_.resources().RegisterTemplate(
         "TestPlatform", [] { return PlatformTemplate("TestPlatform", Kind::Platform); });
     engine_.resources().RegisterTemplate(

@@ -35,7 +35,8 @@ class JavaHost : public ::testing::Test {
  protected:
   JavaHost() {
     std::string error;
-    vm_ = StartDesktopJavaVm(RINGFALL_HOST_JAR, error);
+    // Every JNI call of these tests is checked by the VM; a test fails on any report.
+    vm_ = StartDesktopJavaVm(RINGFALL_HOST_JAR, error, /*checkJni=*/true);
     EXPECT_NE(vm_, nullptr) << error;
     EngineConfig config;
     config.inMemoryPrefs = true;
@@ -43,23 +44,32 @@ class JavaHost : public ::testing::Test {
     engine_ = std::make_unique<Engine>(config);
     engine_->scenes().SetBuildList({{"launcher", [] {}}, {"game", [] {}}});
     engine_->scenes().LoadNow(0);
-    QXRewardManager::rewardAction = nullptr;
+    QXRewardManager::ResetRequests();
   }
   ~JavaHost() override {
     engine_.reset();
     std::filesystem::remove(settings_);
+    EXPECT_THAT(TakeJavaVmWarnings(), ::testing::IsEmpty()) << "the VM's JNI checks found misuse";
   }
 
-  // Starts the reference host with these settings (JSON) as the engine's bridge.
-  JniBridge& Launch(const std::string& settings = "{}") {
-    std::ofstream(settings_) << settings;
+  // Starts the reference host with these settings (JSON) as the engine's bridge, on the real
+  // clock (replies from its threads) or the frame clock (replies when `Frames` advances it).
+  JniBridge& Launch(const std::string& settings = "{}", const std::string& clock = "real") {
+    std::ofstream(settings_, std::ios::trunc) << settings;
     auto bridge = std::make_unique<JniBridge>(vm_, *engine_);
     JniBridge& b = *bridge;
     engine_->SetBridge(std::move(bridge));
     JavaHandle host = b.OpenClass(kHost);
-    b.CallStatic(host, "launch", {settings_.string()});
+    b.CallStatic(host, "launch", {settings_.string(), clock});
     b.Release(host);
     return b;
+  }
+  // One frame, the host's frame clock advanced first as the headless driver does.
+  void Frame() {
+    JavaHandle host = bridge().OpenClass(kHost);
+    bridge().CallStatic(host, "advance", {std::string("0.01666666753590107")});
+    bridge().Release(host);
+    engine_->Frame(kDt);
   }
   JniBridge& bridge() { return static_cast<JniBridge&>(engine_->bridge()); }
   std::string HostText(const std::string& method) {
@@ -74,7 +84,9 @@ class JavaHost : public ::testing::Test {
     for (auto& c : Calls()) out.push_back(c[0]);
     return out;
   }
-  void Frames(int n) { engine_->Run(n, kDt); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
   // Runs frames until `done` holds, giving the host's threads real time to answer.
   bool FramesUntil(const std::function<bool()>& done, int maxFrames = 600) {
     for (int i = 0; i < maxFrames; ++i) {
@@ -131,7 +143,7 @@ TEST_F(JavaHost, EveryHostMethodReachesTheJavaHostWithItsArguments) {
                           "ShowVIVO", "ShowTestTable", "ShowOV", "ShowVideo", "SetEmail",
                           "SetMoreGame", "SetPolicy", "MoreGame", "Policy", "CleanPackageData"));
   nlohmann::json calls = Calls();
-  EXPECT_EQ(calls[16], nlohmann::json({"ShowVideo", "QX_RewardManager", "RewardCallBack", ""}));
+  EXPECT_EQ(calls[16], nlohmann::json({"ShowVideo", "QX_RewardManager", "RewardCallBack", "1"}));
   EXPECT_EQ(calls[17], nlohmann::json({"SetEmail", "QX_EmailManager", "setEmail", "1234567890"}));
   EXPECT_EQ(bridge().liveLocalReferences(), 0);
 }
@@ -248,6 +260,56 @@ TEST_F(JavaHost, AVideoPlayedToItsEndRewardsAfterTheCoverAndOneClosedEarlyDoesNo
   EXPECT_FALSE(engine_->covered());
   Settle();
   EXPECT_EQ(rewarded, 1) << "a video closed early gives no reward";
+  EXPECT_EQ(QXRewardManager::tally.failed, 1) << "the host said so: \"2:closed\"";
+}
+
+// On the frame clock the host has no threads: its replies fall due on the frame time it is
+// given, so a run is the same frame for frame every time.
+TEST_F(JavaHost, OnTheFrameClockALateRewardForAReplacedRequestIsRefusedAndTheNewestPays) {
+  // Every video fills at once and its reward comes 6 s (360 frames) after it was asked for.
+  Launch(R"({"videoSeconds": 0, "replyDelayMs": 6000})", "frames");
+  LogCapture log;
+  int first = 0, second = 0;
+  QXADManager::ShowVideo = [&] { ++first; };
+  Frames(100);
+  QXADManager::ShowVideo = [&] { ++second; };  // the first request is replaced
+  const int64_t asked = engine_->clock().frameCount;
+  Frames(259);
+  EXPECT_FALSE(log.Has("激励回调")) << "no reply before its 6 s";
+  Frames(2);
+  EXPECT_EQ(first, 0) << "a reward for a replaced request pays nothing";
+  EXPECT_TRUE(log.Has("W 激励回调 1 已过期（最新的请求是 2），不发放奖励"));
+  Frames(98);
+  EXPECT_EQ(second, 0);
+  Frame();
+  EXPECT_EQ(second, 1) << "6 s of frames after the request";
+  EXPECT_EQ(engine_->clock().frameCount, asked + 360);
+  EXPECT_EQ(QXRewardManager::tally.refused, 1);
+  EXPECT_THAT(nlohmann::json::parse(HostText("repliesJson")),
+              ElementsAre(nlohmann::json({"QX_RewardManager", "RewardCallBack", "1"}),
+                          nlohmann::json({"QX_RewardManager", "RewardCallBack", "2"})));
+}
+
+TEST_F(JavaHost, AVideoThatWillNotPayIsAnsweredWithItsReasonAndEndsTheRequestAtOnce) {
+  struct Case {
+    std::string settings, reason;
+  };
+  const Case cases[] = {
+      {R"({"fillRate": 0})", "nofill"},
+      {R"({"videoSeconds": -1})", "failed"},  // never ends: the engine's 2 s limit closes it
+  };
+  for (const Case& c : cases) {
+    Launch(c.settings, "frames");
+    QXRewardManager::ResetRequests();
+    int rewarded = 0;
+    std::string reason;
+    QXADManager::RequestRewardedVideo([&] { ++rewarded; },
+                                      [&](const std::string& why) { reason = why; });
+    for (int i = 0; i < 200 && reason.empty(); ++i) Frame();
+    EXPECT_EQ(reason, c.reason) << c.settings;
+    EXPECT_EQ(rewarded, 0) << c.settings;
+    EXPECT_EQ(QXRewardManager::pendingId, 0) << c.settings;
+  }
 }
 
 TEST_F(JavaHost, ARewardArrivingWhileCoveredIsDeliveredAfterTheCoverCloses) {
@@ -268,7 +330,7 @@ TEST_F(JavaHost, ARewardArrivingWhileCoveredIsDeliveredAfterTheCoverCloses) {
   EXPECT_FALSE(engine_->covered());
 }
 
-TEST_F(JavaHost, CoversPauseGameTimeAndSoundAndACoverLeftUpIsClosedWithAWarning) {
+TEST_F(JavaHost, CoversPauseGameTimeAndAllSoundAndACoverLeftUpIsClosedWithAWarning) {
   Launch(R"({"adSeconds": -1})");
   auto* speaker = GameObject::Create("speaker");
   Tone tone;
@@ -295,7 +357,9 @@ TEST_F(JavaHost, CoversPauseGameTimeAndSoundAndACoverLeftUpIsClosedWithAWarning)
   EXPECT_EQ(engine_->clock().time, time) << "game time stands still under a cover";
   EXPECT_EQ(sound->time(), at) << "game sound holds";
   EXPECT_FALSE(sound->isAdvancing());
-  EXPECT_GT(music->time(), musicAt) << "a source that ignores the listener pause plays on";
+  EXPECT_EQ(music->time(), musicAt) << "music holds too, though it ignores the listener pause";
+  EXPECT_FALSE(music->isAdvancing());
+  EXPECT_TRUE(music->isPlaying()) << "held, not stopped";
   Frames(70);  // the limit is 2 s
   EXPECT_FALSE(engine_->covered());
   EXPECT_TRUE(
@@ -303,6 +367,7 @@ TEST_F(JavaHost, CoversPauseGameTimeAndSoundAndACoverLeftUpIsClosedWithAWarning)
   Frames(2);
   EXPECT_GT(engine_->clock().time, time);
   EXPECT_GT(sound->time(), at);
+  EXPECT_GT(music->time(), musicAt) << "music goes on where it stood";
 }
 
 TEST_F(JavaHost, TenThousandHostCallsLeaveNoLocalReferenceBehind) {
@@ -323,7 +388,8 @@ TEST_F(JavaHost, TenThousandHostCallsLeaveNoLocalReferenceBehind) {
 
 TEST_F(JavaHost, TheCallRecordKeepsTheLatestTenThousandCalls) {
   // A long session must not fill the host's heap with its record; the latest calls stay listed.
-  Launch(R"({"fillRate": 0})");
+  // (On the frame clock, so that the "nofill" answers wait instead of starting a thread each.)
+  Launch(R"({"fillRate": 0})", "frames");
   for (int i = 0; i <= 10000; ++i)
     QXADManager::ShowAD("ShowVideo", "QX_RewardManager", "RewardCallBack", std::to_string(i));
   const nlohmann::json calls = Calls();
@@ -332,15 +398,41 @@ TEST_F(JavaHost, TheCallRecordKeepsTheLatestTenThousandCalls) {
   EXPECT_EQ(calls.back()[3], "10000");
 }
 
-TEST_F(JavaHost, ABadSettingsFileIsAnErrorThatNamesIt) {
-  std::ofstream(settings_) << R"({"fillRate": 2})";
+TEST_F(JavaHost, ABadSettingsFileIsAnErrorThatNamesTheFileAndTheFault) {
+  struct Case {
+    std::string text, fault;  // fault: empty when the file is good
+  };
+  const std::string deep = std::string(17, '[') + std::string(17, ']');
+  const std::string deepEnough = std::string(15, '[') + std::string(15, ']');
+  const Case cases[] = {
+      {R"({"fillRate": 2})", "fillRate"},
+      {R"({"seed": 1.5})", "seed: 1.5 is not a whole number"},
+      {R"({"replyDelayMs": 2.5})", "replyDelayMs: 2.5 is not a whole number"},
+      {R"({"seed": 3, "seed": 4})", "duplicate key \"seed\""},
+      {R"({"answers": {"SetPolicy": "1", "SetPolicy": "-1"}})", "duplicate key \"SetPolicy\""},
+      {R"({"answers": )" + deep + "}", "nesting deeper than 16 levels"},
+      {R"({"fillRate": 01})", "bad number"},
+      {R"({"fillRate": .5})", "bad number"},
+      {R"({"answers": {"SetPolicy": "\q"}})", "unknown escape"},
+      {R"({"bad": )" + std::string(70000, ' ') + "1}", "larger than 65536 bytes"},
+      {"\xEF\xBB\xBF{\"seed\": 7, \"replyDelayMs\": 2e3}", ""},
+      {R"({"methods": [], "x": )" + deepEnough + "}", "unknown setting \"x\""},
+  };
   auto bridge = std::make_unique<JniBridge>(vm_, *engine_);
   JavaHandle host = bridge->OpenClass(kHost);
-  try {
-    bridge->CallStatic(host, "launch", {settings_.string()});
-    ADD_FAILURE() << "a fill rate of 2 was taken";
-  } catch (const BridgeError& e) {
-    EXPECT_THAT(e.what(), ::testing::HasSubstr("fillRate"));
+  for (const Case& c : cases) {
+    std::ofstream(settings_, std::ios::trunc) << c.text;
+    try {
+      bridge->CallStatic(host, "launch", {settings_.string()});
+      EXPECT_EQ(c.fault, "") << c.text.substr(0, 60) << " was taken";
+    } catch (const BridgeError& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("host settings " + settings_.string() + ": "))
+          << c.text.substr(0, 60);
+      if (c.fault.empty())
+        ADD_FAILURE() << c.text.substr(0, 60) << ": " << e.what();
+      else
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(c.fault)) << c.text.substr(0, 60);
+    }
   }
   bridge->Release(host);
 }

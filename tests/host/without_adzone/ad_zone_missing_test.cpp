@@ -16,7 +16,7 @@ namespace {
 
 TEST(JavaHostWithoutAdZone, TheInitializerStopsAfterTwoLinesWithTheJavaError) {
   std::string error;
-  JavaVM_* vm = StartDesktopJavaVm(RINGFALL_HOST_JAR_WITHOUT_ADZONE, error);
+  JavaVM_* vm = StartDesktopJavaVm(RINGFALL_HOST_JAR_WITHOUT_ADZONE, error, /*checkJni=*/true);
   ASSERT_NE(vm, nullptr) << error;
   EngineConfig config;
   config.inMemoryPrefs = true;
@@ -41,6 +41,7 @@ TEST(JavaHostWithoutAdZone, TheInitializerStopsAfterTwoLinesWithTheJavaError) {
   EXPECT_EQ(bridge.liveLocalReferences(), 1) << "only the test's own class handle";
   EXPECT_EQ(bridge.CallStaticText(host, "callsJson"), "[]");
   bridge.Release(host);
+  EXPECT_THAT(TakeJavaVmWarnings(), ::testing::IsEmpty()) << "the VM's JNI checks found misuse";
 }
 
 }  // namespace

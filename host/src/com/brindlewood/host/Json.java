@@ -1,15 +1,25 @@
-// A small JSON reader for the host settings: objects, arrays, strings, numbers, booleans and
-// null, into maps, lists, strings, doubles and booleans. Anything else is an error naming where.
+// A small, strict JSON reader for the host settings: objects, arrays, strings, numbers, booleans
+// and null, into maps, lists, strings, doubles and booleans. Anything else (a duplicate key, a
+// number outside JSON's grammar, an unknown escape, nesting deeper than MAX_DEPTH) is an error
+// naming where. A UTF-8 byte-order mark before the value is skipped.
 package com.brindlewood.host;
 
 import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.regex.Pattern;
 
 final class Json {
+  /** Objects and arrays nest at most this deep; settings need two levels. */
+  static final int MAX_DEPTH = 16;
+
+  private static final Pattern NUMBER =
+      Pattern.compile("-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?");
+
   private final String text;
   private int at;
+  private int depth;
 
   private Json(String text) {
     this.text = text;
@@ -17,6 +27,7 @@ final class Json {
 
   static Object parse(String text) {
     Json reader = new Json(text);
+    if (text.startsWith("\uFEFF")) reader.at = 1;
     Object value = reader.value();
     reader.space();
     if (reader.at != text.length()) throw reader.error("unexpected text after the value");
@@ -62,8 +73,13 @@ final class Json {
     space();
     if (at >= text.length()) throw error("missing value");
     char c = text.charAt(at);
-    if (c == '{') return object();
-    if (c == '[') return array();
+    if (c == '{' || c == '[') {
+      if (depth == MAX_DEPTH) throw error("nesting deeper than " + MAX_DEPTH + " levels");
+      ++depth;
+      Object nested = c == '{' ? object() : array();
+      --depth;
+      return nested;
+    }
     if (c == '"') return string();
     if (text.startsWith("true", at)) {
       at += 4;
@@ -91,7 +107,12 @@ final class Json {
     while (true) {
       space();
       if (at >= text.length() || text.charAt(at) != '"') throw error("expected a key");
+      final int keyAt = at;
       String key = string();
+      if (out.containsKey(key)) {
+        at = keyAt;
+        throw error("duplicate key \"" + key + "\"");
+      }
       space();
       if (at >= text.length() || text.charAt(at) != ':') throw error("expected ':'");
       ++at;
@@ -152,14 +173,19 @@ final class Json {
         case 'f': out.append('\f'); break;
         case 'u':
           if (at + 4 > text.length()) throw error("short \\u escape");
-          try {
-            out.append((char) Integer.parseInt(text.substring(at, at + 4), 16));
-          } catch (NumberFormatException ex) {
-            throw error("bad \\u escape");
+          int unit = 0;
+          for (int k = 0; k < 4; ++k) {
+            int digit = Character.digit(text.charAt(at + k), 16);
+            if (digit < 0) throw error("bad \\u escape");
+            unit = unit * 16 + digit;
           }
+          out.append((char) unit);
           at += 4;
           break;
-        default: out.append(e);
+        case '"': case '\\': case '/': out.append(e); break;
+        default:
+          at -= 2;
+          throw error("unknown escape \\" + e);
       }
     }
     throw error("unterminated string");
@@ -169,6 +195,10 @@ final class Json {
     int start = at;
     while (at < text.length() && "+-0123456789.eE".indexOf(text.charAt(at)) >= 0) ++at;
     if (start == at) throw error("unexpected character");
+    if (!NUMBER.matcher(text.substring(start, at)).matches()) {
+      at = start;
+      throw error("bad number");
+    }
     try {
       double d = Double.parseDouble(text.substring(start, at));
       if (Double.isNaN(d) || Double.isInfinite(d)) throw error("number out of range");

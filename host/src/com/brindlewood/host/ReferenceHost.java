@@ -1,8 +1,9 @@
 // The reference Android host: an activity with every advertisement and service method the kit
 // calls, a record of the calls it received, simulated advertisements that cover the game, and
-// replies sent from its own threads. Its settings (a small JSON file) choose which methods exist,
-// how often an advertisement fills, how long it runs, what the services answer and how replies
-// come back, so that an integrator can try every branch of the kit.
+// replies sent from its own threads, or, on the frame clock of a headless run, at fixed points of
+// the engine's frames. Its settings (a small JSON file) choose which methods exist, how often an
+// advertisement fills, how long it runs, what the services answer and how replies come back, so
+// that an integrator can try every branch of the kit.
 package com.brindlewood.host;
 
 import com.brindlewood.engine.PlayerActivity;
@@ -17,6 +18,7 @@ import java.util.HashMap;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Map;
+import java.util.PriorityQueue;
 import java.util.Random;
 import java.util.Set;
 
@@ -51,31 +53,75 @@ public class ReferenceHost extends PlayerActivity {
           "ShowVideo", "SetEmail", "SetMoreGame", "SetPolicy", "MoreGame", "Policy",
           "CleanPackageData");
 
+  /** The largest settings file read (a settings file is a few hundred bytes). */
+  static final long MAX_SETTINGS_BYTES = 64 * 1024;
+
   /** The record keeps this many of the latest calls, so a long session cannot fill the heap. */
   static final int RECORD_LIMIT = 10000;
 
   private static final ArrayDeque<List<String>> calls = new ArrayDeque<>();
+  /** The replies sent, [object, operation, value], oldest first (the latest RECORD_LIMIT). */
+  private static final ArrayDeque<List<String>> replies = new ArrayDeque<>();
+
+  /** Work the frame clock runs when its time comes; equal times run in the order scheduled. */
+  private static final class Timer implements Comparable<Timer> {
+    final double due;
+    final long order;
+    final Runnable work;
+
+    Timer(double due, long order, Runnable work) {
+      this.due = due;
+      this.order = order;
+      this.work = work;
+    }
+
+    @Override
+    public int compareTo(Timer o) {
+      return due != o.due ? Double.compare(due, o.due) : Long.compare(order, o.order);
+    }
+  }
 
   private final Settings settings;
   private final Random random;
   private final Map<Integer, String[]> pendingRewards = new HashMap<>();
+  /**
+   * On the frame clock the host has no threads of its own: its time is the frame time the driver
+   * hands to {@link #advance}, and every reply is sent on the engine's main thread when it falls
+   * due, so the same settings give the same replies at the same frames on every run.
+   */
+  private final boolean frameClock;
+  private double clockSeconds;
+  private long timerOrder;
+  private final PriorityQueue<Timer> timers = new PriorityQueue<>();
 
-  ReferenceHost(Settings settings) {
+  ReferenceHost(Settings settings, boolean frameClock) {
     this.settings = settings;
     this.random = new Random(settings.seed);
+    this.frameClock = frameClock;
   }
 
   // ----- Start and records -----
 
+  /** {@link #launch(String, String)} on the real clock. */
+  public static void launch(String settingsPath) {
+    launch(settingsPath, "real");
+  }
+
   /**
    * Starts a host from the settings file {@code settingsPath} (empty: the defaults) and makes it
-   * the current activity. Forgets the calls of an earlier host. A bad file is an
-   * IllegalArgumentException that names it and the fault.
+   * the current activity. Forgets the calls and replies of an earlier host. {@code clock} is
+   * "real" (replies from threads of the host, delays in real time) or "frames" (no threads; time
+   * advances only through {@link #advance}). A bad file is an IllegalArgumentException that
+   * names it and the fault.
    */
-  public static void launch(String settingsPath) {
+  public static void launch(String settingsPath, String clock) {
+    if (!"real".equals(clock) && !"frames".equals(clock))
+      throw new IllegalArgumentException("host clock \"" + clock + "\": expected real or frames");
     Settings settings = new Settings();
     if (settingsPath != null && !settingsPath.isEmpty()) {
       try {
+        if (Files.size(Paths.get(settingsPath)) > MAX_SETTINGS_BYTES)
+          throw new IllegalArgumentException("larger than " + MAX_SETTINGS_BYTES + " bytes");
         String text = new String(Files.readAllBytes(Paths.get(settingsPath)), StandardCharsets.UTF_8);
         settings = read(Json.parse(text));
       } catch (IOException e) {
@@ -86,8 +132,41 @@ public class ReferenceHost extends PlayerActivity {
     }
     synchronized (calls) {
       calls.clear();
+      replies.clear();
     }
-    currentActivity = new ReferenceHost(settings);
+    currentActivity = new ReferenceHost(settings, "frames".equals(clock));
+  }
+
+  /**
+   * Advances the frame clock of the current host by {@code seconds} (a decimal text) and sends
+   * the replies that fall due; the driver calls it on the engine's main thread before each
+   * frame. Does nothing for a host on the real clock.
+   */
+  public static void advance(String seconds) {
+    PlayerActivity activity = currentActivity;
+    if (!(activity instanceof ReferenceHost)) return;
+    ReferenceHost host = (ReferenceHost) activity;
+    if (!host.frameClock) return;
+    double step = Double.parseDouble(seconds);
+    if (!(step >= 0) || Double.isInfinite(step))
+      throw new IllegalArgumentException("advance: " + seconds + " is not a frame time");
+    host.clockSeconds += step;
+    while (true) {
+      Timer next;
+      synchronized (host.timers) {
+        next = host.timers.peek();
+        if (next == null || next.due > host.clockSeconds) return;
+        host.timers.poll();
+      }
+      next.work.run();
+    }
+  }
+
+  /** The replies sent since the launch, oldest first, as a JSON array of [object, operation, value]. */
+  public static String repliesJson() {
+    synchronized (calls) {
+      return Json.arrays(new ArrayList<>(replies));
+    }
   }
 
   /**
@@ -142,12 +221,19 @@ public class ReferenceHost extends PlayerActivity {
   // ----- Rewarded video -----
 
   /**
-   * Plays a rewarded video; once it has played to its end, sends (object, operation, value) back
-   * from a host thread. No fill, a video closed early or one the engine had to close sends nothing.
+   * Plays a rewarded video; once it has played to its end, sends (object, operation, value) back,
+   * the value being the request's id as the kit sent it. A video that will not pay is answered
+   * too, with the value followed by ":nofill" (no advertisement available), ":closed" (the
+   * player closed it early) or ":failed" (it could not be shown: the engine closed it). A kit
+   * that sends no id (an empty value) gets no failure replies, since it would take any reply for
+   * a reward.
    */
   public void ShowVideo(String object, String operation, String value) {
     enter("ShowVideo", object, operation, value);
-    if (!fills()) return;
+    if (!fills()) {
+      fail(object, operation, value, "nofill");
+      return;
+    }
     String[] reply = {object, operation, value};
     if (settings.videoSeconds == 0) {
       send(reply);
@@ -165,7 +251,13 @@ public class ReferenceHost extends PlayerActivity {
     synchronized (pendingRewards) {
       reply = pendingRewards.remove(id);
     }
-    if (reply != null && "ended".equals(outcome)) send(reply);
+    if (reply == null) return;
+    if ("ended".equals(outcome)) send(reply);
+    else fail(reply[0], reply[1], reply[2], "closed".equals(outcome) ? "closed" : "failed");
+  }
+
+  private void fail(String object, String operation, String value, String reason) {
+    if (value != null && !value.isEmpty()) send(new String[] {object, operation, value + ":" + reason});
   }
 
   // ----- Service methods -----
@@ -219,16 +311,31 @@ public class ReferenceHost extends PlayerActivity {
   private void send(String[] reply) {
     final long delay = settings.replyDelayMs;
     final int times = settings.duplicateReply ? 2 : 1;
+    if (frameClock) {
+      synchronized (timers) {
+        for (int i = 0; i < times; ++i)
+          timers.add(new Timer(clockSeconds + delay / 1000.0, timerOrder++, () -> reply(reply)));
+      }
+      return;
+    }
     Thread thread = new Thread(() -> {
       try {
         if (delay > 0) Thread.sleep(delay);
       } catch (InterruptedException e) {
         return;
       }
-      for (int i = 0; i < times; ++i) SendMessage(reply[0], reply[1], reply[2]);
+      for (int i = 0; i < times; ++i) reply(reply);
     }, "host-reply");
     thread.setDaemon(true);
     thread.start();
+  }
+
+  private static void reply(String[] reply) {
+    synchronized (calls) {
+      if (replies.size() == RECORD_LIMIT) replies.removeFirst();
+      replies.addLast(Arrays.asList(reply[0], reply[1], reply[2]));
+    }
+    SendMessage(reply[0], reply[1], reply[2]);
   }
 
   // ----- Settings file -----
@@ -243,10 +350,10 @@ public class ReferenceHost extends PlayerActivity {
         case "methods": s.methods = names(key, v); break;
         case "throwing": s.throwing = names(key, v); break;
         case "fillRate": s.fillRate = range(key, v, 0, 1); break;
-        case "seed": s.seed = (long) range(key, v, -9e15, 9e15); break;
+        case "seed": s.seed = integer(key, v, -9e15, 9e15); break;
         case "adSeconds": s.adSeconds = range(key, v, -1, 3600); break;
         case "videoSeconds": s.videoSeconds = range(key, v, -1, 3600); break;
-        case "replyDelayMs": s.replyDelayMs = (long) range(key, v, 0, 600000); break;
+        case "replyDelayMs": s.replyDelayMs = integer(key, v, 0, 600000); break;
         case "duplicateReply":
           if (!(v instanceof Boolean)) throw new IllegalArgumentException(key + ": expected true or false");
           s.duplicateReply = (Boolean) v;
@@ -277,6 +384,13 @@ public class ReferenceHost extends PlayerActivity {
       out.add((String) o);
     }
     return out;
+  }
+
+  // A whole number in [min, max]; 2.5 is refused rather than cut to 2.
+  private static long integer(String key, Object v, double min, double max) {
+    double d = range(key, v, min, max);
+    if (d != Math.rint(d)) throw new IllegalArgumentException(key + ": " + d + " is not a whole number");
+    return (long) d;
   }
 
   private static double range(String key, Object v, double min, double max) {
