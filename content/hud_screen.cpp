@@ -3,6 +3,7 @@
 #include "content/kit_art.h"
 #include "content/run_parts.h"
 #include "content/run_screens.h"
+#include "content/smash_flash.h"
 #include "engine/anim/animator.h"
 #include "engine/core/store.h"
 #include "engine/ui/canvas.h"
@@ -74,6 +75,13 @@ void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   menu->blimAnimator->SetEnabled(false);
   GameObject* grow = GameObject::Create("PsGrow");
   menu->psGrow = Burst(grow, kWhite, kTeal, 8, 0.05f, 0.012f, 0.4f);
+}
+
+void BuildSmashFlash(GameObject* canvasObject) {
+  GameObject* flash = Node("SmashFlash", canvasObject, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+  ui::Image* image = AddImage(flash, Color{1, 1, 1, 0}, nullptr, false);
+  image->SetEnabled(false);
+  flash->AddComponent<SmashFlash>([&](SmashFlash& f) { f.image = image; });
 }
 
 }  // namespace content::run

@@ -6,6 +6,7 @@
 
 #include "content/content.h"
 #include "content/run_parts.h"
+#include "content/ride_with_camera.h"
 #include "content/run_screens.h"
 #include "engine/anim/animator.h"
 #include "engine/core/resources.h"
@@ -71,17 +72,21 @@ void BuildRunContent(engine::GameObject* ball) {
   m->startDrag = 0.f;
   m->finalDrag = 0.5f;
 
-  // ----- Decorations bought in the shop: ornaments around the top of the column -----
+  // ----- Decorations bought in the shop: ornaments floating at the sides of the view -----
+  // They ride with the camera (which only moves), in front of the rings and beside the column,
+  // so a bought one stays in plain sight for the whole level.
   GameObject* decor = GameObject::Create("Decorations");
-  static const Color decorColors[4] = {kGold, kTeal, kPink, Color::Hex(0x6C5CE7)};
+  decor->AddComponent<RideWithCamera>();
+  static const Color decorColors[4] = {kGold, kPink, Color::Hex(0x6C5CE7), Color::Hex(0x00B894)};
+  // Camera space: x right, y up, z ahead: left and right of the column around the ball's height.
+  static const Vec3 decorPlaces[4] = {
+      {-5.9f, 4.4f, 25.f}, {5.9f, 4.4f, 25.f}, {-5.9f, 1.8f, 25.f}, {5.9f, 1.8f, 25.f}};
   for (int k = 0; k < 4; ++k) {
-    const float a = static_cast<float>(k) * 90.f + 45.f;
     GameObject* o =
         MeshObject("Decoration" + std::to_string(k), &decor->transform(),
-                   BoxMesh("ornament", {0.9f, 0.9f, 0.9f}), Mat("ornament", decorColors[k]));
-    const float rad = a * std::numbers::pi_v<float> / 180.f;
-    o->transform().SetLocalPosition(
-        {std::sin(rad) * 16.f, 8.f + 3.f * static_cast<float>(k % 2), std::cos(rad) * 16.f});
+                   BoxMesh("ornament", {0.62f, 0.62f, 0.62f}), Mat("ornament", decorColors[k]));
+    o->transform().SetLocalPosition(decorPlaces[k]);
+    o->transform().SetLocalEulerAngles({35.f, 45.f, 0.f});
     auto appear = ScalePulse("appear", 0.4f, {0.f, 0.25f, 0.4f},
                              {{0.1f, 0.1f, 0.1f}, {1.3f, 1.3f, 1.3f}, {1, 1, 1}});
     o->AddComponent<engine::Animator>(
@@ -113,6 +118,8 @@ void BuildRunContent(engine::GameObject* ball) {
   menu->prizeSound = Sound(sounds, PrizeClip());
 
   BuildHud(canvasObject, m, menu);
+  BuildSmashFlash(canvasObject);
+  BuildDragHint(canvasObject);
   BuildStartMenu(canvasObject, m, menu);
   BuildRestartMenu(canvasObject, m, menu);
   BuildWinMenu(canvasObject, m, menu);

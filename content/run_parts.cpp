@@ -100,6 +100,25 @@ const ui::SpriteRef& VideoIcon() {
   return s;
 }
 
+const ui::SpriteRef& HandIcon() {
+  static ui::SpriteRef s = PaintedSprite("run_hand_icon", 96, 128, [](float x, float y) {
+    const float finger = RoundRectDistance(x, y, 30.f, 48.f, 50.f, 124.f, 10.f);
+    const float palm = RoundRectDistance(x, y, 22.f, 4.f, 82.f, 74.f, 18.f);
+    // The folded fingers' knuckles along the top of the palm, and the thumb at its left.
+    const float knuckles = RoundRectDistance(x, y, 48.f, 50.f, 84.f, 84.f, 10.f);
+    const float thumb = PolygonDistance(x, y, {{6.f, 52.f}, {18.f, 40.f}, {34.f, 52.f}, {24.f, 64.f}});
+    return 0.5f - std::min({finger, palm, knuckles, thumb});
+  });
+  return s;
+}
+
+const ui::SpriteRef& ArrowIcon() {
+  static ui::SpriteRef s = PaintedSprite("run_arrow_icon", 48, 64, [](float x, float y) {
+    return 0.5f - PolygonDistance(x, y, {{6.f, 4.f}, {44.f, 32.f}, {6.f, 60.f}});
+  });
+  return s;
+}
+
 const ui::SpriteRef& CoinIcon() {
   static ui::SpriteRef s = PaintedSprite("run_coin_icon", 64, 64, [](float x, float y) {
     const float r = std::sqrt((x - 32.f) * (x - 32.f) + (y - 32.f) * (y - 32.f));

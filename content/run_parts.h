@@ -43,6 +43,10 @@ const ui::SpriteRef& Disc();
 // The rewarded-video mark: a white camera body with a play triangle cut out of it (the button's
 // colour shows through) and the camera's lens wedge at its right.
 const ui::SpriteRef& VideoIcon();
+// A white pointing hand (index finger up), for the drag hint.
+const ui::SpriteRef& HandIcon();
+// A white arrow head pointing right.
+const ui::SpriteRef& ArrowIcon();
 // A white coin mark: a ring around a disc, for prices.
 const ui::SpriteRef& CoinIcon();
 // A vertical shade, white, clear at the top and fully opaque at the bottom; tinted by the image's

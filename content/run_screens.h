@@ -20,6 +20,10 @@ void BuildStartMenu(engine::GameObject* canvasObject, game::mc* m, game::UI* men
 void BuildRestartMenu(engine::GameObject* canvasObject, game::mc* m, game::UI* menu);
 /// The win menu ("WinMenu") with the level-passed text.
 void BuildWinMenu(engine::GameObject* canvasObject, game::mc* m, game::UI* menu);
+/// The first-run drag hint ("DragHint") over the column.
+void BuildDragHint(engine::GameObject* canvasObject);
+/// The flash over the run on a smash and on the finish ("SmashFlash"), above the labels.
+void BuildSmashFlash(engine::GameObject* canvasObject);
 /// The wheel of fortune ("SpinWheel"): sectors, pointer, spin button and prize panel.
 void BuildWheelScreen(engine::GameObject* canvasObject, game::mc* m, game::UI* menu);
 

@@ -14,21 +14,24 @@ namespace run {
 namespace {
 
 GameObject* PlusTemplate(const char* name, const std::string& text, int fontSize, Color c, Vec2 pos,
-                         int stack, Vec2 besideBall) {
+                         int stack, int follows, Vec2 besideBall) {
   GameObject* root = GameObject::CreateTemplate(name);
   root->SetLayer(engine::kUILayer);
   Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {400, 140});
-  // Shown beside the ball, stacked on streaks, hidden under menus.
+  // One combo label beside the ball (each pop-up replaces the last), hidden under menus.
+  constexpr float kRise = 60.f;
   root->AddComponent<PopUpPlacer>([&](PopUpPlacer& p) {
     p.stack = stack;
+    p.follows = follows;
     p.offset = besideBall;
+    p.rise = kRise;
   });
   GameObject* label = Node("Text", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   AddText(label, text, fontSize, c);
-  // Floats up and fades over 0.9 s.
+  // Pops in, floats up a little and fades over 0.9 s.
   auto clip = std::make_shared<engine::AnimationClip>("plus", 0.9f, false);
   clip->AddVectorTrack(engine::AnimatedProperty::LocalPosition, {0.f, 0.9f},
-                       {{0, 0, 0}, {0, 160, 0}}, "Text");
+                       {{0, 0, 0}, {0, kRise, 0}}, "Text");
   clip->AddAlphaTrack({0.f, 0.5f, 0.9f}, {1.f, 1.f, 0.f}, "Text");
   clip->AddVectorTrack(engine::AnimatedProperty::LocalScale, {0.f, 0.12f, 0.25f},
                        {{0.6f, 0.6f, 1}, {1.2f, 1.2f, 1}, {1, 1, 1}}, "Text");
@@ -83,10 +86,11 @@ void RegisterRunTemplates(engine::Engine& engine) {
   using namespace run;
   auto& res = engine.resources();
   res.RegisterTemplate("PlusPopup", [] {
-    return PlusTemplate("PlusPopup", "+1", 90, kWhite, {0, -420}, 0, {170.f, 30.f});
+    return PlusTemplate("PlusPopup", "+1", 90, kWhite, {0, -420}, 0, -1, {170.f, 30.f});
   });
   res.RegisterTemplate("PlusAwesome", [] {
-    return PlusTemplate("PlusAwesome", "太棒了!", 80, kGold, {0, -280}, 1, {0.f, 190.f});
+    // The praise goes with the points, as the combo label's second line.
+    return PlusTemplate("PlusAwesome", "太棒了!", 72, kGold, {0, -280}, 1, 0, {0.f, -150.f});
   });
   for (int k = 0; k < 3; ++k)
     res.RegisterTemplate("Decal" + std::to_string(k), [k] { return DecalTemplate(k); });

@@ -17,7 +17,7 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   GameObject* play = Node("PlayButton", mainMenu, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   AddImage(play, Color{0, 0, 0, 0}, nullptr, true);
   AddButton(play, menu, "Play");
-  GameObject* hint = Node("TapToPlay", mainMenu, {0.5f, 0.f}, {0.5f, 0.f}, {0, 520}, {900, 120});
+  GameObject* hint = Node("TapToPlay", mainMenu, {0.5f, 0.f}, {0.5f, 0.f}, {0, 470}, {900, 110});
   AddText(hint, "点击开始", 72);
 
   // The left column of round buttons starts below the level disc at the progress bar's end; the
@@ -62,10 +62,20 @@ void BuildStartMenu(GameObject* canvasObject, game::mc* m, game::UI* menu) {
       [&](engine::Animator& a) { a.AddState("Base Layer.comingSoon", soon); });
   RoundButton("WheelButton", mainMenu, {1, 1}, {-100, -380}, 110, kGold, "☸", 64, menu,
               "WheelofFortune");
-  GameObject* levelUp = WideButton("LevelUpButton", mainMenu, {0.5f, 0.f}, {0, 320}, {420, 110},
+  // The level-up purchase says what it buys (a new ornament, with a small one of its own) and
+  // what it costs, behind a coin mark. It stands between the start prompt and the drag hint,
+  // over the open column and above the bottom edge, where the kit's panels come up.
+  GameObject* levelUp = WideButton("LevelUpButton", mainMenu, {0.5f, 0.f}, {0, 640}, {640, 130},
                                    kGold, "", 48, m, "LevelUp");
-  GameObject* priceObject = Node("LevelUpText", levelUp, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-  m->levelUpText = AddText(priceObject, "100", 52, kDark);
+  GameObject* ornament = Node("LevelUpOrnament", levelUp, {0, 0.5f}, {0, 0.5f}, {75, 0}, {56, 56});
+  ornament->transform().SetLocalEulerAngles({0.f, 0.f, 45.f});
+  AddImage(ornament, Color::Hex(0x6C5CE7), nullptr, false);
+  GameObject* what = Node("LevelUpCaption", levelUp, {0, 0.5f}, {0, 0.5f}, {240, 0}, {250, 90});
+  AddText(what, "解锁装饰", 50, kDark);
+  GameObject* coin = Node("LevelUpCoin", levelUp, {1, 0.5f}, {1, 0.5f}, {-205, 0}, {64, 64});
+  AddImage(coin, Color::Hex(0xB7791F), CoinIcon(), false);
+  GameObject* priceObject = Node("LevelUpText", levelUp, {1, 0.5f}, {1, 0.5f}, {-95, 0}, {140, 90});
+  m->levelUpText = AddText(priceObject, "100", 54, kDark, ui::TextAnchor::MiddleLeft);
   m->AnimatedButton = levelUp;
   levelUp->SetActive(false);
 }

@@ -10,6 +10,7 @@
 
 #include "content/content.h"
 #include "content/kit_art.h"
+#include "content/smash_flash.h"
 #include "engine/core/mesh.h"
 #include "engine/core/screen.h"
 #include "engine/physics/collider.h"
@@ -140,6 +141,89 @@ TEST_F(HudLayout, TheFailScreenKeepsTheBallInViewAndItsButtonsApart) {
   const Rect iconRect = rectOf("VideoIcon"), label = rectOf("ReviveLabel");
   EXPECT_FALSE(Overlap(iconRect, label)) << "the icon beside the label";
   EXPECT_TRUE(iconRect.x >= revive.x && iconRect.x + iconRect.width <= revive.x + revive.width);
+}
+
+// A smash and the finish flash the screen briefly; the flash is a picture over the run and
+// nothing else: between flashes it is not drawn at all.
+TEST_F(HudLayout, ASmashAndTheFinishFlashTheScreenBriefly) {
+  Load(540, 960);
+  game::UI* ui = game::UI::Instance();
+  game::mc* ball = game::mc::Instance();
+  engine::GameObject* flashObject = engine::GameObject::Find("SmashFlash");
+  ASSERT_TRUE(ui && ball && flashObject);
+  auto* flash = flashObject->GetComponent<content::SmashFlash>();
+  auto* image = flashObject->GetComponent<engine::ui::Image>();
+  ASSERT_TRUE(flash && image);
+  ui->Play();
+  engine_.Frame(1.f / 60.f);
+  EXPECT_FALSE(image->enabled()) << "no flash in plain play";
+  auto flashFrames = [&] {
+    int frames = 0;
+    float last = 1.f;
+    for (int i = 0; i < 60 && image->enabled(); ++i, ++frames) {
+      EXPECT_LE(image->color.a, last) << "it fades";
+      last = image->color.a;
+      engine_.Frame(1.f / 60.f);
+    }
+    return frames;
+  };
+  ball->scoreInRow = 10;
+  ball->ForceDestroy();
+  engine_.Frame(1.f / 60.f);
+  ASSERT_TRUE(image->enabled()) << "a smash flashes";
+  EXPECT_GT(image->color.a, 0.2f);
+  EXPECT_GT(image->color.g, 0.9f) << "white";
+  const int smashFrames = flashFrames();
+  EXPECT_GT(smashFrames, 4);
+  EXPECT_LT(smashFrames, 20) << "a short flash";
+  ball->Win();
+  engine_.Frame(1.f / 60.f);
+  ASSERT_TRUE(image->enabled()) << "the finish flashes";
+  EXPECT_LT(image->color.b, 0.6f) << "gold";
+  EXPECT_GT(flashFrames(), smashFrames);
+}
+
+// The combo label keeps under the HUD even when the ball flies up beside it, for its whole
+// float, with the praise line under the points and apart from them.
+TEST_F(HudLayout, TheComboLabelStaysUnderTheHud) {
+  Load(540, 960);
+  game::UI* ui = game::UI::Instance();
+  game::mc* ball = game::mc::Instance();
+  engine::Camera* camera = engine::Camera::main();
+  ASSERT_TRUE(ui && ball && camera);
+  ui->Play();
+  engine_.Frame(1.f / 60.f);
+  float hudBottom = 1e9f;
+  for (const char* name : {"ScoreText", "LevelFrom", "LevelTo", "Coins", "BounceChip"})
+    hudBottom = std::min(
+        hudBottom,
+        engine::GameObject::Find(name)->GetComponent<engine::ui::RectTransform>()->screenRect().y);
+  // The ball held high on the screen, level with the HUD.
+  auto* body = ball->GetComponent<engine::Rigidbody>();
+  body->isKinematic = true;
+  ball->transform().SetPosition(ball->transform().position() + engine::Vec3(0.f, 14.f, 0.f));
+  ASSERT_GT(camera->WorldToScreenPoint(ball->transform().position()).y, hudBottom - 40.f);
+  ball->scoreInRow = 3;  // 3u: the praise line comes too
+  ball->StartTask(ball->plusTask(3));
+  for (int frame = 0; frame < 54; ++frame) {
+    engine_.Frame(1.f / 60.f);
+    std::vector<Rect> lines;
+    for (auto& c : ball->canvas->children()) {
+      if (c->name() != "PlusPopup" && c->name() != "PlusAwesome") continue;
+      engine::GameObject& text = c->transform().GetChild(0)->gameObject();
+      ASSERT_TRUE(text.activeInHierarchy()) << c->name();
+      const Rect r = text.GetComponent<engine::ui::RectTransform>()->screenRect();
+      // The text's ink is about its font size tall around the middle of its box.
+      const float ink = 0.7f * text.GetComponent<engine::ui::Text>()->fontSize *
+                        text.GetComponent<engine::ui::RectTransform>()->screenScale().y;
+      const Rect inked{r.x, r.y + 0.5f * (r.height - ink), r.width, ink};
+      EXPECT_LE(inked.y + inked.height, hudBottom) << c->name() << " over the HUD, frame " << frame;
+      lines.push_back(inked);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_FALSE(Overlap(lines[0], lines[1])) << "the two lines apart, frame " << frame;
+    EXPECT_LT(lines[1].y, lines[0].y) << "the praise under the points";
+  }
 }
 
 TEST_F(HudLayout, EverythingShownIsInsideTheWindowAtEachSize) {

@@ -95,7 +95,7 @@ TEST_F(RunTest, TheThirdAndFifthCleanPassesShowTheExtraPopUp) {
   EXPECT_EQ(ActiveChildrenNamed(canvas, "PlusPopup"), 0) << "pop-ups go after 0.95 s";
 }
 
-TEST_F(RunTest, PopUpsShowBesideTheBallStackOnStreaksAndHideUnderMenus) {
+TEST_F(RunTest, PopUpsShowBesideTheBallAsOneGrowingLabelAndHideUnderMenus) {
   Load(0);
   GameObject& canvas = *ball().canvas;
   BounceThenDrop(0);
@@ -114,9 +114,13 @@ TEST_F(RunTest, PopUpsShowBesideTheBallStackOnStreaksAndHideUnderMenus) {
     EXPECT_LT(std::abs(p.x - at.x), engine::Screen::width() * 0.25f) << i;
     EXPECT_LT(std::abs(p.y - at.y), engine::Screen::height() * 0.2f) << i;
   }
-  // A streak piles them up rather than on top of each other.
-  EXPECT_GT(popups[1]->screenPivot().y, popups[0]->screenPivot().y + 10.f);
-  EXPECT_GT(popups[2]->screenPivot().y, popups[1]->screenPivot().y + 10.f);
+  // One combo label: each pop-up takes the place of the one before, and the label grows with
+  // the streak (combos 1, 1, 2 here).
+  for (size_t i = 0; i + 1 < popups.size(); ++i)
+    for (auto& child : popups[i]->gameObject().children())
+      EXPECT_FALSE(child->activeSelf()) << "pop-up " << i << " still shows";
+  for (auto& child : popups.back()->gameObject().children()) EXPECT_TRUE(child->activeSelf());
+  EXPECT_GT(popups[2]->transform().localScale().x, popups[1]->transform().localScale().x);
   // The fail screen covers the run: no pop-up shows over it.
   Above(3);
   ball().scoreInRow = 1;

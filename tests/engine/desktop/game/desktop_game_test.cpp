@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/drag_hint.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -327,6 +328,8 @@ TEST_P(DisplayGame, APopUpIsDrawnBesideTheBall) {
   ASSERT_NE(body, nullptr);
   body->isKinematic = true;
   body->SetVelocity({0.f, 0.f, 0.f});
+  // A player who has dragged before: the first-run hint, which moves, stays away.
+  content::DragHintMemory::Get().MarkDone();
   Frames(30);
   const std::vector<uint8_t> before = pixels;
   ball->StartTask(ball->plusTask(5));

@@ -1,0 +1,53 @@
+// The smash and finish flash (see smash_flash.h).
+#include "content/smash_flash.h"
+
+#include <algorithm>
+
+#include "engine/anim/particle_system.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "game/ball.h"
+
+namespace content {
+
+void SmashFlash::Flash(const engine::Color& colour, float seconds) {
+  colour_ = colour;
+  length_ = left_ = std::max(seconds, 1e-3f);
+}
+
+float SmashFlash::alpha() const {
+  if (left_ <= 0.f) return 0.f;
+  // Full at once, then an ease-out fade.
+  const float t = left_ / length_;
+  return colour_.a * t * t;
+}
+
+void SmashFlash::Update() {
+  if (game::mc* ball = game::mc::Instance()) {
+    // A smash plays the ball's smash burst from its start: a burst that starts playing, or one
+    // that runs again from an earlier time than last frame, is a new smash.
+    if (engine::ParticleSystem* burst = ball->extraSplash.get()) {
+      const bool playing = burst->isPlaying();
+      if (playing && (!smashPlaying_ || burst->time() < smashTime_))
+        Flash(smashColour, smashSeconds);
+      smashPlaying_ = playing;
+      smashTime_ = burst->time();
+    }
+    // The win writes the level-passed text; the run is then over.
+    const bool finished = !ball->isActive && ball->levelText && !ball->levelText->text.empty();
+    if (finished && !finished_) Flash(finishColour, finishSeconds);
+    finished_ = finished;
+  }
+  left_ = std::max(0.f, left_ - engine::Time::deltaTime());
+  if (engine::ui::Image* i = image.get()) {
+    const float a = alpha();
+    const engine::Color shown{colour_.r, colour_.g, colour_.b, a};
+    if (i->color != shown) i->color = shown;
+    const bool on = a > 0.f;
+    if (i->enabled() != on) i->SetEnabled(on);
+  }
+}
+
+}  // namespace content
