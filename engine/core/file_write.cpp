@@ -1,33 +1,66 @@
 #include "engine/core/file_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 
 namespace engine {
+
+namespace {
+// Creates "<file>.tmp" as a new file of our own: never opens what is already there (a link
+// would lead the write out of the folder, a file could be another writer's). A leftover that is
+// not a folder (the temporary file of a process that died, a link, a pipe) is removed first:
+// removing a link removes the link only.
+int CreateTemporary(const std::filesystem::path& tmp) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(tmp.c_str(), kFlags, 0644);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  struct stat st {};
+  if (::lstat(tmp.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return -1;
+  }
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return -1;
+  return ::open(tmp.c_str(), kFlags, 0644);
+}
+}  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   std::filesystem::path tmp = file;
   tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
+  int fd = CreateTemporary(tmp);
+  if (fd < 0) return false;  // nothing of ours to remove
+  int error = 0;
   size_t written = 0;
-  while (ok && written < bytes.size()) {
+  while (!error && written < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
-      ok = false;
+      error = n < 0 ? errno : EIO;
     else
       written += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (fd >= 0) ::close(fd);
-  if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
-  if (!ok) {
+  if (!error && ::fsync(fd) != 0) error = errno;
+  // The name must still be our file: another writer of the same folder may have replaced it.
+  struct stat ours {}, named {};
+  if (!error && (::fstat(fd, &ours) != 0 || ::lstat(tmp.c_str(), &named) != 0 ||
+                 ours.st_dev != named.st_dev || ours.st_ino != named.st_ino)) {
+    ::close(fd);
+    errno = EBUSY;
+    return false;  // the name is someone else's now: leave it to them
+  }
+  ::close(fd);
+  // rename replaces the name `file` itself, never what a link there points to.
+  if (!error && ::rename(tmp.c_str(), file.c_str()) != 0) error = errno;
+  if (error) {
     ::unlink(tmp.c_str());
+    errno = error;
     return false;
   }
   // Make the rename itself durable.
@@ -46,8 +79,9 @@ std::filesystem::path AsideName(const std::filesystem::path& file) {
     std::filesystem::path aside = file;
     aside += n == 0 ? std::string(".damaged") : ".damaged." + std::to_string(n);
     std::error_code ec;
-    // Anything but a regular file there (nothing, a folder) is left for the caller to meet.
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(aside, ec))) return aside;
+    // Whatever holds a name (an older copy, a folder, a link) keeps it.
+    const auto status = std::filesystem::symlink_status(aside, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return aside;
   }
   return {};
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/engine.h"
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
@@ -71,30 +73,6 @@ constexpr size_t kFloatBytes = 25;  // "-1.1754943508222875e-38" and some room
 constexpr size_t kMaxLoadLines = 5;
 constexpr int kMaxDepth = 64;  // lists and objects inside each other, at most
 
-// How deeply lists and objects nest in a JSON text (texts skipped), to refuse what a recursive
-// reader or writer could not handle before parsing it.
-int NestingDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool inText = false, escaped = false;
-  for (char c : text) {
-    if (inText) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inText = false;
-    } else if (c == '"') {
-      inText = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 // The bytes a text takes as a JSON string, at most (control characters as \u00XX).
 size_t JsonTextBytes(std::string_view s) {
   size_t n = 2;
@@ -112,6 +90,68 @@ size_t ValueBytes(const PrefStore::Value& v) {
 }
 
 std::string Quoted(const std::string& key) { return "\"" + key + "\""; }
+
+// Appends `s` (valid UTF-8) as a JSON string, escaped as the JSON library writes it.
+void AppendJsonText(std::string& out, std::string_view s) {
+  static const char* kHex = "0123456789abcdef";
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+// Reads one value of the file (its JSON text as written) into what the store holds; empty when
+// it could, else why not ("is not a 32-bit integer", ...), the value then being kept as written.
+std::string ReadValue(const std::string& raw, PrefStore::Value& out) {
+  const char first = raw.empty() ? '\0' : raw[0];
+  if (first == '"') {
+    auto text = DecodeJsonString(raw);
+    if (!text) return "is not a readable text";
+    out = std::move(*text);
+    return {};
+  }
+  if (first == '-' || (first >= '0' && first <= '9')) {
+    const char* begin = raw.data();
+    const char* end = raw.data() + raw.size();
+    if (raw.find_first_of(".eE") == std::string::npos) {
+      int64_t i = 0;
+      auto [stop, error] = std::from_chars(begin, end, i);
+      if (error != std::errc() || stop != end || i < INT_MIN || i > INT_MAX)
+        return "is not a 32-bit integer";
+      out = static_cast<int>(i);
+      return {};
+    }
+    double d = 0;
+    auto [stop, error] = std::from_chars(begin, end, d);
+    if (error != std::errc() || stop != end || !std::isfinite(d) ||
+        std::fabs(d) > static_cast<double>(FLT_MAX))
+      return "is outside the float range";
+    out = static_cast<float>(d);
+    return {};
+  }
+  return std::string(first == 'n'   ? "is null"
+                     : first == '[' ? "is a list"
+                     : first == '{' ? "is an object"
+                                    : "is true or false") +
+         ", not a number or a text";
+}
 
 std::string MiB(size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
@@ -183,24 +223,38 @@ void PrefStore::Block(const std::string& why) {
 }
 
 void PrefStore::Load() {
-  int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string text;
+  std::string damage;
+  // A link is never followed and a special file (a FIFO, a device) never waited on: neither is a
+  // file of ours, so each is set aside like a damaged file.
+  int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
   if (fd < 0) {
     // Only a missing file is an empty store; anything else may hide values we must not lose.
     if (errno == ENOENT) return;
-    Block(std::string("cannot be read (") + std::strerror(errno) + ")");
-    return;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (errno == ELOOP) {
+      damage = "is a symbolic link, not a file of the store";
+    } else {
+      Block(std::string("cannot be read (") + std::strerror(errno) + ")");
+      return;
+    }
+  } else if (::fstat(fd, &st) != 0) {
     int error = errno;
     ::close(fd);
-    Block(std::string("cannot be read (") +
-          (S_ISDIR(st.st_mode) ? "it is a folder" : std::strerror(error)) + ")");
+    Block(std::string("cannot be read (") + std::strerror(error) + ")");
     return;
+  } else if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    if (S_ISDIR(st.st_mode)) {
+      Block("cannot be read (it is a folder)");
+      return;
+    }
+    damage = "is not a regular file (a pipe, socket or device)";
   }
-  std::string text;
-  std::string damage;
-  if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+  if (fd < 0) {
+    // Nothing to read: set aside below.
+  } else if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
     damage = "is larger than the " + MiB(kMaxFileBytes) + " a store may hold";
   } else {
     text.resize(static_cast<size_t>(st.st_size));
@@ -223,54 +277,35 @@ void PrefStore::Load() {
     if (got > kMaxFileBytes)
       damage = "is larger than the " + MiB(kMaxFileBytes) + " a store may hold";
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
 
   std::map<std::string, Value> loaded;
   std::map<std::string, std::string> kept;
   std::vector<std::string> keptLines;
-  if (damage.empty() && NestingDepth(text) > kMaxDepth)
+  if (damage.empty() && JsonNestingDepth(text) > kMaxDepth)
     damage = "is damaged (nested more than " + std::to_string(kMaxDepth) + " deep)";
   if (damage.empty()) {
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-      damage = "is damaged (not JSON)";
-    } else if (!json.is_object()) {
-      damage = "is damaged (not a JSON object)";
+    std::string why;
+    auto members = SplitJsonObject(text, kMaxDepth, why);
+    if (!members) {
+      damage = "is damaged (" + why + ")";
     } else {
-      for (auto& [key, v] : json.items()) {
-        std::string why;
-        if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)) {
-          why = "is not a 32-bit integer";
-        } else if (v.is_number_integer()) {
-          int64_t i = v.get<int64_t>();
-          if (i < INT_MIN || i > INT_MAX)
-            why = "is not a 32-bit integer";
-          else
-            loaded[key] = static_cast<int>(i);
-        } else if (v.is_number_float()) {
-          double d = v.get<double>();
-          if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX))
-            why = "is outside the float range";
-          else
-            loaded[key] = static_cast<float>(d);
-        } else if (v.is_string()) {
-          loaded[key] = v.get<std::string>();
-        } else {
-          why = std::string(v.is_null()      ? "is null"
-                            : v.is_boolean() ? "is true or false"
-                            : v.is_array()   ? "is a list"
-                                             : "is an object") +
-                ", not a number or a text";
+      // A key given twice: the last one counts, as for any JSON reader.
+      std::map<std::string, std::string> byKey;
+      for (auto& m : *members) byKey[std::move(m.key)] = std::move(m.value);
+      for (auto& [key, raw] : byKey) {
+        Value v;
+        std::string problem = ReadValue(raw, v);
+        if (problem.empty()) {
+          loaded[key] = std::move(v);
+          continue;
         }
-        if (!why.empty()) {
-          std::string raw = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-          keptLines.push_back("preference " + Quoted(key) + " holds " +
-                              (raw.size() > 40 ? raw.substr(0, 40) + "..." : raw) + ", which " +
-                              why +
-                              "; reads give their fallback and the stored value is kept "
-                              "until the game writes that key");
-          kept[key] = std::move(raw);
-        }
+        keptLines.push_back("preference " + Quoted(key) + " holds " +
+                            (raw.size() > 40 ? raw.substr(0, 40) + "..." : raw) + ", which " +
+                            problem +
+                            "; reads give their fallback and the stored value is kept "
+                            "until the game writes that key");
+        kept[key] = std::move(raw);
       }
     }
   }
@@ -340,9 +375,19 @@ bool PrefStore::Accepts(const std::string& key, size_t newEntryBytes) {
                " not stored: keys must be valid UTF-8 text");
     return false;
   }
-  auto it = entryBytes_.find(key);
-  size_t old = it == entryBytes_.end() ? 0 : it->second;
-  if (totalBytes_ - old + newEntryBytes > kMaxFileBytes) {
+  auto rest = [&] {  // the bytes of every entry but this key's
+    auto it = entryBytes_.find(key);
+    return totalBytes_ - (it == entryBytes_.end() ? 0 : it->second);
+  };
+  if (rest() + newEntryBytes > kMaxFileBytes && !kept_.empty()) {
+    // Values the store only keeps give way to the game's own, when that makes room.
+    size_t keptBytes = 0;
+    for (auto& [k, raw] : kept_)
+      if (k != key) keptBytes += entryBytes_[k];
+    if (rest() - keptBytes + newEntryBytes <= kMaxFileBytes)
+      SetKeptAside("storing " + Quoted(Printable(key)));
+  }
+  if (rest() + newEntryBytes > kMaxFileBytes) {
     Log::Error("preference " + Quoted(key) + " not stored: the store would grow past its " +
                MiB(kMaxFileBytes) + " limit");
     return false;
@@ -420,24 +465,73 @@ void PrefStore::DeleteAll() {
   dirty_ = true;
 }
 
-std::optional<std::string> PrefStore::Serialize() const {
-  try {
-    nlohmann::json json = nlohmann::json::object();
-    for (auto& [key, v] : values_) std::visit([&json, &k = key](auto& x) { json[k] = x; }, v);
-    for (auto& [key, raw] : kept_) json[key] = nlohmann::json::parse(raw);
-    std::string text = json.dump(1);
-    text += '\n';
-    if (text.size() > kMaxFileBytes) {
-      Log::Error("preferences not written: " + std::to_string(text.size()) +
-                 " bytes is more than the store's limit");
-      return std::nullopt;
+std::string PrefStore::Text() const {
+  // The layout of an indented JSON object, one entry a line in key order; kept values are
+  // written as they were read, so what is counted for them is what is written.
+  std::string text;
+  text.reserve(totalBytes_);
+  auto value = values_.begin();
+  auto raw = kept_.begin();
+  while (value != values_.end() || raw != kept_.end()) {
+    const bool fromValues =
+        raw == kept_.end() || (value != values_.end() && value->first < raw->first);
+    const std::string& key = fromValues ? value->first : raw->first;
+    text += text.empty() ? "{\n " : ",\n ";
+    AppendJsonText(text, key);
+    text += ": ";
+    if (fromValues) {
+      if (auto* i = std::get_if<int>(&value->second))
+        text += std::to_string(*i);
+      else if (auto* t = std::get_if<std::string>(&value->second))
+        AppendJsonText(text, *t);
+      else
+        text += nlohmann::json(std::get<float>(value->second)).dump();
+      ++value;
+    } else {
+      text += raw->second;
+      ++raw;
     }
-    return text;
-  } catch (const std::exception& e) {
-    // Unreachable while the setters check what they take; never let it escape a frame.
-    Log::Error(std::string("preferences not written: ") + e.what());
+  }
+  text += text.empty() ? "{}\n" : "\n}\n";
+  return text;
+}
+
+std::optional<std::string> PrefStore::Serialize() {
+  std::string text = Text();
+  // Values the store only keeps must never stop the game's own from being saved.
+  if (text.size() > kMaxFileBytes && !kept_.empty() &&
+      SetKeptAside("written, " + std::to_string(text.size()) + " bytes"))
+    text = Text();
+  if (text.size() > kMaxFileBytes) {
+    Log::Error("preferences not written: " + std::to_string(text.size()) +
+               " bytes is more than the store's limit");
     return std::nullopt;
   }
+  return text;
+}
+
+bool PrefStore::SetKeptAside(const std::string& when) {
+  // The whole file as it is holds every kept value: a copy of it loses none of them.
+  const fs::path aside = AsideName(file_);
+  std::error_code ec;
+  if (aside.empty() || !fs::copy_file(file_, aside, ec)) {
+    if (!keptAsideFailed_)
+      Log::Error("preferences file " + file_.string() + ": the values it holds that the store " +
+                 "only keeps would take it past its " + MiB(kMaxFileBytes) +
+                 " limit, and the file could not be copied aside (" +
+                 (aside.empty() ? std::string("no free name") : ec.message()) +
+                 "); they stay, and what does not fit is not stored");
+    keptAsideFailed_ = true;
+    return false;
+  }
+  Log::Warning("preferences file " + file_.string() + ": " + std::to_string(kept_.size()) +
+               " values the store only keeps would take it past its " + MiB(kMaxFileBytes) +
+               " limit (" + when + "); the whole file is kept as " + aside.string() +
+               " and the store goes on without them");
+  for (auto& [key, raw] : kept_) Forget(key);
+  kept_.clear();
+  dirty_ = true;
+  return true;
 }
 
 void PrefStore::ReportWrite(bool ok, int error) {

@@ -19,9 +19,16 @@ namespace engine {
 ///
 /// What it accepts: keys and texts of valid UTF-8, finite floats, and at most `kMaxFileBytes` of
 /// file. A refused set writes one error line, stores nothing and returns false. What it keeps: a
-/// value of the file that it cannot hold (an integer beyond 32 bits, a float beyond float range,
-/// true/false/null, a list or an object) is reported once at load and written back unchanged
-/// until the game writes or deletes that key; reading it gives the fallback, with a line.
+/// value of the file that it cannot hold (an integer beyond 32 bits, a number beyond float range
+/// such as 1e999, true/false/null, a list or an object) is reported once at load and written back
+/// as it was written (white space between its tokens aside) until the game writes or deletes that
+/// key; reading it gives the fallback, with a line. Kept values never stop the store's own from
+/// being saved: when they are what takes the file past its limit, the whole file is copied aside
+/// (like a damaged one) with one line and the store goes on without them.
+///
+/// What it never does: follow a symbolic link or wait on a special file where its file should
+/// be (either is set aside like a damaged file), or write through a link (see
+/// `WriteFileAtomically`).
 class PrefStore {
  public:
   using Value = std::variant<int, float, std::string>;
@@ -102,7 +109,9 @@ class PrefStore {
   bool Accepts(const std::string& key, size_t newEntryBytes);
   void Store(const std::string& key, Value value, size_t entryBytes);
   void Forget(const std::string& key);
-  std::optional<std::string> Serialize() const;
+  std::string Text() const;
+  std::optional<std::string> Serialize();
+  bool SetKeptAside(const std::string& when);
   void ReportWrite(bool ok, int error);
   void CollectBackgroundResult(bool wait);
   template <class T>
@@ -116,6 +125,7 @@ class PrefStore {
   bool dirty_ = false;
   bool blocked_ = false;
   bool failing_ = false;
+  bool keptAsideFailed_ = false;
   int retryWait_ = 0;
   mutable std::set<std::string> warned_;
 
