@@ -26,10 +26,10 @@ void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   m->bestUI = bestUI;
   // The ball's bounce value in a captioned chip at the top left, in the look of the coin chip
   // at the top right: the number says how the ball bounces, not a second score.
-  GameObject* bounce = Node("BounceChip", canvasObject, {0, 1}, {0, 1}, {130, -70}, {200, 84});
+  GameObject* bounce = Node("BounceChip", canvasObject, {0, 1}, {0, 1}, {115, -62}, {190, 80});
   AddImage(bounce, Color{0, 0, 0, 0.28f}, KitPill(), false);
   GameObject* caption = Node("BounceCaption", bounce, {0, 0}, {0.5f, 1}, {10, 0}, {0, 0});
-  AddText(caption, "弹力", 30, Color{1, 1, 1, 0.85f});
+  AddText(caption, "弹力", 36, Color{1, 1, 1, 0.85f});
   GameObject* scoreNow = Node("ScoreNowText", bounce, {0.5f, 0}, {1, 1}, {-10, 0}, {0, 0});
   m->scoreNowText = AddText(scoreNow, "3", 44);
   GameObject* coins = Node("Coins", canvasObject, {1, 1}, {1, 1}, {-150, -70}, {240, 70});
@@ -38,8 +38,10 @@ void BuildHud(GameObject* canvasObject, game::mc* m, game::UI* menu) {
   GameObject* coinText = Node("CurrencyText", coins, {0, 0}, {1, 1}, {40, 0}, {-80, 0});
   m->currencyText = AddText(coinText, "0", 50, kWhite, ui::TextAnchor::MiddleLeft);
 
-  // Progress bar with the current and the next level in circles at its ends.
-  GameObject* bar = Node("ProgressBar", canvasObject, top, top, {0, -150}, {560, 30});
+  // Progress bar with the current and the next level in circles at its ends; the bar's box holds
+  // the track and both circles.
+  GameObject* barBox = Node("ProgressBar", canvasObject, top, top, {0, -150}, {644, 84});
+  GameObject* bar = Node("ProgressTrack", barBox, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 30});
   AddImage(bar, Color{1, 1, 1, 0.35f}, nullptr, false);
   GameObject* fill = Node("Progress", bar, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   m->progression = AddImage(fill, kTeal, nullptr, false);

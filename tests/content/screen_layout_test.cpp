@@ -38,6 +38,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/ball.h"
+#include "game/menu.h"
 
 using namespace engine;
 namespace ui = engine::ui;
@@ -137,6 +138,58 @@ void OpenRestNotice(ScreenRun& run) {
   run.Frames(2);
 }
 
+// The run's screens, in the game scene loaded straight (a first run: the drag hint shows).
+void OpenRun(ScreenRun& run) {
+  run.Load(1);
+  ASSERT_TRUE(run.Tap("PlayButton"));
+  run.Frames(2);
+}
+
+void OpenStartMenu(ScreenRun& run) {
+  // Coins enough for the next ornament: the level-up purchase shows.
+  run.engine().prefs().SetInt("currency", 300);
+  run.Load(1);
+  ASSERT_TRUE(game::mc::Instance()->AnimatedButton->activeInHierarchy());
+}
+
+void OpenFail(ScreenRun& run) {
+  OpenRun(run);
+  game::mc::score = 30;  // a new record, so its two lines show too
+  game::mc::Instance()->Fail();
+  run.Frames(2);
+}
+
+// A second fail in the same run: the restart menu alone, with no second revive offer.
+void OpenFailAgain(ScreenRun& run) {
+  OpenFail(run);
+  game::UI::Instance()->ReviveSuccessful(true);
+  run.Frames(2);
+  game::mc::Instance()->Fail();
+  run.Frames(2);
+  ASSERT_FALSE(game::UI::Instance()->reviveBlock->activeInHierarchy());
+}
+
+void OpenWin(ScreenRun& run) {
+  OpenRun(run);
+  game::mc::Instance()->Win();
+  // The markers spring up for a second, then the win menu shows.
+  run.Frames(70);
+  ASSERT_TRUE(game::mc::Instance()->winMenu->activeInHierarchy());
+}
+
+void OpenWheel(ScreenRun& run) {
+  run.Load(1);
+  game::UI::Instance()->WheelofFortune();
+  run.Frames(1);
+}
+
+void OpenWheelPrize(ScreenRun& run) {
+  OpenWheel(run);
+  ASSERT_TRUE(run.Tap("SpinButton"));
+  run.Frames(60 * 3 + 30);  // the turn, the pause and the count
+  ASSERT_TRUE(game::UI::Instance()->prizeBGRounded->activeInHierarchy());
+}
+
 const std::vector<ScreenRow>& Screens() {
   static const std::vector<ScreenRow> rows = {
       {"LauncherHome",
@@ -168,6 +221,24 @@ const std::vector<ScreenRow>& Screens() {
       {"PromoPause", OpenPromoPause, "QX_PausePanel", {"PromoPicture", "Button"}, {}, true},
       {"RestNotice", OpenRestNotice, "TipTimerPanel",
        {"TipTimerCard", "TipTimerTitle", "TipTimerText", "TipTimerConfirm"}, {}, true},
+      {"RunStartMenu", OpenStartMenu, "Canvas",
+       {"ScoreText", "BestUI", "BounceChip", "Coins", "ProgressBar", "SettingsButton",
+        "ShopButton", "WheelButton", "DragHint", "LevelUpButton", "TapToPlay"}},
+      {"Hud", OpenRun, "Canvas",
+       {"ScoreText", "BestUI", "BounceChip", "Coins", "ProgressBar", "LevelFrom", "LevelTo",
+        "DragHint"}},
+      {"Fail", OpenFail, "Canvas",
+       {"ScoreText", "BounceChip", "Coins", "ProgressBar", "RestartPercentage", "NewRecord",
+        "ReviveRing", "ReviveButton", "VideoIcon", "ReviveLabel", "RestartButton"}},
+      {"Revive", OpenFail, "ReviveBlock", {"ReviveRing", "ReviveButton"}, {}, true},
+      {"FailAgain", OpenFailAgain, "RestartMenu",
+       {"RestartPercentage", "NewRecord", "RestartButton"}, {}, true},
+      {"Win", OpenWin, "Canvas", {"ScoreText", "BounceChip", "Coins", "ProgressBar", "LevelText"}},
+      // The pointer's tip reaches over the wheel's rim, at the sector it points at.
+      {"Wheel", OpenWheel, "SpinWheel", {"SpinWheelRounded", "WheelPointer", "SpinButton"},
+       {{"SpinWheelRounded", "WheelPointer"}}, true},
+      {"WheelPrize", OpenWheelPrize, "SpinWheel", {"SpinWheelRounded", "WheelPointer", "PrizeBG"},
+       {{"SpinWheelRounded", "WheelPointer"}, {"SpinWheelRounded", "PrizeBG"}}, true},
   };
   return rows;
 }

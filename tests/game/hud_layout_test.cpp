@@ -10,6 +10,7 @@
 
 #include "content/content.h"
 #include "content/kit_art.h"
+#include "content/run_parts.h"
 #include "content/smash_flash.h"
 #include "engine/core/mesh.h"
 #include "engine/core/screen.h"
@@ -223,6 +224,56 @@ TEST_F(HudLayout, TheComboLabelStaysUnderTheHud) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_FALSE(Overlap(lines[0], lines[1])) << "the two lines apart, frame " << frame;
     EXPECT_LT(lines[1].y, lines[0].y) << "the praise under the points";
+  }
+}
+
+// The level-up purchase says what it buys and what it costs, behind a coin mark; the ornament
+// it buys is then in plain sight, beside the column and in front of the rings, all the way down
+// the level.
+TEST_F(HudLayout, TheLevelUpPurchaseShowsItsPriceAndTheOrnamentItBuys) {
+  engine_.prefs().SetInt("currency", 300);
+  Load(540, 960);
+  game::mc* ball = game::mc::Instance();
+  engine::Camera* camera = engine::Camera::main();
+  ASSERT_TRUE(ball && camera);
+  ASSERT_TRUE(ball->AnimatedButton->activeInHierarchy());
+  auto text = [](const char* name) {
+    return engine::GameObject::Find(name)->GetComponent<engine::ui::Text>()->text;
+  };
+  EXPECT_EQ(text("LevelUpCaption"), "解锁装饰");
+  EXPECT_EQ(text("LevelUpText"), "100");
+  engine::GameObject* coin = engine::GameObject::Find("LevelUpCoin");
+  ASSERT_NE(coin, nullptr);
+  EXPECT_EQ(coin->GetComponent<engine::ui::Image>()->sprite, content::run::CoinIcon());
+  EXPECT_EQ(&coin->transform().parent()->gameObject(), ball->AnimatedButton.get());
+
+  ball->LevelUp();
+  EXPECT_EQ(ball->levelUpText->text, "250") << "the next price";
+  engine::GameObject* ornament = ball->objects[0].get();
+  ASSERT_TRUE(ornament && ornament->activeInHierarchy());
+  game::UI::Instance()->Play();
+  const engine::Mesh& mesh = *ornament->GetComponent<engine::MeshFilter>()->mesh;
+  for (int frame = 0; frame < 240; frame += 20) {
+    engine_.Run(20, 1.f / 60.f);
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    // Its drawn box on the screen: inside the picture, tens of pixels across, and nearer the
+    // camera than the column.
+    Rect box{1e9f, 1e9f, 0.f, 0.f};
+    float right = -1e9f, top = -1e9f;
+    const engine::Mat4& toWorld = ornament->transform().localToWorldMatrix();
+    for (const engine::Vec3& p : mesh.positions) {
+      const engine::Vec3 s = camera->WorldToScreenPoint(engine::Vec3(toWorld * engine::Vec4(p, 1.f)));
+      ASSERT_GT(s.z, camera->nearClipPlane);
+      EXPECT_LT(s.z, 45.f) << "in front of the rings";
+      box.x = std::min(box.x, s.x), box.y = std::min(box.y, s.y);
+      right = std::max(right, s.x), top = std::max(top, s.y);
+    }
+    EXPECT_GE(box.x, 0.f);
+    EXPECT_LE(right, 540.f);
+    EXPECT_GE(box.y, 0.f);
+    EXPECT_LE(top, 960.f);
+    EXPECT_GT(right - box.x, 35.f) << "large enough to see";
+    EXPECT_TRUE(right < 200.f || box.x > 340.f) << "beside the column, not over the ball's path";
   }
 }
 
