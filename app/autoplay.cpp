@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "adkit/qx_pause_panel_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
@@ -16,7 +17,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/lookup.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "game/ball.h"
 #include "game/column.h"
 #include "game/menu.h"
@@ -65,6 +68,10 @@ class Autoplay : public engine::InputSource {
       --cooldown_;
       return;
     }
+    // What stands before play, as a player meets it: the launcher's start, the overlay's pause
+    // panel, and the notice overlay's tip and pause panels.
+    if (TapIfShown("StartButton", out) || TapIfShown("ClosePauseButton", out) || CloseNotice(out))
+      return;
     if (TapIfShown("PlayButton", out)) return;
     game::mc* ball = game::mc::Instance();
     game::Base* base = game::Base::Instance();
@@ -89,7 +96,22 @@ class Autoplay : public engine::InputSource {
  private:
   // Taps the centre of an active UI object: press now, release next frame.
   bool TapIfShown(const char* name, std::vector<InputEvent>& out) {
-    GameObject* o = GameObject::Find(name);
+    return TapIfShown(GameObject::Find(name), out);
+  }
+
+  // Presses the button of the notice overlay's panel that is shown (the pause panel's button
+  // takes presses only after its lock; until then the taps land on the panel).
+  bool CloseNotice(std::vector<InputEvent>& out) {
+    const adkit::QX_PausePanelManager* notices = adkit::QX_PausePanelManager::instance.get();
+    if (!notices) return false;
+    for (const engine::Ref<GameObject>& panel : {notices->TipPanel, notices->PausePanel})
+      if (panel && panel->activeInHierarchy())
+        if (engine::ui::Button* button = engine::ui::FirstButton(panel.get()))
+          return TapIfShown(&button->gameObject(), out);
+    return false;
+  }
+
+  bool TapIfShown(GameObject* o, std::vector<InputEvent>& out) {
     if (!o || !o->activeInHierarchy()) return false;
     auto* rect = o->GetComponent<engine::ui::RectTransform>();
     if (!rect) return false;

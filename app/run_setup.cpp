@@ -8,6 +8,7 @@
 
 #include "app/autoplay.h"
 #include "content/content.h"
+#include "content/kit_objects.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/store.h"
@@ -84,6 +85,10 @@ void AddCommonOptions(CLI::App& cli, CommonOptions& o) {
   cli.add_option("--host-config", o.hostConfig,
                  "Settings of the Java host (JSON; see host/README.md)")
       ->check(CLI::ExistingFile);
+  cli.add_flag("--kit-test", o.kitTest,
+               "Put the ad kit's test panels into play for integrators (touch diagnostics with the "
+               "simulated native-ad card, the pop-out drawer, the timed rest notice), as the "
+               "stored setting kitTest=1 does");
 }
 
 std::optional<int> ParseCommandLine(CLI::App& cli, int argc, char** argv, CommonOptions& o) {
@@ -275,6 +280,7 @@ std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, 
   run.engine = std::make_unique<engine::Engine>(config);
   engine::Engine& e = *run.engine;
   content::Register(e);
+  content::SetKitTestSwitch(o.kitTest);
   for (auto& s : e.scenes().buildList()) run.sceneNames.push_back(s.name);
   run.sceneIndex = ResolveScene(o.scene, run.sceneNames);
   if (run.sceneIndex < 0) return usage("--scene \"" + o.scene + "\" is not in the build list");

@@ -39,6 +39,8 @@ struct CommonOptions {
   std::string hostConfig;  // the Java host's settings file
   /// The Java host keeps time in frames (headless: exact runs) instead of real time.
   bool hostFrameClock = false;
+  /// The kit's test panels in play (`--kit-test`), whatever is stored.
+  bool kitTest = false;
 };
 
 /// Adds the shared flags to a command line.

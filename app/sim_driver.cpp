@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/autoplay.h"
+#include "app/notice_watch.h"
 #include "app/sim_script.h"
 #include "app/state_report.h"
 #include "content/content.h"
@@ -84,6 +85,7 @@ int RunSim(int argc, char** argv) {
       return UsageError("script: scene \"" + c.name + "\" is not in the build list");
   run.LoadStartScene();
 
+  NoticeWatch notices;
   // Taps release one frame after they press, at the same point.
   std::vector<std::pair<long long, glm::vec2>> releases;
   size_t next = 0;
@@ -132,6 +134,7 @@ int RunSim(int argc, char** argv) {
     }
     run.BeforeFrame(dt);
     engine.Frame(dt);
+    notices.Observe();
   }
 
   if (state) {
@@ -149,6 +152,7 @@ int RunSim(int argc, char** argv) {
     RunState(j);
     OverlayState(j);
     KitState(j);
+    j["notices"] = notices.Json();
     std::cout << j.dump(2) << std::endl;
   }
   return engine.SaveAtExit() ? 0 : 1;

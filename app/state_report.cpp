@@ -1,16 +1,20 @@
 // The game's and the kit's part of the headless `--state` report: the tower (level, platforms,
-// column turn, camera, ball), the run (score, combo, flags, coins, labels), the button lists and
-// the rewarded-video requests.
+// column turn, camera, ball), the run (score, combo, flags, coins, labels), the button lists, the
+// rewarded-video requests and the test panels.
 #include "app/state_report.h"
 
 #include <nlohmann/json.hpp>
 
+#include "adkit/native_test_manager.h"
+#include "adkit/pop_out_controller.h"
 #include "adkit/qx_reward_manager.h"
 #include "adkit/show_ad_manager.h"
+#include "adkit/touch_detection.h"
 #include "engine/core/game_object.h"
 #include "engine/core/store.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/ball.h"
 #include "game/column.h"
@@ -73,6 +77,24 @@ void KitState(nlohmann::json& state) {
                       {"paid", t.paid},
                       {"failed", t.failed},
                       {"refused", t.refused}};
+
+  // The test panels as a player would see them: a panel counts as open while any of it shows.
+  bool nativeOpen = false;
+  if (const adkit::NativeTestManager* card = adkit::NativeTestManager::instance.get())
+    if (card->gameObject().activeInHierarchy())
+      if (const engine::ui::RectTransform* rect = card->_rect.get()) {
+        const engine::Vec2 size = rect->sizeDelta();
+        const float along = card->_popOutDirection == adkit::NativeTestManager::popDir::Vertical
+                                ? size.y
+                                : size.x;
+        nativeOpen = along > card->initSize + 0.5f;
+      }
+  bool popOutOpen = false;
+  for (const adkit::PopOutController* drawer : engine::FindObjectsOfType<adkit::PopOutController>())
+    popOutOpen = popOutOpen || drawer->_openPanel || drawer->PanelInAnimal();
+  state["kitTest"] = {{"touchDiagnostics", adkit::TouchDetection::instance.get() != nullptr},
+                      {"nativePanelOpen", nativeOpen},
+                      {"popOutOpen", popOutOpen}};
 }
 
 }  // namespace app

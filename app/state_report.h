@@ -14,7 +14,9 @@ void RunState(nlohmann::json& state);
 void OverlayState(nlohmann::json& state);
 /// Adds the kit's fields to a `--state` object: "btnLists", the button router's nine lists as it
 /// holds them in memory (after key-pair edits), each {"name", "buttons"} in category order; empty
-/// without a router.
+/// without a router. And "kitTest": {"touchDiagnostics": the touch diagnostics run,
+/// "nativePanelOpen": the simulated native-ad card shows (opening, open or closing),
+/// "popOutOpen": a pop-out panel shows open or is moving}.
 void KitState(nlohmann::json& state);
 
 }  // namespace app

@@ -32,8 +32,9 @@ void BuildGameScene();
 /// Adds what the run needs to a game scene that holds the column and the ball: labels, menus,
 /// revive panel, wheel, effects, sounds, and the complete ball controller settings.
 void BuildRunContent(engine::GameObject* ball);
-/// Adds the kit's part of the game scene over the run's menu canvas: the timed notice panel and
-/// the music settings with the start menu's button that opens them.
+/// Adds the kit's part of the game scene over the run's menu canvas: the music settings with the
+/// start menu's button that opens them, and the timed rest notice when the kit's test panels are
+/// in play.
 void BuildGameKitContent(engine::GameObject* menuCanvas);
 /// The prize wheel's sector colours, sector k at index k (each sector has its own).
 extern const std::array<engine::Color, 8> kWheelSectorColours;

@@ -1,8 +1,10 @@
-// The kit's part of the game scene: a canvas above the game's menus with the timed notice panel
-// ("休息一下") and the music settings, opened from a button on the start menu.
+// The kit's part of the game scene: a canvas above the game's menus with the music settings,
+// opened from a button on the start menu, and with the kit's test switch the timed rest notice
+// ("休息一下").
 #include "adkit/tip_timer.h"
 #include "content/content.h"
 #include "content/kit_art.h"
+#include "content/kit_objects.h"
 #include "content/kit_ui.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
@@ -14,19 +16,12 @@ using engine::GameObject;
 namespace ui = engine::ui;
 using namespace kitui;
 
-void BuildGameKitContent(GameObject* menuCanvas) {
-  GameObject* canvasObject = GameObject::Create("KitCanvas");
-  canvasObject->SetLayer(engine::kUILayer);
-  canvasObject->AddComponent<ui::Canvas>([](ui::Canvas& c) { c.sortingOrder = 100; });
-  canvasObject->AddComponent<ui::CanvasScaler>([](ui::CanvasScaler& s) {
-    s.SetUiScaleMode(ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    s.SetReferenceResolution({1080, 1920});
-    s.SetMatchWidthOrHeight(0.5f);
-  });
+namespace {
 
-  // The timed notice: the object's first child is its panel, a dim over the screen with a card
-  // in the upper half. The dim lets presses through, so the lower half, where the column is
-  // dragged, stays free.
+// The timed notice: the object's first child is its panel, a dim over the screen with a card in
+// the upper half. The dim lets presses through, so the lower half, where the column is dragged,
+// stays free.
+void BuildRestNotice(GameObject* canvasObject) {
   GameObject* timer = Fill("TipTimer", canvasObject);
   GameObject* panel = Fill("TipTimerPanel", timer);
   AddImage(panel, Color{0.f, 0.f, 0.f, 0.45f});
@@ -42,6 +37,23 @@ void BuildGameKitContent(GameObject* menuCanvas) {
   GameObject* confirm = Node("TipTimerConfirm", card, {0.5f, 0}, {0.5f, 0}, {0, 100}, {380, 120});
   ui::Button* confirmButton = AddPillButton(confirm, Color::Hex(0xFF7F50), "确认", 56);
   timer->AddComponent<adkit::TipTimer>([&](adkit::TipTimer& t) { t.Confirm_btn = confirmButton; });
+}
+
+}  // namespace
+
+void BuildGameKitContent(GameObject* menuCanvas) {
+  GameObject* canvasObject = GameObject::Create("KitCanvas");
+  canvasObject->SetLayer(engine::kUILayer);
+  canvasObject->AddComponent<ui::Canvas>([](ui::Canvas& c) { c.sortingOrder = 100; });
+  canvasObject->AddComponent<ui::CanvasScaler>([](ui::CanvasScaler& s) {
+    s.SetUiScaleMode(ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    s.SetReferenceResolution({1080, 1920});
+    s.SetMatchWidthOrHeight(0.5f);
+  });
+
+  // The timed rest notice comes only with the kit's test switch: its schedule (a minute after
+  // the scene starts, then every 48 s) would stop a player in the middle of a run.
+  if (KitTestOn()) BuildRestNotice(canvasObject);
 
   // The music settings, and the button that opens them on the start menu (it goes away with
   // the menu once the run starts).

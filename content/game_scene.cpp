@@ -394,12 +394,17 @@ void BuildGameScene() {
 
   BuildRunContent(ball);
   BuildGameKitContent(ball->GetComponent<game::mc>()->canvas.get());
-  // The cross-promotion drawer at the right edge, as a game shows a pop-out ad placement.
-  BuildPopOutDrawer();
+  // With the kit's test switch: the cross-promotion drawer at the right edge, as a game shows a
+  // pop-out ad placement, for integrators to try the placement's panel.
+  if (KitTestOn()) BuildPopOutDrawer();
 
   // A run started here rather than on the launcher gets the kit the launcher would have made, so
-  // presses route the same way; on later loads the persistent kit objects are already running.
-  if (!KitObjectsRunning()) CreateKitObjects();
+  // presses route the same way; on later loads the persistent kit objects are already running
+  // (the test objects are made at the first load after the switch went on).
+  if (!KitObjectsRunning())
+    CreateKitObjects();
+  else
+    CreateKitTestObjects();
 }
 
 }  // namespace content

@@ -1,7 +1,8 @@
 // The kit's persistent objects. Every kit object that keeps one instance for the whole program is
 // created here, so the launcher scene and a direct start of the game scene set up the same kit.
 // The overlay canvas, background music and pause-panel managers, and the analytics manager, touch
-// diagnostics and word filter, are added here too, each as one more block below.
+// diagnostics and word filter, are added here too, each as one more block below. The test
+// objects come only with the kit's test switch.
 #include "content/kit_objects.h"
 
 #include "adkit/qx_ad_manager.h"
@@ -10,6 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/store.h"
 #include "game/analytics_manager_impl.h"
 
 namespace content {
@@ -29,8 +31,22 @@ void CreateKitObjects() {
   // The overlay's managers: background music and the notice panels.
   CreateOverlayKitObjects();
 
+  CreateKitTestObjects();
+}
+
+namespace {
+bool kitTestSwitch = false;
+}  // namespace
+
+void SetKitTestSwitch(bool on) { kitTestSwitch = on; }
+
+bool KitTestOn() { return kitTestSwitch || engine::Prefs::GetInt(kKitTestKey) == 1; }
+
+void CreateKitTestObjects() {
+  if (!KitTestOn() || adkit::TouchDetection::instance) return;
   // "TouchDetection": touch diagnostics (every new touch lists what it hit in the simulated
-  // native-ad panel; P lists the cameras, L closes the panel).
+  // native-ad panel; P lists the cameras, L closes the panel). A tool for integrators: over a
+  // player's game its card would cover the bottom of the screen after the first press.
   engine::GameObject* touches = engine::GameObject::Create("TouchDetection");
   touches->AddComponent<adkit::TouchDetection>();
 }

@@ -6,6 +6,7 @@
 #include "content/kit_looks.h"
 #include "content/kit_music.h"
 #include "content/kit_objects.h"
+#include "content/notices.h"
 #include "content/ui_blocks.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
@@ -31,7 +32,10 @@ void CreateOverlayKitObjects() {
       ->Reset();
 
   // "QX_PausePanelManager": the health notice and tip overlay, built by its editor step, then
-  // dressed for a portrait phone screen.
+  // dressed for a portrait phone screen. Its own timed notice stays off: it opens on a fixed
+  // period whatever the player is doing, in the middle of a run too. The health text stands on
+  // the launcher's home panel, and the game's reminder (HealthNoticeTimer) shows it on the tip
+  // panel after every 20 minutes of play, between runs.
   namespace ui = engine::ui;
   engine::GameObject* notices = engine::GameObject::Create("QX_PausePanelManager");
   notices->SetLayer(engine::kUILayer);
@@ -40,9 +44,10 @@ void CreateOverlayKitObjects() {
   auto* manager =
       notices->AddComponent<adkit::QX_PausePanelManager>([](adkit::QX_PausePanelManager& m) {
         m.宣传图 = KitPromoPictures();
-        m.定时提示 = true;
+        m.定时提示 = false;
       });
   manager->Reset();
+  notices->AddComponent<HealthNoticeTimer>();
   scaler->SetMatchWidthOrHeight(0.5f);
   const engine::Color cream = engine::Color::Hex(0xFFF6E5), coral = engine::Color::Hex(0xFF7F50);
   const engine::Color dim{0.f, 0.f, 0.f, 0.55f};

@@ -88,7 +88,8 @@ GameObject* NativeCardTemplate() {
   GameObject* card = Node("Card", panel, {0, 1}, {1, 1}, {0.5f, 1.f}, {0, 0}, {0.f, kCardHeight});
   blocks::AddImage(card, Color::Hex(0xD9DDE0));  // the card's edge
   GameObject* face = Fill("Face", card, 3.f);
-  blocks::AddImage(face, Color::Hex(0xFFFFFF));
+  // The face takes every press on the card, so none falls through to the game behind it.
+  blocks::AddImage(face, Color::Hex(0xFFFFFF), nullptr, true);
 
   GameObject* badge = Node("AdBadge", face, {0, 1}, {0, 1}, {0, 1}, {20, -18}, {78, 40});
   blocks::AddImage(badge, Color{0.f, 0.f, 0.f, 0.38f});
@@ -113,10 +114,13 @@ GameObject* NativeCardTemplate() {
   ui::Text* infoText = Write(info, "测试原生广告\n这是一条模拟的原生广告，广告位工作正常。", 34,
                              kInk, ui::TextAnchor::UpperLeft);
 
+  // The call to action: a simulated advertisement leads nowhere, so it closes the card as the
+  // cross does.
   GameObject* action = Node("Action", face, {1, 0}, {1, 0}, {1, 0}, {-30, 24}, {260, 76});
-  blocks::AddImage(action, kAction);
+  blocks::AddImage(action, kAction, nullptr, true);
   Write(Fill("ActionLabel", action), "了解详情", 34, Color{1, 1, 1, 1},
         ui::TextAnchor::MiddleCenter, true);
+  auto* actionButton = action->AddComponent<ui::Button>();
 
   auto* manager = panel->AddComponent<adkit::NativeTestManager>([&](adkit::NativeTestManager& m) {
     m._rect = ui::EnsureRect(panel);
@@ -129,6 +133,7 @@ GameObject* NativeCardTemplate() {
     m.OpenCurve = engine::AnimationCurve::EaseInOut(0.f, 0.f, 1.f, 1.f);
   });
   closeButton->onClick.AddPersistentListener(manager, "ClosePanel");
+  actionButton->onClick.AddPersistentListener(manager, "ClosePanel");
   return root;
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "adkit/native_test_manager.h"
 #include "adkit/qx_ad_manager.h"
 #include "adkit/show_ad_manager.h"
 #include "content/content.h"
@@ -33,7 +34,10 @@ class KitObjectsTest : public ::testing::Test {
     SetBridge(std::move(host));
     content::Register(engine_);
   }
-  ~KitObjectsTest() override { SetBridge(nullptr); }
+  ~KitObjectsTest() override {
+    SetBridge(nullptr);
+    content::SetKitTestSwitch(false);
+  }
   Engine engine_{EngineConfig::InMemory()};
   TestHost* host_;
 };
@@ -70,29 +74,49 @@ TEST_F(KitObjectsTest, TheLauncherCarriesTheKitAndALaterLauncherLosesItsCopy) {
   EXPECT_EQ(KitObjects(), 1);
 }
 
-// The shipped lists against the shipped scenes: every listed name is a button or toggle there, so
-// a renamed control cannot quietly fall back to the anywhere placement; and the overlay's controls,
-// which gain one router listener at every scene change, ask for nothing however often the game
-// reloads, while the unlisted settings control keeps the anywhere placement.
-TEST_F(KitObjectsTest, TheShippedListsNameOurControlsAndOverlayPressesAskForNothing) {
+// The shipped lists against the shipped scenes, test panels included (the simulated native-ad
+// card opened): every listed name is a button or toggle there, so a renamed control cannot quietly
+// fall back to the anywhere placement; and every control of ours asks only for what its category
+// promises, however often the game reloads: the run's start its play placement, everything else
+// (menu navigation, settings, closing crosses, the overlay's and the test panels' controls,
+// which gain one router listener per scene change) nothing at all.
+TEST_F(KitObjectsTest, TheShippedListsNameOurControlsAndOnlyARunsStartAsksForAnAdvertisement) {
+  content::SetKitTestSwitch(true);
   engine_.scenes().LoadNow(0);
   engine_.Run(2);
   engine_.scenes().LoadNow(1);
   engine_.Run(2);
-  engine_.scenes().LoadNow(1);  // a level reload: a third listener on each overlay control
+  engine_.scenes().LoadNow(1);  // a level reload: a third listener on each persistent control
   engine_.Run(2);
+  adkit::NativeTestManager::ShowTestNative("listed?");
+  engine_.Run(2);
+  content::SetKitTestSwitch(false);
   std::set<std::string> controls;
   GameObject* close = nullptr;  // on the pause panel, hidden until the game is entered
   for (GameObject* o : AllSceneObjects()) {
     if (o->GetComponent<ui::Button>() || o->GetComponent<ui::Toggle>()) controls.insert(o->name());
     if (o->name() == "ClosePauseButton") close = o;
   }
+  for (const char* testControl : {"Close", "Action", "PopOutTab", "TipTimerConfirm"})
+    EXPECT_TRUE(controls.count(testControl)) << testControl << " is not in play";
   const adkit::ADList* lists = adkit::ShowADManager::lists();
   ASSERT_NE(lists, nullptr);
   for (const adkit::BtnList& list : lists->按钮列表)
     for (const std::string& name : list.buttons())
       EXPECT_TRUE(controls.count(name)) << name << " (" << list.name << ") is no control of ours";
 
+  for (const std::string& name : controls) {
+    host_->calls.clear();
+    adkit::ShowADManager::ClickEvent(name);
+    std::vector<std::string> asked;
+    for (const auto& call : host_->calls) asked.push_back(call.method);
+    if (name == "PlayButton" || name == "RestartButton")
+      EXPECT_THAT(asked, ElementsAre("ShowADOnPlay")) << name;
+    else
+      EXPECT_THAT(asked, ::testing::IsEmpty()) << name;
+  }
+
+  // Real presses on a persistent control carrying three listeners, and on the card's cross.
   ASSERT_NE(close, nullptr);
   ASSERT_EQ(close->scene(), kPersistentScene);
   // Show the pause panel's card as the game's entry does, so the button takes the press.
@@ -101,16 +125,8 @@ TEST_F(KitObjectsTest, TheShippedListsNameOurControlsAndOverlayPressesAskForNoth
   ASSERT_TRUE(close->activeInHierarchy());
   host_->calls.clear();
   close->GetComponent<ui::Button>()->Click();
+  GameObject::Find("Close")->GetComponent<ui::Button>()->Click();
   EXPECT_TRUE(host_->calls.empty()) << "first call: " << host_->calls[0].method;
-  for (const char* name : {"StartButton", "Button", "QX_MoreGameManager", "QX_PolicyManager",
-                           "QX_LogOutButton", "MusicToggle", "CloseSettingsButton"}) {
-    adkit::ShowADManager::ClickEvent(name);
-    EXPECT_TRUE(host_->calls.empty()) << name;
-    host_->calls.clear();
-  }
-  adkit::ShowADManager::ClickEvent("SettingsButton");
-  ASSERT_EQ(host_->calls.size(), 1u);
-  EXPECT_EQ(host_->calls[0].method, "ShowADOnAnyWhere");
 }
 
 TEST(KitSaveTest, SavingWritesTheEditedListsBackToTheAsset) {

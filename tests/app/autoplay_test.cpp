@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "adkit/qx_pause_panel_manager.h"
+#include "app/notice_watch.h"
 #include "content/content.h"
+#include "content/notices.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
 #include "engine/core/store.h"
 #include "game/ball.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/text.h"
 #include "game/column.h"
 
 namespace {
@@ -68,6 +73,77 @@ TEST_F(AutoplayTest, LoseLandsOnAHazardAndRestarts) {
 TEST(AutoplayModes, AnUnknownModeHasNoBot) {
   EXPECT_EQ(app::MakeAutoplay("dance"), nullptr);
   EXPECT_NE(app::MakeAutoplay(""), nullptr);
+}
+
+// A whole session as a player starts it, from the launcher, played by the bot: whatever notices
+// the kit shows, none opens in the middle of a run and never two are shown at once.
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() : engine_(engine::EngineConfig::InMemory()) {
+    engine::Screen::SetSize(540, 960);
+    content::Register(engine_);
+    game::mc::score = 0;
+    engine::Random::Seed(1);
+    engine_.scenes().LoadNow(0);
+  }
+  ~SessionTest() override { engine_.SetInputSource(nullptr); }
+  // Plays `seconds` of frames at `dt`, watching the notices after each frame; `each` runs after
+  // every frame.
+  template <class Each>
+  void Play(double seconds, float dt, Each each) {
+    auto bot = app::MakeAutoplay("win");
+    engine_.SetInputSource(bot.get());
+    const int frames = static_cast<int>(seconds / dt + 0.5);
+    for (int f = 0; f < frames; ++f) {
+      engine_.Frame(dt);
+      watch_.Observe();
+      each();
+    }
+    engine_.SetInputSource(nullptr);
+  }
+  engine::Engine engine_;
+  app::NoticeWatch watch_;
+};
+
+TEST_F(SessionTest, TenMinutesFromTheLauncherMeetNoNoticeDuringARunAndNeverTwoAtOnce) {
+  int runsStarted = 0;
+  bool running = false;
+  Play(600.0, 1.f / 30.f, [&] {
+    if (content::RunActive() && !running) ++runsStarted;
+    running = content::RunActive();
+  });
+  EXPECT_GE(runsStarted, 5) << "the bot did not play through the session";
+  EXPECT_GE(engine::Prefs::GetInt("currentLevel"), 2);
+  EXPECT_GE(watch_.shown, 1) << "the game's entry shows the pause panel";
+  EXPECT_EQ(watch_.shownDuringRun, 0);
+  EXPECT_EQ(watch_.mostAtOnce, 1);
+}
+
+// The health reminder, made due every 20 s here: one that falls due during a run waits for the
+// run's end, and it shows between runs only.
+TEST_F(SessionTest, TheHealthReminderThatFallsDueDuringARunWaitsForItsEnd) {
+  auto* timer = engine::FindObjectOfType<content::HealthNoticeTimer>(true);
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->period, 1200.f) << "a reminder every 20 minutes of play";
+  timer->period = 20.f;
+  adkit::QX_PausePanelManager* notices = adkit::QX_PausePanelManager::instance.get();
+  ASSERT_NE(notices, nullptr);
+  int reminders = 0, dueInRun = 0;
+  bool wasShown = false;
+  Play(150.0, 1.f / 30.f, [&] {
+    if (content::RunActive() && timer->played() >= timer->period) ++dueInRun;
+    const bool shown = notices->TipPanel->activeInHierarchy();
+    if (shown && !wasShown) {
+      ++reminders;
+      EXPECT_FALSE(content::RunActive());
+      EXPECT_EQ(notices->TipPanelText->text, notices->健康提示);
+    }
+    wasShown = shown;
+  });
+  EXPECT_GE(reminders, 2);
+  EXPECT_GT(dueInRun, 0) << "no reminder fell due during a run";
+  EXPECT_EQ(watch_.shownDuringRun, 0);
+  EXPECT_EQ(watch_.mostAtOnce, 1);
 }
 
 }  // namespace

@@ -452,10 +452,13 @@ TEST_F(SimTest, TheJavaHostRecordsItsCallsAndABadSettingsFileStopsTheRun) {
 #endif
 
 TEST_F(SimTest, StateReportsTheButtonListsWithTheKeyPairEdits) {
+  // T+D takes the settings control out of every list (so it asks for the anywhere placement,
+  // in that press and the next), H+D puts it into the no-ad list again (asking for nothing).
   fs::path script = Write("edit.txt",
-                          "2 key down H\n2 key down D\n5 tap SettingsButton\n8 key up H\n"
-                          "8 key up D\n10 tap SettingsButton\n");
-  SimRun r = Sim("--scene game --frames 20 --host test --host-method ShowADOnAnyWhere --script " +
+                          "2 key down T\n2 key down D\n5 tap SettingsButton\n8 key up T\n"
+                          "8 key up D\n10 tap SettingsButton\n12 key down H\n12 key down D\n"
+                          "15 tap SettingsButton\n18 key up H\n18 key up D\n20 tap SettingsButton\n");
+  SimRun r = Sim("--scene game --frames 30 --host test --host-method ShowADOnAnyWhere --script " +
                  script.string() + " --state");
   ASSERT_EQ(r.status, 0) << Stderr();
   nlohmann::json j = State(r.out);
@@ -463,7 +466,28 @@ TEST_F(SimTest, StateReportsTheButtonListsWithTheKeyPairEdits) {
   EXPECT_EQ(j["btnLists"][0]["name"], "OV都弹广告按钮");
   EXPECT_EQ(j["btnLists"][7]["name"], "不接广告的按钮");
   const auto& noAd = j["btnLists"][7]["buttons"];
-  EXPECT_NE(std::find(noAd.begin(), noAd.end(), "SettingsButton"), noAd.end());
-  // Both presses were classified as a no-ad control: the first added it, the second found it.
-  EXPECT_EQ(j["hostCalls"], nlohmann::json::array());
+  ASSERT_FALSE(noAd.empty());
+  EXPECT_EQ(noAd.back(), "SettingsButton") << "added back at the end of the list";
+  EXPECT_EQ(std::count(noAd.begin(), noAd.end(), "SettingsButton"), 1);
+  EXPECT_EQ(j["hostCalls"], nlohmann::json::parse(R"([["ShowADOnAnyWhere"], ["ShowADOnAnyWhere"]])"));
+}
+
+// The test switch, as a flag or as the stored setting: the touch diagnostics run and a press
+// opens the simulated native-ad card; without it, nothing of the test panels is in play.
+TEST_F(SimTest, TheKitTestSwitchPutsTheTestPanelsIntoPlayAndTheStateShowsThem) {
+  fs::path script = Write("press.txt", "10 pointer down 270 300\n12 pointer up 270 300\n");
+  for (const char* sw : {"--kit-test", "--pref kitTest=1", ""}) {
+    fs::remove(dir_ / "prefs.json");
+    SimRun r = Sim(std::string("--scene game --frames 60 ") + sw + " --script " + script.string() +
+                   " --state");
+    ASSERT_EQ(r.status, 0) << Stderr();
+    nlohmann::json j = State(r.out);
+    const bool on = *sw != 0;
+    EXPECT_EQ(j["kitTest"]["touchDiagnostics"], on) << sw;
+    EXPECT_EQ(j["kitTest"]["nativePanelOpen"], on) << sw;
+    EXPECT_EQ(j["kitTest"]["popOutOpen"], false) << sw;
+    EXPECT_EQ(j["notices"], nlohmann::json::parse(R"({"shown": 0, "shownDuringRun": 0,
+                                                      "mostAtOnce": 0})"))
+        << sw;
+  }
 }

@@ -25,6 +25,7 @@
 #include "adkit/qx_pause_panel_manager.h"
 #include "adkit/tip_timer.h"
 #include "content/content.h"
+#include "content/kit_objects.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
@@ -65,7 +66,10 @@ class ScreenRun {
     game::mc::score = 0;
     content::Register(engine_);
   }
-  ~ScreenRun() { SetBridge(nullptr); }
+  ~ScreenRun() {
+    SetBridge(nullptr);
+    content::SetKitTestSwitch(false);
+  }
 
   Engine& engine() { return engine_; }
   void Load(int scene) {
@@ -130,7 +134,9 @@ void OpenPromoPause(ScreenRun& run) {
   run.Frames(2);
 }
 
+// The rest notice is one of the kit's test panels, in play with its switch.
 void OpenRestNotice(ScreenRun& run) {
+  content::SetKitTestSwitch(true);
   run.Load(1);
   auto* timer = FindObjectOfType<adkit::TipTimer>();
   ASSERT_NE(timer, nullptr);

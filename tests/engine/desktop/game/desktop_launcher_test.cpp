@@ -12,6 +12,7 @@
 #include "adkit/qx_pause_panel_manager.h"
 #include "adkit/tip_timer.h"
 #include "content/content.h"
+#include "content/kit_objects.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 class DisplayLauncher : public displaytest::DisplayScene {
  protected:
   DisplayLauncher() : DisplayScene(0, Files::InFolder) {}
+  ~DisplayLauncher() override { content::SetKitTestSwitch(false); }
   // Counts pixels inside the named object's screen rectangle that `match` accepts.
   template <class Match>
   int CountIn(const char* object, Match match) const {
@@ -112,7 +114,9 @@ TEST_P(DisplayLauncher, OverTheGameTheNoticeOverlayDrawsItsTipAndThenAPromotiona
   EXPECT_GT(CountIn("QX_PausePanel", White), 100) << "继续游戏 is not drawn";
 }
 
+// The rest notice is one of the kit's test panels: in play with the test switch.
 TEST_P(DisplayLauncher, TheGamesTimedTipDrawsItsCardWithTheCountdown) {
+  content::SetKitTestSwitch(true);
   e->scenes().LoadNow(1);
   Frames(2, "tiptimer_none.png");
   auto* timer = engine::FindObjectOfType<adkit::TipTimer>();

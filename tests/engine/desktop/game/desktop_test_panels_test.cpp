@@ -10,6 +10,7 @@
 #include "adkit/native_test_manager.h"
 #include "adkit/pop_out_controller.h"
 #include "content/content.h"
+#include "content/kit_objects.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
@@ -23,7 +24,9 @@ namespace {
 
 class DisplayTestPanels : public displaytest::DisplayScene {
  protected:
-  DisplayTestPanels() : DisplayScene(1, Files::InMemory) {}
+  // The test panels are in play with the kit's test switch.
+  DisplayTestPanels() : DisplayScene(1, Files::InMemory) { content::SetKitTestSwitch(true); }
+  ~DisplayTestPanels() override { content::SetKitTestSwitch(false); }
   // The share of the pixels of a screen rectangle (shrunk by 4 px) that show `colour`.
   double Share(const engine::ui::Rect& r, const engine::Color& colour) const {
     int hits = 0, all = 0;

@@ -1,0 +1,52 @@
+// The notices as the scenes place them, and the health-play reminder's schedule.
+#include "content/notices.h"
+
+#include "adkit/qx_canvas_controller.h"
+#include "adkit/qx_pause_panel_manager.h"
+#include "adkit/tip_timer.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "game/ball.h"
+
+namespace content {
+namespace {
+bool Shown(const engine::Ref<engine::GameObject>& panel) {
+  return panel && panel->activeInHierarchy();
+}
+}  // namespace
+
+bool RunActive() {
+  const game::mc* ball = game::mc::Instance();
+  return ball && ball->isGameStarted && ball->isActive;
+}
+
+std::vector<engine::GameObject*> ShownNotices() {
+  std::vector<engine::GameObject*> shown;
+  auto add = [&](const engine::Ref<engine::GameObject>& panel) {
+    if (Shown(panel)) shown.push_back(panel.get());
+  };
+  if (const adkit::QX_CanvasController* canvas = adkit::QX_CanvasController::instance.get())
+    add(canvas->PausePanel);
+  if (const adkit::QX_PausePanelManager* notices = adkit::QX_PausePanelManager::instance.get()) {
+    add(notices->TipPanel);
+    add(notices->PausePanel);
+  }
+  if (engine::GameObject* timer = engine::GameObject::Find("TipTimer"))
+    if (const auto* tip = timer->GetComponent<adkit::TipTimer>()) add(tip->TipPanel);
+  return shown;
+}
+
+void HealthNoticeTimer::Update() {
+  // Play is time in the game scene; the launcher's panels are not play.
+  if (!game::mc::Instance()) return;
+  played_ += engine::Time::deltaTime();
+  if (played_ < period || RunActive() || !ShownNotices().empty()) return;
+  adkit::QX_PausePanelManager* notices = adkit::QX_PausePanelManager::instance.get();
+  if (!notices) return;
+  played_ = 0.f;
+  // The manager keeps its panel for a pending call-back tip and shows nothing then; the
+  // reminder is not repeated for that.
+  notices->ShowTip(notices->健康提示);
+}
+
+}  // namespace content
