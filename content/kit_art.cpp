@@ -61,9 +61,10 @@ class Painter {
   }
   // A ring platform seen from slightly above: an elliptic band around (cx, cy), either with the
   // arc from `from` to `to` (degrees, 0 towards the viewer, clockwise) left open, or only that
-  // arc when `arcOnly`.
+  // arc when `arcOnly`. `half` keeps only the far side (above the line y = `splitY`, behind
+  // the column) when positive, only the near side when negative.
   void RingBand(float cx, float cy, float rx, float ry, float thick, Color c, float from, float to,
-                bool arcOnly = false) {
+                bool arcOnly = false, int half = 0, float splitY = 0.f) {
     const float reach = 0.78f * rx + thick;
     Shape(c, cx - reach, cy - reach * ry / rx - thick, cx + reach, cy + reach * ry / rx + thick,
           [=](float x, float y) {
@@ -74,6 +75,7 @@ class Painter {
             if (a < 0.f) a += 360.f;
             const bool inArc = a >= from && a <= to;
             if (inArc != arcOnly) band = std::max(band, 1.f);
+            if ((half > 0 && y < splitY) || (half < 0 && y >= splitY)) band = std::max(band, 1.f);
             return band;
           });
   }
@@ -121,21 +123,29 @@ void PaintTower(Painter& p, float cx, float top, float scale, const Color* colou
                 Color hazard) {
   const float columnHalf = 22.f * scale, ringStep = 58.f * scale;
   const float bottom = top - ringStep * static_cast<float>(rings);
+  // Each ring is painted in two halves: the far one before the column, which hides its middle,
+  // and the near one after it; the lowest ring first, as the view from above sees each ring
+  // over the one below it.
+  auto rings_ = [&](int half) {
+    for (int i = rings - 1; i >= 0; --i) {
+      const float y = top - ringStep * static_cast<float>(i);
+      const float gap = 40.f + 70.f * static_cast<float>(i % 3);
+      // The band's side, a darker rim under its top face.
+      Color side = colours[i % 3];
+      side.r *= 0.8f, side.g *= 0.8f, side.b *= 0.8f;
+      p.RingBand(cx, y + 4.f * scale, 95.f * scale, 26.f * scale, 26.f * scale, side, gap,
+                 gap + 60.f, false, half, y);
+      p.RingBand(cx, y, 95.f * scale, 26.f * scale, 22.f * scale, colours[i % 3], gap, gap + 60.f,
+                 false, half, y);
+      if (i % 2 == 1)
+        p.RingBand(cx, y, 95.f * scale, 26.f * scale, 22.f * scale, hazard, gap + 150.f,
+                   gap + 185.f, true, half, y);
+    }
+  };
+  rings_(1);
   p.RoundRect(cx - columnHalf, bottom - 20.f * scale, cx + columnHalf, top + 30.f * scale,
               columnHalf * 0.6f, kColumn);
-  for (int i = 0; i < rings; ++i) {
-    const float y = top - ringStep * static_cast<float>(i);
-    const float gap = 40.f + 70.f * static_cast<float>(i % 3);
-    // The far half behind the column is darker, as if in its shade.
-    Color back = colours[i % 3];
-    back.r *= 0.8f, back.g *= 0.8f, back.b *= 0.8f;
-    p.RingBand(cx, y + 4.f * scale, 95.f * scale, 26.f * scale, 26.f * scale, back, gap,
-               gap + 60.f);
-    p.RingBand(cx, y, 95.f * scale, 26.f * scale, 22.f * scale, colours[i % 3], gap, gap + 60.f);
-    if (i % 2 == 1)
-      p.RingBand(cx, y, 95.f * scale, 26.f * scale, 22.f * scale, hazard, gap + 150.f, gap + 185.f,
-                 true);
-  }
+  rings_(-1);
   const float ballY = top + 70.f * scale;
   p.Disc(cx + 4.f * scale, ballY - 4.f * scale, 20.f * scale, Color{0.f, 0.f, 0.f, 0.12f});
   p.Disc(cx, ballY, 20.f * scale, kBall);
@@ -144,7 +154,7 @@ void PaintTower(Painter& p, float cx, float top, float scale, const Color* colou
 
 // The pictures of the screens, painted together on a worker thread.
 struct Art {
-  ui::SpriteRef backdrop, rounded, pill, disc, tower;
+  ui::SpriteRef backdrop, rounded, pill, bar, disc, tower;
 };
 
 Art PaintArt() {
@@ -163,6 +173,11 @@ Art PaintArt() {
     Painter p(288, 96);
     p.RoundRect(1.f, 1.f, 287.f, 95.f, 47.f, kWhite);
     art.pill = p.Build("kit_pill");
+  }
+  {
+    Painter p(480, 40);
+    p.RoundRect(1.f, 1.f, 479.f, 39.f, 19.f, kWhite);
+    art.bar = p.Build("kit_bar");
   }
   {
     Painter p(64, 64);
@@ -237,6 +252,7 @@ void PrepareKitArt() {
 const ui::SpriteRef& KitBackdrop() { return ArtJob().get().backdrop; }
 const ui::SpriteRef& KitRounded() { return ArtJob().get().rounded; }
 const ui::SpriteRef& KitPill() { return ArtJob().get().pill; }
+const ui::SpriteRef& KitBar() { return ArtJob().get().bar; }
 const ui::SpriteRef& KitDisc() { return ArtJob().get().disc; }
 const ui::SpriteRef& KitTowerPicture() { return ArtJob().get().tower; }
 const std::vector<ui::SpriteRef>& KitPromoPictures() { return PromoJob().get(); }

@@ -19,6 +19,8 @@ const engine::ui::SpriteRef& KitBackdrop();
 const engine::ui::SpriteRef& KitRounded();
 /// A white pill (3:1) for buttons and bars.
 const engine::ui::SpriteRef& KitPill();
+/// A long white pill (12:1) for thin bars.
+const engine::ui::SpriteRef& KitBar();
 /// A white anti-aliased disc.
 const engine::ui::SpriteRef& KitDisc();
 /// The title illustration: the column with coloured rings and the orange ball above it.

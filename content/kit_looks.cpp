@@ -1,16 +1,21 @@
-// Fitting pictures and sharp promotional pictures (see kit_looks.h).
+// Fitting pictures, sharp promotional pictures, the loading bar, the switch and the breathing
+// button (see kit_looks.h).
 #include "content/kit_looks.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "adkit/qx_canvas_controller.h"
 #include "content/kit_art.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
 
 namespace content {
 
 namespace ui = engine::ui;
+using engine::GameObject;
 
 void FitInParent::Fit() {
   auto* rt = gameObject().GetComponent<ui::RectTransform>();
@@ -38,6 +43,47 @@ void PromoPicture::Show() {
   shownWidth_ = w, shownHeight_ = h;
   image->sprite = shownFor_ ? KitPromoPictureSized(shownFor_, w, h) : nullptr;
   image->color = shownFor_ ? engine::Color{1, 1, 1, 1} : engine::Color{1, 1, 1, 0};
+}
+
+void LoadingBarFill::OnEnable() {
+  elapsed_ = 0.f;
+  shown_ = 0.f;
+  if (ui::Image* image = fill.get()) image->SetFillAmount(0.f);
+}
+
+void LoadingBarFill::LateUpdate() {
+  elapsed_ += engine::Time::unscaledDeltaTime();
+  const adkit::QX_CanvasController* canvas = adkit::QX_CanvasController::instance.get();
+  float target = 0.f;
+  if (canvas) {
+    const bool done = canvas->async && canvas->async->isDone;
+    const float progress = done ? 1.f : std::clamp(canvas->progressValue, 0.f, 1.f);
+    const float minimum = canvas->MINI_LOADING_TIME;
+    const float timeShare = minimum > 0.f ? std::clamp(elapsed_ / minimum, 0.f, 1.f) : 1.f;
+    target = std::min(progress, timeShare);
+  }
+  shown_ = std::max(shown_, target);
+  if (ui::Image* image = fill.get()) image->SetFillAmount(shown_);
+}
+
+void SwitchKnob::Place(bool jump) {
+  const ui::Toggle* t = toggle.get();
+  GameObject* k = knob.get();
+  if (!t || !k) return;
+  const float target = t->isOn() ? 1.f : 0.f;
+  const float step = engine::Time::unscaledDeltaTime() / 0.2f;
+  at_ = jump ? target : (at_ < target ? std::min(target, at_ + step) : std::max(target, at_ - step));
+  auto* rt = k->GetComponent<ui::RectTransform>();
+  ui::RectTransform* track = rt ? rt->parentRect() : nullptr;
+  if (!rt || !track) return;
+  const float reach = std::max(0.f, track->rect().width * 0.5f - inset);
+  rt->SetAnchoredPosition({reach * (2.f * at_ - 1.f), 0.f});
+}
+
+void Breathe::LateUpdate() {
+  time_ += engine::Time::unscaledDeltaTime();
+  const float s = 1.f + amount * 0.5f * (1.f - std::cos(2.f * 3.14159265f * time_ / period));
+  gameObject().transform().SetLocalScale({s, s, 1.f});
 }
 
 }  // namespace content

@@ -3,6 +3,7 @@
 
 #include "adkit/qx_music_setting.h"
 #include "content/kit_art.h"
+#include "content/kit_looks.h"
 #include "engine/ui/rect_transform.h"
 
 namespace content::kitui {
@@ -28,15 +29,34 @@ ui::Button* AddPillButton(GameObject* o, Color c, const std::string& label, int 
 }
 
 ui::Toggle* AddSwitch(GameObject* o) {
-  ui::Image* track = AddImage(o, Color{1, 1, 1, 0.55f}, KitPill(), true);
+  // Off: a grey track with the knob at its left end. On: the green layer shows over the track
+  // and the knob slides to the right end.
+  ui::Image* track = AddImage(o, Color::Hex(0xB2BEC3), KitPill(), true);
   GameObject* on = Node("On", o, {0, 0}, {1, 1}, {0, 0}, {0, 0});
   ui::Image* onImage = AddImage(on, Color::Hex(0x00B894), KitPill());
-  GameObject* knob = Node("Knob", on, {1, 0.5f}, {1, 0.5f}, {-34, 0}, {56, 56});
+  GameObject* knob = Node("Knob", o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60});
   AddImage(knob, Color{1, 1, 1, 1}, KitDisc());
-  return o->AddComponent<ui::Toggle>([&](ui::Toggle& t) {
+  ui::Toggle* toggle = o->AddComponent<ui::Toggle>([&](ui::Toggle& t) {
     t.targetGraphic = track;
     t.graphic = onImage;
   });
+  o->AddComponent<SwitchKnob>([&](SwitchKnob& k) {
+    k.toggle = toggle;
+    k.knob = knob;
+  });
+  return toggle;
+}
+
+ui::Slider* AddProgressBar(GameObject* o, Color fill) {
+  AddImage(o, Color{1, 1, 1, 0.55f}, KitBar(), false);
+  ui::Image* fillImage = AddImage(Fill("Fill", o), fill, KitBar());
+  fillImage->type = ui::Image::Type::Filled;
+  fillImage->fillMethod = ui::Image::FillMethod::Horizontal;
+  fillImage->SetFillAmount(0.f);
+  o->AddComponent<LoadingBarFill>([&](LoadingBarFill& b) { b.fill = fillImage; });
+  // The slider lies on a child without graphics: a widget that takes no presses greys out the
+  // pictures at and below it, and this one is never pressed.
+  return Fill("LoadingSlider", o)->AddComponent<ui::Slider>();
 }
 
 ui::Slider* AddSlider(GameObject* o, Color fill, bool handle) {

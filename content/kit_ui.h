@@ -26,8 +26,13 @@ engine::ui::Text* AddLabel(engine::GameObject* o, const std::string& text, int s
 /// A pill-shaped button with a centred label.
 engine::ui::Button* AddPillButton(engine::GameObject* o, engine::Color c, const std::string& label,
                                   int fontSize, engine::Color labelColor = {1, 1, 1, 1});
-/// An on/off switch: a track with a knob that shows while on.
+/// An on/off switch: a grey track with the knob at the left while off, green with the knob at
+/// the right while on.
 engine::ui::Toggle* AddSwitch(engine::GameObject* o);
+/// The loading panel's bar: a track and a fill that `LoadingBarFill` fills with the loading
+/// screen's progress, and on a full-size child "LoadingSlider" the slider (no handle, no fill of
+/// its own) that holds the value the overlay canvas sets.
+engine::ui::Slider* AddProgressBar(engine::GameObject* o, engine::Color fill);
 /// A horizontal slider with a track, a fill and (unless a plain progress bar) a round handle.
 engine::ui::Slider* AddSlider(engine::GameObject* o, engine::Color fill, bool handle = true);
 

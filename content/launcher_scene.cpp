@@ -1,7 +1,7 @@
 // The launcher scene (build index 0): the game's front door on the kit's overlay canvas
-// "QX_Canvas" — the home panel with the title picture, the start button, the music settings and
-// the four service entries; the loading panel with its progress bar; and the pause panel with its
-// information label and the control that closes it.
+// "QX_Canvas" — the home panel with the moving title illustration, the start button, the music
+// settings and the four service entries; the loading panel with its progress bar; and the pause
+// panel with its information label and the control that closes it.
 #include "adkit/clean_package_data.h"
 #include "adkit/email_manager.h"
 #include "adkit/more_game_manager.h"
@@ -11,8 +11,12 @@
 #include "content/kit_art.h"
 #include "content/kit_looks.h"
 #include "content/kit_ui.h"
+#include "content/launcher_tower.h"
+#include "content/meshes.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
@@ -45,17 +49,19 @@ void BuildHomePanel(GameObject* home, adkit::QX_CanvasController& canvas) {
   // From the top: the support mail, the title and its subtitle; from the bottom: the health
   // advice, the service entries and the start button. The illustration takes the band left
   // between them, scaled down to fit it when the screen is wider than tall phones (up to 3:4).
-  AddImage(Fill("Backdrop", home), Color{1, 1, 1, 1}, KitBackdrop(), true);
+  // The backdrop is the camera's gradient, and the illustration a small 3D scene in front of
+  // the camera that fills the picture's rectangle (launcher_tower.h).
   GameObject* area = Node("TitleArea", home, {0, 0}, {1, 1}, {0, 35}, {-80, -1130});
   GameObject* picture = Node("TitlePicture", area, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {620, 775});
-  AddImage(picture, Color{1, 1, 1, 1}, KitTowerPicture());
   picture->AddComponent<FitInParent>();
+  BuildLauncherTower(picture);
   AddLabel(Node("Title", home, {0.5f, 1}, {0.5f, 1}, {0, -330}, {1000, 180}), "圆环坠落", 150);
   AddLabel(Node("Subtitle", home, {0.5f, 1}, {0.5f, 1}, {0, -470}, {1000, 80}),
            "旋转高塔 · 穿环而下", 54, Color{1, 1, 1, 0.95f});
 
   GameObject* start = Node("StartButton", home, {0.5f, 0}, {0.5f, 0}, {0, 470}, {600, 180});
   canvas.StartButton = AddPillButton(start, kCoral, "开始游戏", 84);
+  start->AddComponent<Breathe>();
 
   GameObject* settingsButton =
       Node("SettingsButton", home, {1, 1}, {1, 1}, {-110, -150}, {140, 140});
@@ -93,8 +99,8 @@ void BuildLoadingPanel(GameObject* loading, adkit::QX_CanvasController& canvas) 
   AddImage(Node("LoadingPicture", loading, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 220}, {500, 625}),
            Color{1, 1, 1, 1}, KitTowerPicture());
   AddLabel(Node("LoadingText", loading, {0.5f, 0}, {0.5f, 0}, {0, 560}, {900, 100}), "加载中…", 64);
-  GameObject* bar = Node("LoadingSlider", loading, {0.5f, 0}, {0.5f, 0}, {0, 440}, {820, 44});
-  canvas.LoadingSlider = AddSlider(bar, kCoral, false);
+  GameObject* bar = Node("LoadingBar", loading, {0.5f, 0}, {0.5f, 0}, {0, 440}, {820, 40});
+  canvas.LoadingSlider = AddProgressBar(bar, kCoral);
   AddLabel(Node("LoadingTip", loading, {0.5f, 0}, {0.5f, 0}, {0, 330}, {1000, 80}),
            "小贴士：连续穿过几层平台，小球就能击碎下一层！", 36, Color{1, 1, 1, 0.95f});
 }
@@ -121,6 +127,15 @@ void BuildLauncherScene() {
   cameraObject->SetTag("MainCamera");
   cameraObject->AddComponent<engine::Camera>(
       [](engine::Camera& c) { c.backgroundColor = Color::Hex(0xF38181); });
+  // The home panel's backdrop: the renderer paints a "Gradient" material behind everything.
+  engine::MaterialPtr gradient = engine::MakeMaterial("HomeBackdrop", "Gradient");
+  gradient->SetColor("_ColorMain", Color::Hex(0xFCE38A));
+  gradient->SetColor("_SpecColor", Color::Hex(0xF38181));
+  GameObject* backdrop = GameObject::Create("Background", &cameraObject->transform());
+  backdrop->transform().SetLocalPosition({0.f, 0.f, 900.f});
+  backdrop->AddComponent<engine::MeshFilter>([](engine::MeshFilter& f) { f.mesh = QuadMesh(); });
+  backdrop->AddComponent<engine::MeshRenderer>(
+      [&](engine::MeshRenderer& r) { r.SetSharedMaterial(gradient); });
 
   GameObject* canvasObject = GameObject::Create("Canvas");
   canvasObject->SetLayer(engine::kUILayer);

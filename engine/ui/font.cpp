@@ -304,48 +304,83 @@ bool Font::RasterizeOutline(char32_t c, int pixelSize, bool bold, float radius,
   return ok;
 }
 
-std::vector<TextLine> BreakLines(Font* font, const std::u32string& text, const TextSettings& s) {
-  std::vector<TextLine> lines;
-  auto advance = [&](char32_t c) {
-    if (c == U'\n' || c == U'\r') return 0.f;
-    return font ? font->Advance(c, s.fontSize, s.bold) : s.fontSize * (IsWideChar(c) ? 1.f : 0.5f);
-  };
-  const bool wrap = s.wrapWidth > 0.f;
-  size_t lineStart = 0;
+namespace {
+
+// Characters that may not begin a line: closing marks and sentence punctuation, which stay
+// with the word before them.
+bool NoLineStart(char32_t c) {
+  switch (c) {
+    case U'.': case U',': case U'!': case U'?': case U':': case U';': case U')': case U']':
+    case U'}': case U'%': case U'\u3001': case U'\u3002': case U'\u3009': case U'\u300B':
+    case U'\u300D': case U'\u300F': case U'\u3011': case U'\u3015': case U'\u3017':
+    case U'\u301C': case U'\u2019': case U'\u201D': case U'\u2026': case U'\u00B7':
+    case U'\u30FB': case U'\uFF01': case U'\uFF09': case U'\uFF0C': case U'\uFF0E':
+    case U'\uFF1A': case U'\uFF1B': case U'\uFF1F': case U'\uFF3D': case U'\uFF5D':
+    case U'\uFF5E':
+      return true;
+    default:
+      return false;
+  }
+}
+// Characters that may not end a line: opening marks, which stay with the word after them.
+bool NoLineEnd(char32_t c) {
+  switch (c) {
+    case U'(': case U'[': case U'{': case U'\u3008': case U'\u300A': case U'\u300C':
+    case U'\u300E': case U'\u3010': case U'\u3014': case U'\u3016': case U'\u2018':
+    case U'\u201C': case U'\uFF08': case U'\uFF3B': case U'\uFF5B':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Greedy lines of one paragraph, text[begin, end) without newlines, at `wrapWidth` (0 or below:
+// one line). A line breaks at spaces and after a wide character, never before a mark that may
+// not begin a line nor after one that may not end it; a word longer than the width is split.
+// Returns how many words were split.
+template <class Advance>
+int GreedyLines(const std::u32string& text, size_t begin, size_t end, float wrapWidth,
+                Advance advance, std::vector<TextLine>& lines) {
+  int splits = 0;
+  const bool wrap = wrapWidth > 0.f;
+  size_t lineStart = begin;
   float width = 0.f;
   // The last place the current line may break: after it the next line starts.
   size_t breakAt = std::u32string::npos;
   float widthAtBreak = 0.f;
-  for (size_t i = 0; i < text.size(); ++i) {
+  auto breaksAfter = [&](size_t i) {
+    return i + 1 < end && !NoLineEnd(text[i]) && !NoLineStart(text[i + 1]);
+  };
+  for (size_t i = begin; i < end; ++i) {
     char32_t c = text[i];
-    if (c == U'\n') {
-      lines.push_back({lineStart, i, width});
-      lineStart = i + 1;
-      width = 0.f;
-      breakAt = std::u32string::npos;
-      continue;
-    }
     float a = advance(c);
-    if (wrap && width + a > s.wrapWidth && i > lineStart && !Breakable(c)) {
+    if (wrap && width + a > wrapWidth && i > lineStart && !Breakable(c)) {
       if (breakAt != std::u32string::npos && breakAt > lineStart) {
         lines.push_back({lineStart, breakAt, widthAtBreak});
         // Skip the spaces the line broke at.
         size_t next = breakAt;
         while (next < i && Breakable(text[next])) ++next;
-        width = 0.f;
-        for (size_t k = next; k < i; ++k) width += advance(text[k]);
         lineStart = next;
       } else {
-        lines.push_back({lineStart, i, width});
-        lineStart = i;
-        width = 0.f;
+        // No place to break: split the word, keeping a closing mark off the new line's start.
+        size_t split = i;
+        while (split > lineStart + 1 && NoLineStart(text[split])) --split;
+        float w = 0.f;
+        for (size_t k = lineStart; k < split; ++k) w += advance(text[k]);
+        lines.push_back({lineStart, split, w});
+        lineStart = split;
+        ++splits;
       }
+      width = 0.f;
+      for (size_t k = lineStart; k < i; ++k) width += advance(text[k]);
       breakAt = std::u32string::npos;
     }
     if (Breakable(c)) {
-      breakAt = i;
-      widthAtBreak = width;
-    } else if (IsWideChar(c)) {
+      if (!(i + 1 < end && NoLineStart(text[i + 1])) && !(i > begin && NoLineEnd(text[i - 1]))) {
+        breakAt = i;
+        widthAtBreak = width;
+      }
+    } else if (IsWideChar(c) && breaksAfter(i)) {
       // A line may break right after a wide character.
       width += a;
       breakAt = i + 1;
@@ -354,15 +389,96 @@ std::vector<TextLine> BreakLines(Font* font, const std::u32string& text, const T
     }
     width += a;
   }
-  lines.push_back({lineStart, text.size(), width});
+  lines.push_back({lineStart, end, width});
+  return splits;
+}
+
+}  // namespace
+
+std::vector<TextLine> BreakLines(Font* font, const std::u32string& text, const TextSettings& s) {
+  std::vector<TextLine> lines;
+  auto advance = [&](char32_t c) {
+    if (c == U'\n' || c == U'\r') return 0.f;
+    return font ? font->Advance(c, s.fontSize, s.bold) : s.fontSize * (IsWideChar(c) ? 1.f : 0.5f);
+  };
   // Trailing spaces do not count towards a line's width.
-  for (auto& l : lines) {
-    size_t e = l.end;
-    while (e > l.begin && Breakable(text[e - 1])) {
-      l.width -= advance(text[e - 1]);
-      --e;
+  auto trim = [&](std::vector<TextLine>& ls, size_t from) {
+    for (size_t k = from; k < ls.size(); ++k) {
+      TextLine& l = ls[k];
+      size_t e = l.end;
+      while (e > l.begin && Breakable(text[e - 1])) {
+        l.width -= advance(text[e - 1]);
+        --e;
+      }
+      l.width = std::max(0.f, l.width);
     }
-    l.width = std::max(0.f, l.width);
+  };
+  std::vector<TextLine> trial;
+  size_t begin = 0;
+  while (true) {
+    size_t end = text.find(U'\n', begin);
+    if (end == std::u32string::npos) end = text.size();
+    const size_t first = lines.size();
+    const int splits = GreedyLines(text, begin, end, s.wrapWidth, advance, lines);
+    trim(lines, first);
+    const size_t count = lines.size() - first;
+    if (s.wrapWidth > 0.f && count >= 2) {
+      // A wrapped paragraph is balanced: set at the narrowest width that still takes no more
+      // lines, so its last line never holds a lone word or mark while the others are full.
+      float lo = 0.f, hi = s.wrapWidth;
+      for (size_t k = first; k < lines.size(); ++k) lo = std::max(lo, lines[k].width * 0.5f);
+      std::vector<TextLine> best(lines.begin() + static_cast<std::ptrdiff_t>(first), lines.end());
+      for (int step = 0; step < 14 && hi - lo > 0.5f; ++step) {
+        const float mid = (lo + hi) * 0.5f;
+        trial.clear();
+        const int trialSplits = GreedyLines(text, begin, end, mid, advance, trial);
+        trim(trial, 0);
+        if (trial.size() <= count && trialSplits <= splits) {
+          hi = mid;
+          best = trial;
+        } else {
+          lo = mid;
+        }
+      }
+      // Even lines may still end on a short last line when the breaks fall badly (a closing
+      // mark keeps the word before it on the line above): pull a word down from the line
+      // above while the last line is short and what it takes still fits.
+      const float width = hi;
+      for (int pull = 0; pull < 2 && best.size() >= 2; ++pull) {
+        TextLine& above = best[best.size() - 2];
+        TextLine& last = best.back();
+        float widest = 0.f;
+        for (const TextLine& l : best) widest = std::max(widest, l.width);
+        if (last.width >= widest * 0.45f) break;
+        size_t cut = std::u32string::npos;
+        for (size_t p = above.end - 1; p > above.begin + 1; --p) {
+          const bool afterWide = IsWideChar(text[p - 1]) && !NoLineEnd(text[p - 1]) &&
+                                 !NoLineStart(text[p]) && !Breakable(text[p]);
+          const bool afterSpace = Breakable(text[p - 1]) && !Breakable(text[p]) &&
+                                  !NoLineStart(text[p]);
+          if (afterWide || afterSpace) {
+            cut = p;
+            break;
+          }
+        }
+        if (cut == std::u32string::npos) break;
+        float taken = 0.f;
+        for (size_t k = cut; k < last.end; ++k) taken += advance(text[k]);
+        if (taken > width) break;
+        size_t aboveEnd = cut;
+        while (aboveEnd > above.begin && Breakable(text[aboveEnd - 1])) --aboveEnd;
+        float aboveWidth = 0.f;
+        for (size_t k = above.begin; k < aboveEnd; ++k) aboveWidth += advance(text[k]);
+        above.end = aboveEnd;
+        above.width = aboveWidth;
+        last.begin = cut;
+        last.width = taken;
+      }
+      lines.resize(first);
+      lines.insert(lines.end(), best.begin(), best.end());
+    }
+    if (end == text.size()) break;
+    begin = end + 1;
   }
   return lines;
 }

@@ -100,8 +100,11 @@ struct TextLine {
   float width = 0.f;
 };
 
-/// Breaks a decoded text into lines at newlines and, with a wrap width, greedily between words
-/// (CJK ideographs and kana may break between any two characters; an over-long word is split).
+/// Breaks a decoded text into lines at newlines and, with a wrap width, between words (CJK
+/// ideographs and kana may break between any two characters; an over-long word is split). A
+/// closing mark never begins a line and an opening mark never ends one; a paragraph that wraps is
+/// balanced (the narrowest width that takes no more lines, then a word pulled down onto a short
+/// last line), so no word or mark is left alone on the last line.
 /// Without a font, advances are estimated (half the size for narrow characters, the full size for
 /// wide ones) so layout still works.
 std::vector<TextLine> BreakLines(Font* font, const std::u32string& text,

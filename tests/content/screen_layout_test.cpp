@@ -220,7 +220,7 @@ const std::vector<ScreenRow>& Screens() {
          run.Frames(3);
        },
        "LoadingPanel",
-       {"LoadingPicture", "LoadingText", "LoadingSlider", "LoadingTip"}},
+       {"LoadingPicture", "LoadingText", "LoadingBar", "LoadingTip"}},
       {"Greeting", OpenGreeting, "PausePanel",
        {"Card", "Ball", "InfoText", "InfoHint", "ClosePauseButton"}, {}, true},
       {"HealthNotice", OpenHealthNotice, "TipPanel", {"Card", "Text", "Button"}, {}, true},

@@ -111,6 +111,63 @@ TEST_F(TextTest, LayoutAlignsAndTruncates) {
   EXPECT_GT(first.baseline, 50.f - 20.f - 1.f);
 }
 
+// Marks that close a phrase may not begin a line, marks that open one may not end it, and a
+// wrapped paragraph is balanced so its last line never holds a lone word or mark.
+TEST_F(TextTest, LineBreaksKeepMarksWithTheirWordsAndLeaveNoWordAlone) {
+  const std::u32string closing = U"。，、！？：；）」』》.,!?:;)";
+  const std::u32string opening = U"（「『《([";
+  for (const char* s : {"健康游戏提醒：请合理安排游戏时间。", "玩了一会儿啦，看看远方，让眼睛歇一歇吧。",
+                        "小贴士：连续穿过几层平台，小球就能击碎下一层！", "「继续」还是（暂停）？好的。"}) {
+    for (float width = 60.f; width <= 420.f; width += 9.f) {
+      Text* t = MakeText(s, {width, 600}, 20);
+      auto lines = t->Layout();
+      ASSERT_FALSE(lines.empty());
+      std::u32string all;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& l = lines[i];
+        ASSERT_FALSE(l.chars.empty()) << s << " at " << width;
+        EXPECT_LE(l.width, width + 0.5f) << s << " at " << width;
+        if (i > 0) {
+          EXPECT_EQ(closing.find(l.chars.front()), std::u32string::npos)
+              << s << " at " << width << ": line " << i << " starts with a closing mark";
+        }
+        if (i + 1 < lines.size()) {
+          EXPECT_EQ(opening.find(l.chars.back()), std::u32string::npos)
+              << s << " at " << width << ": line " << i << " ends with an opening mark";
+        }
+        all += l.chars;
+      }
+      EXPECT_EQ(all, DecodeUtf8(s)) << "characters lost or doubled at " << width;
+      if (lines.size() >= 2 && lines.size() <= 3) {
+        float widest = 0.f;
+        for (auto& l : lines) widest = std::max(widest, l.width);
+        EXPECT_GE(lines.back().width, 0.45f * widest)
+            << s << " at " << width << ": the last line is left nearly empty";
+      }
+    }
+  }
+  // The notice that left "时间。" alone on its second line at 600 units now splits evenly.
+  Text* notice = MakeText("健康游戏提醒：请合理安排游戏时间。", {600, 300}, 40);
+  auto lines = notice->Layout();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_GE(lines[1].chars.size(), 7u);
+  // A Latin sentence keeps whole words, and its last word does not stand alone.
+  Text* latin = MakeText("the quick brown fox jumps over the lazy dog", {330, 400}, 20);
+  auto latinLines = latin->Layout();
+  ASSERT_GE(latinLines.size(), 2u);
+  EXPECT_NE(latinLines.back().chars.find(U' '), std::u32string::npos)
+      << "the last line holds one word";
+  for (auto& l : latinLines) {
+    EXPECT_NE(l.chars.front(), U' ');
+    EXPECT_NE(l.chars.back(), U' ');
+  }
+  // Balancing never splits a word that fitted.
+  Text* words = MakeText("wonderful ok", {110, 400}, 20);
+  auto wordLines = words->Layout();
+  ASSERT_EQ(wordLines.size(), 2u);
+  EXPECT_EQ(wordLines[0].chars, U"wonderful");
+}
+
 TEST_F(TextTest, DamagedUtf8IsReplacedNotOverread) {
   EXPECT_EQ(DecodeUtf8("a\xE5\x81"), (std::u32string{U'a', 0xFFFD}));
   EXPECT_EQ(DecodeUtf8("\xFF"
