@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/platform/android_bridge.h"
 
 namespace adkit {

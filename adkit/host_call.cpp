@@ -1,6 +1,7 @@
 // The host call over the engine's Android bridge.
 #include "adkit/host_call.h"
 
+#include "engine/core/services.h"
 #include "engine/platform/android_bridge.h"
 
 namespace adkit {

@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/services.h"
 #include "engine/core/store.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"

@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/services.h"
 #include "engine/core/store.h"
 #include "engine/core/time.h"
 #include "engine/platform/haptics.h"

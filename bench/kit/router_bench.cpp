@@ -8,6 +8,7 @@
 #include "adkit/show_ad_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/services.h"
 #include "engine/platform/android_bridge.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "engine/core/catch_and_log.h"
 #include "engine/core/detail/engine_internals.h"
+#include "engine/core/detail/host_queue.h"
 #include "engine/core/detail/input_feed.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -32,7 +33,8 @@ Engine::Engine(Config config)
       audio_(std::make_unique<NullAudioOutput>()),
       haptics_(std::make_unique<NullHaptics>()),
       leaderboard_(std::make_unique<NullLeaderboard>()),
-      bridge_(std::make_unique<NullBridge>()) {
+      bridge_(std::make_unique<NullBridge>()),
+      hostQueue_(std::make_unique<detail::HostQueue>()) {
   assert(!g_current && "Engine: only one engine may exist at a time");
   g_current = this;
   if (config_.inMemoryPrefs) {
@@ -73,6 +75,7 @@ Engine::~Engine() {
   prefs_->Flush();
   // The platform goes last: the hooks above may still have called it. The bridge may be talking
   // to a host that posts messages here, so it stops before anything else.
+  bridge_->ConnectReplies(nullptr);
   bridge_.reset();
   audio_->Close();
   audio_.reset();
@@ -97,8 +100,10 @@ void Engine::SetLeaderboard(std::unique_ptr<LeaderboardService> leaderboard) {
 }
 void Engine::SetBridge(std::unique_ptr<AndroidBridge> bridge) {
   // The old bridge ends before the new one starts, so at most one talks to a host at a time.
+  bridge_->ConnectReplies(nullptr);
   bridge_.reset();
   bridge_ = bridge ? std::move(bridge) : std::make_unique<NullBridge>();
+  bridge_->ConnectReplies(hostQueue_.get());
 }
 
 bool Engine::SaveAtExit() {
@@ -143,7 +148,7 @@ void Engine::Frame(float realDeltaTime) {
   inFrame_ = true;
   // 1. Time, host messages, due scene loads.
   ++clock_.frameCount;
-  hostFrame_.store(clock_.frameCount, std::memory_order_release);
+  hostQueue_->SetFrame(clock_.frameCount);
   float real = std::max(0.f, realDeltaTime);
   if (tap_) tap_->FrameStart(real);
   clock_.realtime += real;
@@ -654,12 +659,7 @@ void Engine::RunInvokes() {
 
 void Engine::PostHostMessage(std::string objectName, std::string operation, std::string value,
                              int delayFrames) {
-  // Host threads post here while the main thread counts frames: they read the frame through
-  // its atomic copy, never the clock itself.
-  const int64_t frame = hostFrame_.load(std::memory_order_acquire);
-  std::lock_guard<std::mutex> lock(hostMutex_);
-  hostQueue_.push_back({{std::move(objectName), std::move(operation), std::move(value)},
-                        frame + std::max(1, delayFrames)});
+  hostQueue_->Post(std::move(objectName), std::move(operation), std::move(value), delayFrames);
 }
 
 void Engine::TellHostCoverClosed(const HostCover::State& cover, HostCover::Outcome outcome) {
@@ -679,15 +679,7 @@ void Engine::TellHostCoverClosed(const HostCover::State& cover, HostCover::Outco
 }
 
 void Engine::DeliverHostMessages() {
-  std::vector<HostMessage> due;
-  {
-    std::lock_guard<std::mutex> lock(hostMutex_);
-    auto it = std::stable_partition(
-        hostQueue_.begin(), hostQueue_.end(),
-        [&](const QueuedHostMessage& m) { return m.frame > clock_.frameCount; });
-    for (auto m = it; m != hostQueue_.end(); ++m) due.push_back(std::move(m->message));
-    hostQueue_.erase(it, hostQueue_.end());
-  }
+  std::vector<HostMessage> due = hostQueue_->TakeDue(clock_.frameCount);
   if (tap_) tap_->HostMessages(due);
   for (auto& m : due) {
     GameObject* target = GameObject::Find(m.object);

@@ -3,12 +3,10 @@
 // at a time; the static facades (Time, Input, Prefs, Resources, SceneManager) read it.
 #pragma once
 
-#include <atomic>
 #include <coroutine>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -22,6 +20,7 @@
 #include "engine/core/input.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
+#include "engine/core/services.h"
 #include "engine/core/store.h"
 #include "engine/core/task.h"
 #include "engine/core/time.h"
@@ -93,7 +92,8 @@ struct EngineConfig {
 
 namespace detail {
 class EngineInternals;
-}
+class HostQueue;
+}  // namespace detail
 
 class Engine {
  public:
@@ -235,10 +235,6 @@ class Engine {
     double due;
     int64_t frame;
   };
-  struct QueuedHostMessage {
-    HostMessage message;
-    int64_t frame;
-  };
 
   void AddSystem(std::type_index type, std::unique_ptr<System> s);
   void SortSystems();
@@ -284,10 +280,7 @@ class Engine {
   TaskId nextTaskId_ = 1;
   bool tasksHaveEnded_ = false;
   std::vector<Invocation> invokes_;
-  std::mutex hostMutex_;
-  /// The frame count as host threads may read it (PostHostMessage).
-  std::atomic<int64_t> hostFrame_{0};
-  std::vector<QueuedHostMessage> hostQueue_;
+  std::unique_ptr<detail::HostQueue> hostQueue_;
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;
   int hooksSuspended_ = 0;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 
 namespace engine {
 namespace {

@@ -1,23 +1,10 @@
-// The null Android bridge and the bridge of the current engine.
+// The null Android bridge.
 #include "engine/platform/android_bridge.h"
-
-#include "engine/core/engine.h"
 
 namespace engine {
 namespace {
 const char* kNoBridge = "there is no Android bridge on this platform";
 }  // namespace
-
-AndroidBridge& Bridge() {
-  if (Engine::HasCurrent()) return Engine::Current().bridge();
-  // Stateless, so one shared instance serves every caller outside an engine.
-  static NullBridge none;
-  return none;
-}
-
-void SetBridge(std::unique_ptr<AndroidBridge> bridge) {
-  if (Engine::HasCurrent()) Engine::Current().SetBridge(std::move(bridge));
-}
 
 JavaHandle NullBridge::OpenClass(const std::string& javaName) {
   throw BridgeError(std::string(kNoBridge) + " (class " + javaName + ")");

@@ -1,11 +1,11 @@
 // The Android bridge: class handles by Java class name, static object fields, instance and static
 // method calls with text or object arguments, and handle release. Every failure is a BridgeError
 // the caller can catch. `NullBridge` is the twin where no bridge exists (every operation fails);
-// the engine owns the bridge it runs with (`Engine::bridge`).
+// the engine owns the bridge it runs with (`Engine::bridge`; the static face `Bridge()` is in
+// engine/core/services.h).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -28,10 +28,24 @@ using JavaArg = std::variant<std::string, JavaHandle>;
 inline constexpr const char* kPlayerClass = "com.brindlewood.engine.PlayerActivity";
 inline constexpr const char* kCurrentActivityField = "currentActivity";
 
+/// Where a host's replies go. The engine that owns a bridge hands it the engine's host message
+/// queue (`AndroidBridge::ConnectReplies`).
+class HostReplySink {
+ public:
+  virtual ~HostReplySink() = default;
+  /// Queues a message for delivery `delayFrames` frames later (at least the next frame) to the
+  /// active object named `objectName`. Safe to call from any thread.
+  virtual void Post(std::string objectName, std::string operation, std::string value,
+                    int delayFrames) = 0;
+};
+
 /// A backend of the bridge. Handles are the backend's own; each one opened is released once.
 class AndroidBridge {
  public:
   virtual ~AndroidBridge() = default;
+  /// Called by the engine that takes this bridge with the queue the host's replies go to, and
+  /// with null before the engine lets the bridge go. A backend that replies keeps it.
+  virtual void ConnectReplies(HostReplySink* replies) { (void)replies; }
   /// Whether the program runs inside an Android host (a device, or a test host standing in for
   /// one). False where no bridge exists.
   virtual bool IsDevice() const { return true; }
@@ -48,12 +62,6 @@ class AndroidBridge {
   /// Releases a handle; releasing 0 does nothing.
   virtual void Release(JavaHandle handle) = 0;
 };
-
-/// The current engine's bridge (`Engine::bridge`); without an engine, the null one.
-AndroidBridge& Bridge();
-/// Gives the current engine this bridge (`Engine::SetBridge`; null: the null one). Without an
-/// engine the bridge is dropped.
-void SetBridge(std::unique_ptr<AndroidBridge> bridge);
 
 /// Where no Android bridge exists: every operation throws BridgeError.
 class NullBridge final : public AndroidBridge {

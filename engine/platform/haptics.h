@@ -1,5 +1,6 @@
 // Haptics: a light and a medium impact. The device is the current engine's (`Engine::haptics`);
-// `Haptics` is the static face the game calls. `NullHaptics` does nothing.
+// the game calls it through the static face `Haptics` (engine/core/services.h). `NullHaptics`
+// does nothing.
 #pragma once
 
 namespace engine {
@@ -17,13 +18,6 @@ class NullHaptics final : public HapticsDevice {
  public:
   void LightImpact() override {}
   void MediumImpact() override {}
-};
-
-/// The current engine's haptics device; does nothing without an engine.
-class Haptics {
- public:
-  static void LightImpact();
-  static void MediumImpact();
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The leaderboard service: the local user, its signed-in flag, sign-in with a completion callback,
 // the built-in view and score reports. The service is the current engine's
-// (`Engine::leaderboard`); `Leaderboard` is the static face the game calls. `NullLeaderboard` has
+// (`Engine::leaderboard`); the game calls it through the static face `Leaderboard`
+// (engine/core/services.h). `NullLeaderboard` has
 // a user that is never signed in: sign-in completes at once with failure and the view shows
 // nothing.
 #pragma once
@@ -34,16 +35,6 @@ class NullLeaderboard final : public LeaderboardService {
   }
   void ShowView() override {}
   void ReportScore(long long) override {}
-};
-
-/// The current engine's leaderboard service; without an engine, the null one.
-class Leaderboard {
- public:
-  static bool IsSignedIn();
-  static std::string LocalUserName();
-  static void SignIn(const std::function<void(bool)>& completion);
-  static void ShowView();
-  static void ReportScore(long long score);
 };
 
 }  // namespace engine

@@ -1,8 +1,6 @@
 // The scriptable test host.
 #include "engine/platform/test_host.h"
 
-#include "engine/core/engine.h"
-
 namespace engine {
 
 void TestHost::Implement(const std::string& method, int arity) { methods_[method] = arity; }
@@ -62,8 +60,7 @@ void TestHost::Call(JavaHandle object, const std::string& method,
   auto texts = Texts(args);
   for (auto& rule : replies_) {
     if (rule.method != method || texts.size() < 3) continue;
-    if (Engine::HasCurrent())
-      Engine::Current().PostHostMessage(texts[0], texts[1], texts[2], rule.frames);
+    if (replyQueue_) replyQueue_->Post(texts[0], texts[1], texts[2], rule.frames);
   }
 }
 

@@ -1,6 +1,6 @@
 // A scriptable Android host for tests and headless runs: which methods the activity (and other
 // classes) implement, a record of every call they received, and replies it sends back as host
-// messages to the engine that owns it.
+// messages to the engine that owns it (through the queue the engine connects).
 #pragma once
 
 #include <map>
@@ -48,6 +48,7 @@ class TestHost : public AndroidBridge {
   void CallStatic(JavaHandle javaClass, const std::string& method,
                   const std::vector<JavaArg>& args) override;
   void Release(JavaHandle handle) override;
+  void ConnectReplies(HostReplySink* replies) override { replyQueue_ = replies; }
 
  private:
   enum class Kind { PlayerClass, Activity, OtherClass };
@@ -62,6 +63,8 @@ class TestHost : public AndroidBridge {
   std::vector<ReplyRule> replies_;
   std::map<JavaHandle, Handle> open_;
   JavaHandle next_ = 1;
+  HostReplySink* replyQueue_ =
+      nullptr;  // the owning engine's host messages; null: replies go nowhere
 };
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/input.h"
+#include "engine/platform/input_event.h"
 
 namespace engine {
 

@@ -12,6 +12,7 @@
 #include "adkit/qx_ad_manager.h"
 #include "adkit/show_ad_manager.h"
 #include "content/content.h"
+#include "engine/core/services.h"
 #include "kit_test_support.h"
 
 using namespace engine;

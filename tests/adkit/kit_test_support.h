@@ -18,6 +18,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/platform/android_bridge.h"
 #include "engine/platform/test_host.h"
 #include "engine/ui/selectable.h"

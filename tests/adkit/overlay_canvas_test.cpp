@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/services.h"
 #include "engine/core/time.h"
 #include "overlay_test_support.h"
 

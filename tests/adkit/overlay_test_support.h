@@ -14,6 +14,7 @@
 #include "adkit/qx_pause_panel_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/services.h"
 #include "engine/platform/android_bridge.h"
 #include "engine/platform/test_host.h"
 #include "engine/ui/canvas.h"

@@ -8,6 +8,7 @@
 #include "adkit/tip_timer.h"
 #include "analytics/analytic_manager.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/time.h"
 #include "overlay_test_support.h"
 

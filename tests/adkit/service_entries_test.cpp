@@ -9,6 +9,7 @@
 #include "adkit/more_game_manager.h"
 #include "adkit/policy_manager.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_event.h"
 #include "overlay_test_support.h"

@@ -16,6 +16,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/core/services.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/android_bridge.h"
 #include "engine/platform/test_host.h"

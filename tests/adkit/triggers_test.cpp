@@ -7,6 +7,7 @@
 #include "adkit/ov_click_ad.h"
 #include "adkit/placement_triggers.h"
 #include "adkit/play_video_icon.h"
+#include "engine/core/services.h"
 #include "engine/ui/pointer_event.h"
 #include "kit_test_support.h"
 

@@ -21,6 +21,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/screen.h"
+#include "engine/core/services.h"
 #include "engine/core/store.h"
 #include "engine/core/time.h"
 #include "engine/platform/android_bridge.h"

@@ -30,6 +30,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/screen.h"
+#include "engine/core/services.h"
 #include "engine/platform/android_bridge.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font.h"

@@ -3,6 +3,7 @@
 
 #include "core_test_support.h"
 #include "engine/core/random.h"
+#include "engine/core/services.h"
 #include "engine/platform/android_bridge.h"
 #include "engine/platform/test_host.h"
 #include "engine/platform/test_twins.h"

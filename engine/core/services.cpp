@@ -1,8 +1,8 @@
-// The static faces of the haptics and leaderboard services: each forwards to the current
-// engine's instance, and does nothing (or reports the null service's answer) without an engine.
+// The static faces of the platform services: each forwards to the current engine's instance, and
+// does nothing (or reports the null service's answer) without an engine.
+#include "engine/core/services.h"
+
 #include "engine/core/engine.h"
-#include "engine/platform/haptics.h"
-#include "engine/platform/leaderboard.h"
 
 namespace engine {
 
@@ -28,5 +28,16 @@ void Leaderboard::SignIn(const std::function<void(bool)>& completion) {
 }
 void Leaderboard::ShowView() { Board().ShowView(); }
 void Leaderboard::ReportScore(long long score) { Board().ReportScore(score); }
+
+AndroidBridge& Bridge() {
+  if (Engine::HasCurrent()) return Engine::Current().bridge();
+  // Stateless, so one shared instance serves every caller outside an engine.
+  static NullBridge none;
+  return none;
+}
+
+void SetBridge(std::unique_ptr<AndroidBridge> bridge) {
+  if (Engine::HasCurrent()) Engine::Current().SetBridge(std::move(bridge));
+}
 
 }  // namespace engine
