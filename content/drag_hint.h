@@ -30,8 +30,8 @@ class DragHintMemory : public engine::Component {
   std::filesystem::path file_;
 };
 
-/// On the hint's root under the run's canvas. While the player has not dragged yet it shows its
-/// children and swings `hand` from side to side over `track`; it hides them while a menu
+/// On the hint's root (which draws nothing itself) under the run's canvas. While the player has
+/// not dragged yet it shows its children and swings `hand` from side to side over `track`; it hides them while a menu
 /// covers the run. The first press of the column that travels sideways (not one that a button
 /// or other UI took) marks the drag as done and hides the hint for good.
 class DragHint : public engine::Component {

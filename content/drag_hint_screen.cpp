@@ -11,8 +11,9 @@ void BuildDragHint(GameObject* canvasObject) {
   // Under the ball, above the start menu's prompt and the level-up button; it takes no presses,
   // so the drag it asks for reaches the column through it.
   GameObject* hint = Node("DragHint", canvasObject, bottom, bottom, {0, 930}, {720, 340});
-  // A soft dark card behind it, so the white hand reads over the white column.
-  AddImage(hint, Color{0, 0, 0, 0.22f}, KitRounded(), false);
+  // A soft dark card behind it, so the white hand reads over the white column. Every part is a
+  // child: the hint hides by hiding its children.
+  AddImage(Fill("DragHintCard", hint), Color{0, 0, 0, 0.22f}, KitRounded(), false);
   GameObject* track = Node("DragHintTrack", hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {520, 18});
   AddImage(track, Color{1, 1, 1, 0.45f}, KitPill(), false);
   GameObject* left = Node("DragHintLeft", hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {-300, 30}, {48, 64});

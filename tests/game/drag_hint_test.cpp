@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/screen.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/ball.h"
 #include "game/menu.h"
@@ -49,10 +50,16 @@ class DragHintTest : public ::testing::Test {
     Frames(1);
   }
   static content::DragHint* Hint() { return engine::FindObjectOfType<content::DragHint>(); }
-  // The hint shows: its component says so and its hand is drawn.
+  // The hint shows: its component says so and its hand is drawn. Hidden, nothing of it is drawn.
   static bool Shown() {
     content::DragHint* hint = Hint();
-    return hint && hint->shown() && hint->hand && hint->hand->activeInHierarchy();
+    if (!hint) return false;
+    int drawn = 0;
+    for (auto* g : hint->gameObject().GetComponentsInChildren<engine::ui::Graphic>(false))
+      drawn += g->enabled() && g->gameObject().activeInHierarchy();
+    const bool shown = hint->shown() && hint->hand && hint->hand->activeInHierarchy();
+    EXPECT_EQ(drawn > 0, shown) << "what is drawn of the hint follows whether it shows";
+    return shown;
   }
 
   fs::path dir_;
