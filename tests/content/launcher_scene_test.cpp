@@ -1,7 +1,8 @@
 // The launcher scene as a player meets it: the home panel with its service entries and music
 // settings, the start through a tap, the pause panel over the game taking the presses meant for
-// it, the music going on across the load, and a direct start of the game scene with the kit's
-// persistent objects and the game scene's own notice and music button.
+// it, the music going on across the load, a direct start of the game scene with the kit's
+// persistent objects and the music button; a player's whole session without any test panel, and
+// the kit's test panels with their switch (flag or stored setting).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -247,6 +248,26 @@ TEST_F(LauncherSceneTest, WithTheTestSwitchTouchesAreListedOnTheCardWhichTakesIt
   EXPECT_FALSE(card->_openPanel);
   EXPECT_THAT(Methods(host), ::testing::IsEmpty());
   EXPECT_FALSE(game::mc::Instance()->isGameStarted) << "a press on the card reached the game";
+}
+
+// The stored setting is the host's way to the test panels: written during a session, it puts
+// them into play from the next scene load; cleared, the game scene is built without them again
+// (the diagnostics, once made, keep their one instance).
+TEST_F(LauncherSceneTest, TheStoredTestSettingTakesEffectAtTheNextLoad) {
+  engine_.scenes().LoadNow(1);
+  Frames(1);
+  EXPECT_EQ(adkit::TouchDetection::instance.get(), nullptr);
+  Prefs::SetInt(content::kKitTestKey, 1);
+  EXPECT_EQ(GameObject::Find("PopOutCanvas"), nullptr) << "the scene changed before a load";
+  engine_.scenes().LoadNow(1);
+  Frames(1);
+  EXPECT_NE(adkit::TouchDetection::instance.get(), nullptr);
+  EXPECT_NE(GameObject::Find("PopOutCanvas"), nullptr);
+  Prefs::SetInt(content::kKitTestKey, 0);
+  engine_.scenes().LoadNow(1);
+  Frames(1);
+  EXPECT_EQ(GameObject::Find("PopOutCanvas"), nullptr);
+  EXPECT_EQ(FindObjectOfType<adkit::TipTimer>(true), nullptr);
 }
 
 }  // namespace
