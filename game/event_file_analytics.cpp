@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
+#include "engine/core/file_write.h"
 #include "engine/core/log.h"
 
 namespace Brindlewood::Analytics {
@@ -64,18 +65,14 @@ std::string Describe(const char* what, const std::filesystem::path& path) {
 
 // The length of the file's first `size` bytes up to and including its last line feed (0 when it
 // has none); `size` itself when the file cannot be read.
-size_t WholeLinesLength(const std::filesystem::path& path, size_t size) {
-  const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (reader < 0) return size;
+size_t WholeLinesLength(int fd, size_t size) {
   size_t keep = 0;
   char buffer[4096];
   for (size_t end = size; end > 0;) {
     const size_t chunk = end < sizeof buffer ? end : sizeof buffer;
-    if (::pread(reader, buffer, chunk, static_cast<off_t>(end - chunk)) !=
-        static_cast<ssize_t>(chunk)) {
-      keep = size;
-      break;
-    }
+    if (::pread(fd, buffer, chunk, static_cast<off_t>(end - chunk)) !=
+        static_cast<ssize_t>(chunk))
+      return size;
     size_t i = chunk;
     while (i > 0 && buffer[i - 1] != '\n') --i;
     if (i > 0) {
@@ -84,7 +81,6 @@ size_t WholeLinesLength(const std::filesystem::path& path, size_t size) {
     }
     end -= chunk;
   }
-  ::close(reader);
   return keep;
 }
 
@@ -136,6 +132,7 @@ void EventFileAnalytics::Append(const std::string& line) { batch_ += line; }
 
 void EventFileAnalytics::Flush() {
   std::string failure;
+  std::vector<std::string> notices;
   bool handed = false;
   {
     std::lock_guard lock(mutex_);
@@ -148,8 +145,10 @@ void EventFileAnalytics::Flush() {
       handed = true;
     }
     failure = error_;
+    notices.swap(notices_);
   }
   if (handed) wake_.notify_one();
+  for (const std::string& n : notices) engine::Log::Warning(n);
   if (failure != reported_) {
     reported_ = failure;
     if (!failure.empty()) engine::Log::Error(failure);
@@ -187,30 +186,52 @@ bool EventFileAnalytics::Open() {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   const std::filesystem::path path = file();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    Fail(Describe("cannot open", path));
-    return false;
+  // Never through a link, never waiting on a pipe: what is at the name but is no plain file is
+  // set aside once (with a line) and a new file starts.
+  constexpr int kFlags = O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  for (int attempt = 0;; ++attempt) {
+    fd_ = ::open(path.c_str(), kFlags, 0644);
+    struct stat info {};
+    std::string what;
+    if (fd_ < 0 && errno == ELOOP) {
+      what = "a symbolic link";
+    } else if (fd_ < 0) {
+      Fail(Describe("cannot open", path));
+      return false;
+    } else if (::fstat(fd_, &info) != 0) {
+      Fail(Describe("cannot read the size of", path));
+      ::close(fd_);
+      fd_ = -1;
+      return false;
+    } else if (!S_ISREG(info.st_mode)) {
+      what = "not a regular file";
+      ::close(fd_);
+      fd_ = -1;
+    } else {
+      size_ = static_cast<size_t>(info.st_size);
+      break;
+    }
+    const std::filesystem::path aside = engine::AsideName(path);
+    if (attempt > 0 || aside.empty() || ::rename(path.c_str(), aside.c_str()) != 0) {
+      Fail("EventFileAnalytics: " + path.string() + " is " + what +
+           " and cannot be set aside; no events are written to it");
+      stopped_ = true;
+      return false;
+    }
+    Notice("EventFileAnalytics: " + path.string() + " was " + what + "; it is kept as " +
+           aside.string() + " and a new event file starts");
   }
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
-    Fail(Describe("cannot read the size of", path));
-    ::close(fd_);
-    fd_ = -1;
-    return false;
-  }
-  size_ = static_cast<size_t>(info.st_size);
   // A crash in the middle of a write can leave a last line without its line feed; cut the file
   // back to its last whole line so every line stays a whole JSON object.
   if (size_ > 0) {
-    const size_t keep = WholeLinesLength(path, size_);
+    const size_t keep = WholeLinesLength(fd_, size_);
     if (keep != size_ && ::ftruncate(fd_, static_cast<off_t>(keep)) == 0) size_ = keep;
   }
   return true;
 }
 
 void EventFileAnalytics::Write(const std::string& batch) {
-  if (fd_ < 0 && !Open()) return;
+  if (stopped_ || (fd_ < 0 && !Open())) return;
   // Batches handed over while the writer was busy arrive joined; each file still takes whole
   // lines only up to the limit, and only a single line longer than the limit goes past it.
   size_t pos = 0;
@@ -239,8 +260,25 @@ bool EventFileAnalytics::Rotate() {
   fd_ = -1;
   std::error_code ec;
   std::filesystem::rename(file(), previousFile(), ec);
-  if (ec) Fail("EventFileAnalytics: cannot rotate " + file().string() + ": " + ec.message());
-  return Open();
+  // A refused rotation (a folder at the previous file's name, a folder that takes no renames)
+  // would leave the full file in place and the writer trying again for ever; so would a
+  // "successful" one that left it (the two names one file): the writer stops instead.
+  if (!ec) {
+    if (!Open()) return false;  // reported; the next batch tries again
+    if (size_ == 0) return true;
+    ::close(fd_);
+    fd_ = -1;
+  }
+  Fail("EventFileAnalytics: cannot rotate " + file().string() + " into " +
+       previousFile().string() + (ec ? ": " + ec.message() : std::string()) +
+       "; no more events are written to the file in this run");
+  stopped_ = true;
+  return false;
+}
+
+void EventFileAnalytics::Notice(const std::string& message) {
+  std::lock_guard lock(mutex_);
+  notices_.push_back(message);
 }
 
 bool EventFileAnalytics::WriteAll(const char* data, size_t length) {

@@ -25,6 +25,9 @@ namespace Brindlewood::Analytics {
 /// a process that dies loses at most the batch it had not handed over; a line cut short by a
 /// crash in the middle of a write is removed when the file is next opened. Before a line would take
 /// the file past `rotateBytes`, the file becomes "events.jsonl.1" (replacing an older one) and a
+/// new file starts; when that rotation is refused, one error line says so and no more events
+/// are written to the file in this run. The file is never opened through a link nor waited on
+/// as a pipe: such a thing at its name is set aside (like a damaged file, with a warning) and a
 /// new file starts. Main thread only, apart from the writer it owns.
 class EventFileAnalytics : public IAnalyticsInterface {
  public:
@@ -68,6 +71,7 @@ class EventFileAnalytics : public IAnalyticsInterface {
   bool Rotate();
   bool WriteAll(const char* data, size_t length);
   void Fail(const std::string& message);
+  void Notice(const std::string& message);
 
   const std::filesystem::path folder_;
   const size_t rotateBytes_;
@@ -79,11 +83,13 @@ class EventFileAnalytics : public IAnalyticsInterface {
   bool writing_ = false;  // the writer holds a batch it has not finished
   bool stopping_ = false;
   std::string error_;     // the writer's last failure, reported by Flush
+  std::vector<std::string> notices_;  // the writer's warnings, each logged once by Flush
   std::string reported_;  // main thread: the failure reported last
 
   // Writer thread state.
   int fd_ = -1;
   size_t size_ = 0;
+  bool stopped_ = false;  // the file could not be rotated or is not ours: nothing more is written
 
   std::thread writer_;  // last: started once everything above is in place
 };

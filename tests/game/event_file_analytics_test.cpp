@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -138,6 +142,94 @@ TEST_F(EventFileTest, ATornLastLineIsCutOffWhenTheFileIsOpened) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]["event"], "whole");
   EXPECT_EQ(lines[1]["event"], "next");
+}
+
+// A rotation the folder refuses ends the file's writing with one line instead of a writer that
+// renames, reopens and renames again for ever: the whole life of the writer, from the first
+// event to its end, takes well under a second.
+TEST_F(EventFileTest, ARefusedRotationStopsTheFileWithOneLineAndTheWriterEndsAtOnce) {
+  constexpr size_t kLimit = 1024;
+  struct Case {
+    const char* what;
+    std::function<void()> refuse;
+  };
+  const fs::path current = dir_ / "events.jsonl", previous = dir_ / "events.jsonl.1";
+  const std::vector<Case> cases = {
+      {"a folder at the previous file's name",
+       [&] { fs::create_directories(previous / "inside"); }},
+      {"the previous file's name a second name of the file itself",
+       [&] { fs::create_hard_link(current, previous); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(current) << std::string(kLimit - 1, 'x') << "\n";
+    c.refuse();
+    engine::LogCapture log;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    const fs::path folder = dir_;
+    std::thread life([folder, done] {
+      {
+        EventFileAnalytics events(folder, kLimit);
+        for (int frame = 0; frame < 20; ++frame) {
+          events.LogEvent("frame", "index", int32_t{frame});
+          events.Flush();
+        }
+        events.WaitWritten();
+        events.Flush();
+      }
+      done->set_value();
+    });
+    const bool inTime = ended.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    if (!inTime) {
+      life.detach();  // it spins for ever: leave it, the test has failed
+      FAIL() << "the writer did not end within a second";
+    }
+    life.join();
+    EXPECT_EQ(log.Count("E EventFileAnalytics: cannot rotate"), 1);
+    EXPECT_EQ(fs::file_size(current), kLimit) << "the full file is left as it was";
+  }
+}
+
+// What is at the file's name but is no file of ours is never written through or waited on: it
+// is set aside with a line and a new file starts.
+TEST_F(EventFileTest, ALinkOrAPipeAtTheFilesNameIsSetAsideAndANewFileStarts) {
+  const fs::path current = dir_ / "events.jsonl", aside = dir_ / "events.jsonl.damaged";
+  const fs::path outside = dir_ / "outside.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"a link to another file", [&] { fs::create_symlink(outside, current); },
+       "was a symbolic link"},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(current.c_str(), 0644), 0); },
+       "was not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // Text without a final line feed: a repair of a torn line would cut it.
+    std::ofstream(outside) << "{\"keep\": 1}\nno line feed";
+    c.make();
+    engine::LogCapture log;
+    {
+      EventFileAnalytics events(dir_);
+      events.LogEvent("after");
+      events.WaitWritten();
+      events.Flush();
+    }
+    EXPECT_EQ(log.Count(c.line), 1);
+    EXPECT_EQ(log.Count("kept as " + aside.string()), 1);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(current)));
+    EXPECT_EQ(Lines(current).size(), 1u);
+    EXPECT_EQ(Read(outside), "{\"keep\": 1}\nno line feed") << "nothing written through the link";
+  }
 }
 
 TEST_F(EventFileTest, AnUnwritableFolderIsReportedOnceAndCostsNothingElse) {
