@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/file_write.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -30,6 +31,14 @@ ADList::ADList() {
 ADList ADList::Parse(std::string_view text, std::vector<std::string>& problems) {
   ADList list;
   const size_t before = problems.size();
+  // Size and nesting first: the parser, and every copy of the document made for saving, recurse
+  // once per level.
+  if (std::string beyond = engine::JsonBoundsProblem(text, engine::ResourceStore::kAssetJsonBounds);
+      !beyond.empty()) {
+    problems.push_back("the asset " + beyond + "; all nine lists are empty");
+    list.hadProblems_ = true;
+    return list;
+  }
   Json doc;
   try {
     doc = Json::parse(text.begin(), text.end());
@@ -107,14 +116,22 @@ ADList ADList::Parse(std::string_view text, std::vector<std::string>& problems) 
 ADList ADList::Load() {
   auto text = engine::Resources::LoadDataText(kResourceName);
   if (!text) {
+    // A file that is there but refused has had its own line.
     engine::Log::Error(std::string(kResourceName) +
-                       ": the asset is missing; the button router runs with nine empty lists");
+                       ": the asset is missing or was refused; the button router runs with nine "
+                       "empty lists");
     ADList list;
     return list;
   }
   std::vector<std::string> problems;
   ADList list = Parse(*text, problems);
-  for (auto& p : problems) engine::Log::Error(std::string(kResourceName) + ": " + p);
+  // A file beyond the bounds is named: it is the one to look at.
+  const bool beyond =
+      !engine::JsonBoundsProblem(*text, engine::ResourceStore::kAssetJsonBounds).empty();
+  const std::string prefix =
+      std::string(kResourceName) +
+      (beyond ? " (" + engine::Resources::DataPath(kResourceName).string() + ")" : "") + ": ";
+  for (auto& p : problems) engine::Log::Error(prefix + p);
   return list;
 }
 

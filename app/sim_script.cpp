@@ -1,14 +1,11 @@
 // Script parsing for the headless driver.
 #include "app/sim_script.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
+#include "engine/core/file_read.h"
 #include "engine/core/time.h"
 
 namespace app {
@@ -43,26 +40,10 @@ std::string Rest(std::istringstream& in) {
 }  // namespace
 
 std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  std::string text;
-  if (fd >= 0) {
-    char buffer[4096];
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0) {
-          ::close(fd);
-          return text;
-        }
-        break;
-      }
-      text.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  error = "--script " + path + ": cannot be read (" + std::strerror(errno) + ")";
-  if (fd >= 0) ::close(fd);
-  return std::nullopt;
+  std::string why;
+  auto text = engine::ReadRegularFile(path, kMaxScriptBytes, why);
+  if (!text) error = "--script " + path + ": " + why;
+  return text;
 }
 
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error) {

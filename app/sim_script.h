@@ -2,6 +2,7 @@
 // scale changes and scene loads to given frames.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,12 +23,16 @@ struct ScriptCommand {
   float scale = 1.f;
 };
 
-/// Parses a whole script. On the first bad line returns nullopt and sets `error` to a message that
-/// names the line.
+/// The largest script file read (a line per frame for a long run fits many times over).
+inline constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+
 /// The whole text of a script file; nullopt (with `error` naming the file and the reason) when it
-/// cannot be read.
+/// cannot be read, is no regular file (a pipe or device is never read from) or is larger than
+/// `kMaxScriptBytes`.
 std::optional<std::string> ReadScriptFile(const std::string& path, std::string& error);
 
+/// Parses a whole script. On the first bad line returns nullopt and sets `error` to a message that
+/// names the line.
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error);
 
 }  // namespace app

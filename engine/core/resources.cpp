@@ -1,11 +1,11 @@
 // Templates, data assets and text assets by name.
 #include "engine/core/resources.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -23,37 +23,43 @@ GameObject* ResourceStore::LoadTemplate(const std::string& name) {
   return root;
 }
 
+namespace {
+// The asset's text; nullopt when it is missing (no line) or refused (a line naming the file).
+std::optional<std::string> ReadAsset(const std::filesystem::path& path) {
+  std::string why;
+  auto text = ReadRegularFile(path, ResourceStore::kMaxAssetBytes, why);
+  if (!text && why != "does not exist")
+    Log::Error("asset " + path.string() + " " + why + "; it is not used");
+  return text;
+}
+}  // namespace
+
 std::optional<nlohmann::json> ResourceStore::LoadData(const std::string& name) const {
   if (folder_.empty()) return std::nullopt;  // no resource folder: no data assets
-  auto path = folder_ / (name + ".json");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  auto path = DataPath(name);
+  auto text = ReadAsset(path);
+  if (!text) return std::nullopt;
+  // The nesting is checked first: the parser and every copy of its result recurse per level.
+  if (std::string problem = JsonBoundsProblem(*text, kAssetJsonBounds); !problem.empty()) {
+    Log::Warning("data asset " + path.string() + " " + problem + "; it is not used");
+    return std::nullopt;
+  }
   try {
-    return nlohmann::json::parse(in);
+    return nlohmann::json::parse(*text);
   } catch (const nlohmann::json::exception& e) {
     Log::Warning("data asset " + path.string() + " is damaged (" + e.what() + ")");
     return std::nullopt;
   }
 }
 
-namespace {
-std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-}  // namespace
-
 std::optional<std::string> ResourceStore::LoadText(const std::string& name) const {
   if (folder_.empty()) return std::nullopt;
-  return ReadWhole(folder_ / (name + ".txt"));
+  return ReadAsset(folder_ / (name + ".txt"));
 }
 
 std::optional<std::string> ResourceStore::LoadDataText(const std::string& name) const {
   if (folder_.empty()) return std::nullopt;
-  return ReadWhole(DataPath(name));
+  return ReadAsset(DataPath(name));
 }
 
 void Resources::RegisterTemplate(const std::string& name, ResourceStore::TemplateBuilder builder) {

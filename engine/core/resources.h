@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/bounded_json.h"
+
 namespace engine {
 
 class GameObject;
@@ -24,12 +26,21 @@ class ResourceStore {
   void RegisterTemplate(const std::string& name, TemplateBuilder builder);
   /// The template root of that name, built on first use; nullptr when none is registered.
   GameObject* LoadTemplate(const std::string& name);
-  /// The JSON of "<folder>/<name>.json"; nullopt (with a warning) when missing or damaged.
+  /// Every asset read is at most this large and a regular file (a pipe or device is never read
+  /// from); another is refused with an error line naming it, as if missing.
+  static constexpr size_t kMaxAssetBytes = size_t{1} << 20;
+  /// How large and deep a data asset's JSON may be (the parser and every copy of its result
+  /// recurse once per level).
+  static constexpr JsonBounds kAssetJsonBounds{kMaxAssetBytes, 64};
+
+  /// The JSON of "<folder>/<name>.json"; nullopt (with a warning) when missing, damaged or
+  /// beyond `kAssetJsonBounds`.
   std::optional<nlohmann::json> LoadData(const std::string& name) const;
   /// The text of "<folder>/<name>.txt"; nullopt when missing.
   std::optional<std::string> LoadText(const std::string& name) const;
   /// The unparsed text of the data asset "<folder>/<name>.json", for callers that read it with
-  /// their own rules and report damage themselves; nullopt (and no log line) when missing.
+  /// their own rules and report damage themselves (checking `kAssetJsonBounds` first); nullopt
+  /// (and no log line) when missing.
   std::optional<std::string> LoadDataText(const std::string& name) const;
   /// Where the data asset `name` lives ("<folder>/<name>.json"), for editing tools that write it.
   std::filesystem::path DataPath(const std::string& name) const {

@@ -4,6 +4,7 @@
 #include "adkit/ad_list.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "content/content.h"
 #include "kit_test_support.h"
@@ -14,6 +15,7 @@ using adkit::ADType;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,6 +54,12 @@ TEST(ADListTest, EachDamagedAssetIsOneErrorLineAndTheRestIsRead) {
       {"NaN", R"({"版本": NaN, "按钮列表": []})", "btnManager: damaged JSON (", {}},
       {"Infinity", R"({"版本": -Infinity, "按钮列表": []})", "btnManager: damaged JSON (", {}},
       {"no lists", R"({"关闭Log": false})", "btnManager: \"按钮列表\" is missing", {}},
+      {"nested past the limit (a parser or a copy would recurse once per level)",
+       R"({"按钮列表": )" + std::string(20000, '[') + std::string(20000, ']') + "}",
+       "btnManager.json): the asset nests lists and objects more than 64 deep", {}},
+      {"larger than an asset may be",
+       R"({"按钮列表": [], "pad": ")" + std::string(ResourceStore::kMaxAssetBytes, 'x') + "\"}",
+       "btnManager.json is larger than the 1 MiB it may be", {}},
       {"lists of the wrong type",
        R"({"按钮列表": {"a": 1}})",
        "btnManager: \"按钮列表\" is not a list",
@@ -91,8 +99,14 @@ TEST(ADListTest, EachDamagedAssetIsOneErrorLineAndTheRestIsRead) {
     Engine engine(config);
     LogCapture log;
     ADList list = ADList::Load();
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_THAT(log.lines[0], HasSubstr("E " + c.line));
+    ASSERT_GE(log.lines.size(), 1u);
+    EXPECT_THAT(log.lines[0], StartsWith("E "));
+    EXPECT_THAT(log.lines[0], HasSubstr(c.line));
+    // A file refused before it is read has a second line: the router runs with empty lists.
+    if (log.lines.size() > 1) {
+      EXPECT_THAT(log.lines[1], HasSubstr("the asset is missing or was refused"));
+    }
+    EXPECT_LE(log.lines.size(), 2u);
     ASSERT_EQ(list.按钮列表.size(), 9u);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(list.按钮列表[i].adType(), static_cast<ADType>(i));
     EXPECT_EQ(list.按钮列表[5].name, "游戏操作的按钮") << "names come from the category";
@@ -161,6 +175,48 @@ TEST(ADListTest, SavingWritesTheListsAndKeepsWhatTheKitDidNotUse) {
   ADList reread = ADList::Parse(folder.ReadAsset(), again);
   EXPECT_EQ(again.size(), 1u) << "only the extra list is left to report";
   EXPECT_TRUE(reread.List(ADType::不接广告的按钮).Contains("Quit"));
+}
+
+// An asset nested too deeply is refused as a whole: saving the lists keeps the whole file aside
+// and writes the nine lists, instead of copying (and indenting) every level of it.
+TEST(ADListTest, SavingAfterADeepAssetKeepsItAsideAndWritesTheLists) {
+  kittest::ResourceFolder folder;
+  const std::string deep =
+      R"({"按钮列表": [], "x": )" + std::string(60000, '[') + std::string(60000, ']') + "}";
+  folder.WriteAsset(deep);
+  EngineConfig config = EngineConfig::InMemory();
+  config.resourceDir = folder.path();
+  Engine engine(config);
+  ADList list = ADList::Load();
+  list.List(ADType::不接广告的按钮).Add("Quit");
+  ASSERT_TRUE(list.Save(folder.asset()));
+  EXPECT_EQ(fs::file_size(folder.path() / "btnManager.json.damaged"), deep.size());
+  EXPECT_LT(fs::file_size(folder.asset()), 4096u);
+  std::vector<std::string> problems;
+  ADList reread = ADList::Parse(folder.ReadAsset(), problems);
+  EXPECT_THAT(problems, IsEmpty());
+  EXPECT_TRUE(reread.List(ADType::不接广告的按钮).Contains("Quit"));
+}
+
+// What is no plain file at the asset's name is never read from or waited on.
+TEST(ADListTest, APipeOrAFolderAsTheAssetIsRefusedWithALineNamingIt) {
+  for (const char* what : {"pipe", "folder"}) {
+    SCOPED_TRACE(what);
+    kittest::ResourceFolder folder;
+    if (std::string(what) == "pipe")
+      ASSERT_EQ(::mkfifo(folder.asset().c_str(), 0644), 0);
+    else
+      fs::create_directories(folder.asset());
+    EngineConfig config = EngineConfig::InMemory();
+    config.resourceDir = folder.path();
+    Engine engine(config);
+    LogCapture log;
+    ADList list = ADList::Load();
+    EXPECT_EQ(log.Count("E asset " + folder.asset().string() + " is "), 1);
+    EXPECT_EQ(log.Count("the button router runs with nine empty lists"), 1);
+    EXPECT_EQ(list.按钮列表.size(), 9u);
+    EXPECT_FALSE(engine.resources().LoadData("btnManager"));
+  }
 }
 
 TEST(ADListTest, SavingTwiceFromDamagedAssetsKeepsEachDamagedCopy) {

@@ -1,5 +1,6 @@
 // ringfall-sim as a whole process: flags, scripts, host, state report and exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,6 +143,10 @@ TEST_F(SimTest, BadInputIsAnErrorThatNamesItBeforeTheRun) {
   auto infScale = Write("inf.txt", "0 timescale inf\n");
   auto nanPointer = Write("nanpointer.txt", "0 pointer down 10 20\n1 pointer move nan 20\n");
   auto hugeScale = Write("huge.txt", "0 pointer down 10 20\n500 timescale 1e10\n");
+  const fs::path fifo = dir_ / "script.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  auto huge = Write("long.txt", "0 pointer down 10 20\n");
+  fs::resize_file(huge, (size_t{16} << 20) + 1);  // sparse: costs no disk
   std::vector<Case> cases = {
       {"--pref currentLevel=abc", "currentLevel=abc"},
       {"--pref noequals", "noequals"},
@@ -159,6 +164,10 @@ TEST_F(SimTest, BadInputIsAnErrorThatNamesItBeforeTheRun) {
       {"--script " + hugeScale.string(), "from 0 to 100"},
       // Exists, but reading it fails.
       {"--script /proc/self/mem", "cannot be read"},
+      // No plain file: never read from (an endless device) or waited on (a pipe with no writer).
+      {"--script /dev/zero", "is not a regular file"},
+      {"--script " + fifo.string(), "is not a regular file"},
+      {"--script " + huge.string(), "is larger than the 16 MiB"},
       {"--pref-str name=\xff", "UTF-8"},
       {"--pref-str \xfe=x", "UTF-8"},
       {"--dt inf", "--dt"},

@@ -1,10 +1,17 @@
 // Scenes, asynchronous loads, after-load listeners and the single-instance bases.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "core_test_support.h"
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/core/singleton.h"
+#include "tests/support/test_folder.h"
 
 using namespace engine;
 
@@ -114,4 +121,39 @@ TEST_F(ScenesTest, MissingResourcesAreAbsent) {
   EXPECT_EQ(Resources::LoadTemplate("nothing"), nullptr);
   EXPECT_FALSE(Resources::LoadData("nothing").has_value());
   EXPECT_FALSE(Resources::LoadText("nothing").has_value());
+}
+
+// Data assets beyond their bounds, or files that are no plain files, are refused with a line
+// naming the file, as if missing; one within them loads.
+TEST(ResourceStoreTest, AssetsBeyondTheirBoundsOrNoPlainFilesAreRefusedWithALine) {
+  const std::filesystem::path dir = test_support::FreshTestFolder("ringfall-assets-");
+  ResourceStore store;
+  store.SetFolder(dir);
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* line;
+  };
+  auto write = [](std::string text) {
+    return [text](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary) << text; };
+  };
+  const std::vector<Case> cases = {
+      {"deep", write(std::string(65, '[') + std::string(65, ']')),
+       "nests lists and objects more than 64 deep"},
+      {"large", write("[\"" + std::string(ResourceStore::kMaxAssetBytes, 'x') + "\"]"),
+       "is larger than the 1 MiB it may be"},
+      {"pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = store.DataPath(c.name);
+    c.make(path);
+    LogCapture log;
+    EXPECT_FALSE(store.LoadData(c.name).has_value());
+    EXPECT_EQ(log.Count(path.string() + " " + c.line), 1);
+  }
+  write(std::string(64, '[') + std::string(64, ']'))(store.DataPath("deepest"));
+  EXPECT_TRUE(store.LoadData("deepest").has_value());
+  std::filesystem::remove_all(dir);
 }
