@@ -135,6 +135,7 @@ int RunSim(int argc, char** argv) {
     run.BeforeFrame(dt);
     engine.Frame(dt);
     notices.Observe();
+    if (engine.endRequested()) break;  // the host finished its activity
   }
 
   if (state) {

@@ -14,8 +14,12 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/host_lifecycle.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -106,32 +110,6 @@ std::string Text(JNIEnv* env, jstring s) {
   return out;
 }
 
-// ----- The engine that Java's messages reach -----
-
-std::mutex g_targetMutex;
-Engine* g_target = nullptr;
-// The bridge that set g_target: only it may clear it (a new bridge for the same engine takes
-// over before the old one ends).
-const void* g_targetOwner = nullptr;
-
-void JNICALL NativeSendMessage(JNIEnv* env, jclass, jstring object, jstring operation,
-                               jstring value) {
-  std::string o = Text(env, object), op = Text(env, operation), v = Text(env, value);
-  std::lock_guard<std::mutex> lock(g_targetMutex);
-  if (g_target) g_target->PostHostMessage(std::move(o), std::move(op), std::move(v));
-}
-
-jint JNICALL NativeCoverGame(JNIEnv* env, jclass, jstring title, jdouble seconds) {
-  std::string t = Text(env, title);
-  std::lock_guard<std::mutex> lock(g_targetMutex);
-  return g_target ? g_target->cover().Request(std::move(t), seconds) : 0;
-}
-
-void JNICALL NativeUncoverGame(JNIEnv*, jclass, jint id) {
-  std::lock_guard<std::mutex> lock(g_targetMutex);
-  if (g_target) g_target->cover().RequestClose(id);
-}
-
 // A local reference released when the scope ends, whichever way it ends.
 class Local {
  public:
@@ -161,10 +139,193 @@ std::string Slashed(std::string name) {
   return name;
 }
 
+
+// ----- What Java's entry points reach: the engine, or a queue until one runs -----
+
+// The app may reply, cover or report its lifecycle before the engine exists (an ad network's
+// early callback): those calls wait here, in order, and reach the first engine whose bridge is
+// made. The queue is bounded; what falls over its end is counted and reported then.
+struct EarlyCall {
+  enum class Kind { Message, Cover, Uncover, Lifecycle } kind;
+  std::string object, operation, value;  // a message; a cover's title in `object`
+  double seconds = 0.0;
+  int id = 0;  // a cover's id, or the lifecycle event
+};
+constexpr size_t kEarlyLimit = 1024;
+
+std::mutex g_targetMutex;
+Engine* g_target = nullptr;
+// The bridge that set g_target: only it may clear it (a new bridge for the same engine takes
+// over before the old one ends).
+const void* g_targetOwner = nullptr;
+std::vector<EarlyCall> g_early;
+size_t g_earlyDropped = 0;
+// Ids of covers asked for before the engine ran; the engine keeps them and goes on after.
+int g_earlyCoverId = 0;
+
+void Queue(EarlyCall call) {
+  if (g_early.size() < kEarlyLimit)
+    g_early.push_back(std::move(call));
+  else
+    ++g_earlyDropped;
+}
+
+// The lifecycle events of PlayerActivity.nativeLifecycle.
+void ApplyLifecycle(Engine& engine, int event) {
+  HostLifecycle& life = engine.lifecycle();
+  switch (event) {
+    case 0:
+      life.Pause();
+      break;
+    case 1:
+      life.Resume();
+      break;
+    case 2:
+      life.SetAudioFocus(false);
+      break;
+    case 3:
+      life.SetAudioFocus(true);
+      break;
+    case 4:
+      life.Finish();
+      break;
+    default:
+      break;
+  }
+}
+
+void JNICALL NativeSendMessage(JNIEnv* env, jclass, jstring object, jstring operation,
+                               jstring value) {
+  std::string o = Text(env, object), op = Text(env, operation), v = Text(env, value);
+  std::lock_guard<std::mutex> lock(g_targetMutex);
+  if (g_target)
+    g_target->PostHostMessage(std::move(o), std::move(op), std::move(v));
+  else
+    Queue({EarlyCall::Kind::Message, std::move(o), std::move(op), std::move(v)});
+}
+
+jint JNICALL NativeCoverGame(JNIEnv* env, jclass, jstring title, jdouble seconds) {
+  std::string t = Text(env, title);
+  std::lock_guard<std::mutex> lock(g_targetMutex);
+  if (g_target) return g_target->cover().Request(std::move(t), seconds);
+  const int id = ++g_earlyCoverId;
+  Queue({EarlyCall::Kind::Cover, std::move(t), "", "", seconds, id});
+  return id;
+}
+
+void JNICALL NativeUncoverGame(JNIEnv*, jclass, jint id) {
+  std::lock_guard<std::mutex> lock(g_targetMutex);
+  if (g_target)
+    g_target->cover().RequestClose(id);
+  else
+    Queue({EarlyCall::Kind::Uncover, "", "", "", 0.0, id});
+}
+
+void JNICALL NativeLifecycle(JNIEnv*, jclass, jint event) {
+  std::lock_guard<std::mutex> lock(g_targetMutex);
+  if (g_target)
+    ApplyLifecycle(*g_target, event);
+  else
+    Queue({EarlyCall::Kind::Lifecycle, "", "", "", 0.0, event});
+}
+
+// Makes `engine` the target of Java's entry points and hands it what waited; the caller holds
+// g_targetMutex. Returns how many early calls were dropped.
+size_t Attach(Engine& engine, const void* owner) {
+  g_target = &engine;
+  g_targetOwner = owner;
+  for (EarlyCall& c : g_early) {
+    switch (c.kind) {
+      case EarlyCall::Kind::Message:
+        engine.PostHostMessage(std::move(c.object), std::move(c.operation), std::move(c.value));
+        break;
+      case EarlyCall::Kind::Cover:
+        engine.cover().Request(std::move(c.object), c.seconds, c.id);
+        break;
+      case EarlyCall::Kind::Uncover:
+        engine.cover().RequestClose(c.id);
+        break;
+      case EarlyCall::Kind::Lifecycle:
+        ApplyLifecycle(engine, c.id);
+        break;
+    }
+  }
+  g_early.clear();
+  g_earlyCoverId = 0;
+  return std::exchange(g_earlyDropped, 0);
+}
+
+const JNINativeMethod kNatives[] = {
+    {const_cast<char*>("nativeSendMessage"),
+     const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+     reinterpret_cast<void*>(&NativeSendMessage)},
+    {const_cast<char*>("nativeCoverGame"), const_cast<char*>("(Ljava/lang/String;D)I"),
+     reinterpret_cast<void*>(&NativeCoverGame)},
+    {const_cast<char*>("nativeUncoverGame"), const_cast<char*>("(I)V"),
+     reinterpret_cast<void*>(&NativeUncoverGame)},
+    {const_cast<char*>("nativeLifecycle"), const_cast<char*>("(I)V"),
+     reinterpret_cast<void*>(&NativeLifecycle)},
+};
+
+// ----- The player class and the app's class loader, taken once per VM -----
+
+// On a phone only the thread that loads the library (the app's) finds the app's classes by name;
+// the engine's own thread finds only the system's. So the loader that loaded the player class is
+// kept at load time, and every class is looked up through it.
+struct LoadedPlayer {
+  JavaVM* vm = nullptr;
+  jobject loader = nullptr;  // global reference; null: look classes up with FindClass
+  jmethodID loadClass = nullptr;
+};
+std::mutex g_playerMutex;
+LoadedPlayer g_player;
+
+// Registers the player class's natives on `vm` and keeps its class loader. Returns an error text,
+// empty on success; leaves no exception pending.
+std::string RegisterPlayer(JavaVM* vm, JNIEnv* env) {
+  std::lock_guard<std::mutex> lock(g_playerMutex);
+  if (g_player.vm == vm) return "";
+  auto failed = [env](const std::string& what) {
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    return what;
+  };
+  Local player(env, env->FindClass(Slashed(kPlayerClass).c_str()));
+  if (!player.get() || env->ExceptionCheck())
+    return failed(std::string("the player class ") + kPlayerClass + " is missing");
+  if (env->RegisterNatives(player.as<jclass>(), kNatives, jint(std::size(kNatives))) != JNI_OK ||
+      env->ExceptionCheck())
+    return failed(std::string("the player class ") + kPlayerClass +
+                  " lacks the native entry points this engine registers");
+  Local classClass(env, env->FindClass("java/lang/Class"));
+  Local loaderClass(env, env->FindClass("java/lang/ClassLoader"));
+  if (!classClass.get() || !loaderClass.get() || env->ExceptionCheck())
+    return failed("the class loader classes are missing");
+  jmethodID getLoader =
+      env->GetMethodID(classClass.as<jclass>(), "getClassLoader", "()Ljava/lang/ClassLoader;");
+  jmethodID loadClass = env->GetMethodID(loaderClass.as<jclass>(), "loadClass",
+                                         "(Ljava/lang/String;)Ljava/lang/Class;");
+  if (!getLoader || !loadClass || env->ExceptionCheck()) return failed("no class loader methods");
+  Local loader(env, env->CallObjectMethod(player.get(), getLoader));
+  if (env->ExceptionCheck()) return failed("the player class's loader cannot be read");
+  if (g_player.loader) env->DeleteGlobalRef(g_player.loader);
+  g_player.vm = vm;
+  g_player.loader = loader.get() ? env->NewGlobalRef(loader.get()) : nullptr;
+  g_player.loadClass = loadClass;
+  return "";
+}
+
+LoadedPlayer Player() {
+  std::lock_guard<std::mutex> lock(g_playerMutex);
+  return g_player;
+}
+
 }  // namespace
 
 struct JniBridge::Impl {
+  JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
+  // The bridge attached its thread to the VM, so it detaches it when it ends.
+  bool attachedHere = false;
   std::thread::id thread;
   Engine* engine = nullptr;
   long* live = nullptr;
@@ -182,9 +343,13 @@ struct JniBridge::Impl {
             getParameterTypes = nullptr, getModifiers = nullptr, methodModifiers = nullptr,
             fieldType = nullptr, isPrimitive = nullptr;
 
+  /// Lets go of every reference the bridge holds and of the thread it attached.
+  void Release();
+
   void OnMainThread() const {
     if (std::this_thread::get_id() != thread)
-      throw BridgeError("the Android bridge is used from another thread than its engine's");
+      throw BridgeError("the Android bridge is used from another thread than its engine's",
+                        BridgeError::Kind::WrongThread);
   }
 
   // A pending Java exception becomes a BridgeError naming `what`.
@@ -193,6 +358,7 @@ struct JniBridge::Impl {
     jthrowable t = env->ExceptionOccurred();
     env->ExceptionClear();
     std::string text = "Java exception";
+    BridgeError::Kind kind = BridgeError::Kind::Threw;
     if (t) {
       jclass tc = env->GetObjectClass(t);
       jmethodID ts = env->GetMethodID(tc, "toString", "()Ljava/lang/String;");
@@ -209,7 +375,13 @@ struct JniBridge::Impl {
       env->DeleteLocalRef(tc);
       env->DeleteLocalRef(t);
     }
-    throw BridgeError(what + ": " + text);
+    // The VM's way of saying "there is no such class, method or field".
+    for (const char* missing :
+         {"java.lang.ClassNotFoundException", "java.lang.NoClassDefFoundError",
+          "java.lang.NoSuchMethodError", "java.lang.NoSuchMethodException",
+          "java.lang.NoSuchFieldError", "java.lang.NoSuchFieldException"})
+      if (text.rfind(missing, 0) == 0) kind = BridgeError::Kind::Missing;
+    throw BridgeError(what + ": " + text, kind);
   }
 
   jclass Global(const char* name) {
@@ -258,7 +430,7 @@ struct JniBridge::Impl {
                               : env->GetMethodID(cls, method.c_str(), sig.c_str());
       if (!id) {
         env->ExceptionClear();
-        throw BridgeError("no method " + method + sig);
+        throw BridgeError("no method " + method + sig, BridgeError::Kind::Missing);
       }
       cache[key] = id;
       return id;
@@ -296,7 +468,9 @@ struct JniBridge::Impl {
       if (fits) found = env->FromReflectedMethod(m.get());
       Check(what);
     }
-    if (!found) throw BridgeError("no public method " + method + " takes these arguments");
+    if (!found)
+      throw BridgeError("no public method " + method + " takes these arguments",
+                        BridgeError::Kind::Missing);
     return found;
   }
 
@@ -329,11 +503,17 @@ JniBridge::JniBridge(JavaVM_* vm, Engine& engine) : impl_(std::make_unique<Impl>
   m.engine = &engine;
   m.live = &liveRefs_;
   m.thread = std::this_thread::get_id();
-  if (!vm) throw BridgeError("no Java VM");
+  if (!vm) throw BridgeError("no Java VM", BridgeError::Kind::Unavailable);
+  m.vm = vm;
   void* env = nullptr;
   jint got = vm->GetEnv(&env, JNI_VERSION_1_6);
-  if (got == JNI_EDETACHED) got = vm->AttachCurrentThread(&env, nullptr);
-  if (got != JNI_OK || !env) throw BridgeError("this thread cannot reach the Java VM");
+  if (got == JNI_EDETACHED) {
+    JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("ringfall-engine"), nullptr};
+    got = vm->AttachCurrentThread(&env, &args);
+    m.attachedHere = got == JNI_OK;
+  }
+  if (got != JNI_OK || !env)
+    throw BridgeError("this thread cannot reach the Java VM", BridgeError::Kind::Unavailable);
   m.env = static_cast<JNIEnv*>(env);
   m.stringClass = m.Global("java/lang/String");
   m.classClass = m.Global("java/lang/Class");
@@ -349,26 +529,45 @@ JniBridge::JniBridge(JavaVM_* vm, Engine& engine) : impl_(std::make_unique<Impl>
   m.methodModifiers = e->GetMethodID(m.methodClass, "getModifiers", "()I");
   m.getModifiers = e->GetMethodID(m.fieldClass, "getModifiers", "()I");
   m.fieldType = e->GetMethodID(m.fieldClass, "getType", "()Ljava/lang/Class;");
-  m.Check("the reflection entries");
+  try {
+    m.Check("the reflection entries");
+  } catch (...) {
+    m.Release();
+    throw;
+  }
 
-  // The player class carries the entry points through which Java talks to the engine.
-  jclass player = e->FindClass(Slashed(kPlayerClass).c_str());
-  m.Check(std::string("the player class ") + kPlayerClass);
-  const JNINativeMethod natives[] = {
-      {const_cast<char*>("nativeSendMessage"),
-       const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
-       reinterpret_cast<void*>(&NativeSendMessage)},
-      {const_cast<char*>("nativeCoverGame"), const_cast<char*>("(Ljava/lang/String;D)I"),
-       reinterpret_cast<void*>(&NativeCoverGame)},
-      {const_cast<char*>("nativeUncoverGame"), const_cast<char*>("(I)V"),
-       reinterpret_cast<void*>(&NativeUncoverGame)},
-  };
-  e->RegisterNatives(player, natives, 3);
-  e->DeleteLocalRef(player);
-  m.Check("the player class's native entry points");
-  std::lock_guard<std::mutex> lock(g_targetMutex);
-  g_target = &engine;
-  g_targetOwner = this;
+  // The player class's natives are normally registered when the library is loaded (JNI_OnLoad)
+  // or the desktop VM starts; a VM that did neither gets them now, from this thread.
+  const std::string registered = RegisterPlayer(vm, e);
+  if (!registered.empty()) {
+    m.Release();
+    throw BridgeError(registered, BridgeError::Kind::Missing);
+  }
+  size_t dropped = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_targetMutex);
+    dropped = Attach(engine, this);
+  }
+  if (dropped)
+    Log::Warning(std::to_string(dropped) + " calls the host made before the engine ran were " +
+                 "dropped: at most " + std::to_string(kEarlyLimit) + " wait for it");
+}
+
+void JniBridge::Impl::Release() {
+  if (!env) return;
+  for (jobject o : open) env->DeleteLocalRef(o);
+  open.clear();
+  for (auto& [name, cls] : classes) env->DeleteGlobalRef(cls);
+  classes.clear();
+  for (auto& e : entries) env->DeleteGlobalRef(e.global);
+  entries.clear();
+  for (jclass* c : {&stringClass, &classClass, &fieldClass, &methodClass}) {
+    if (*c) env->DeleteGlobalRef(*c);
+    *c = nullptr;
+  }
+  // A thread the bridge attached leaves the VM with it; one the app attached stays.
+  if (attachedHere) vm->DetachCurrentThread();
+  attachedHere = false;
 }
 
 JniBridge::~JniBridge() {
@@ -381,11 +580,7 @@ JniBridge::~JniBridge() {
   }
   Impl& m = *impl_;
   if (std::this_thread::get_id() != m.thread) return;  // references belong to that thread
-  for (jobject o : m.open) m.env->DeleteLocalRef(o);
-  for (auto& [name, cls] : m.classes) m.env->DeleteGlobalRef(cls);
-  for (auto& e : m.entries) m.env->DeleteGlobalRef(e.global);
-  for (jclass c : {m.stringClass, m.classClass, m.fieldClass, m.methodClass})
-    if (c) m.env->DeleteGlobalRef(c);
+  m.Release();
 }
 
 JavaHandle JniBridge::OpenClass(const std::string& javaName) {
@@ -393,10 +588,24 @@ JavaHandle JniBridge::OpenClass(const std::string& javaName) {
   m.OnMainThread();
   auto it = m.classes.find(javaName);
   if (it == m.classes.end()) {
-    jclass local = m.env->FindClass(Slashed(javaName).c_str());
-    m.Check("class " + javaName);
+    // Through the app's class loader, which finds the app's classes from any thread.
+    const LoadedPlayer player = Player();
+    const std::string what = "class " + javaName;
+    jclass local = nullptr;
+    if (player.vm == m.vm && player.loader) {
+      std::u16string u = Utf16(javaName);
+      Local name(m.env,
+                 m.env->NewString(reinterpret_cast<const jchar*>(u.data()), jsize(u.size())));
+      m.Check(what);
+      local = static_cast<jclass>(m.env->CallObjectMethod(player.loader, player.loadClass,
+                                                          name.get()));
+    } else {
+      local = m.env->FindClass(Slashed(javaName).c_str());
+    }
+    Local owned(m.env, local);
+    m.Check(what);
+    if (!local) throw BridgeError(what + " was not found", BridgeError::Kind::Missing);
     jclass global = static_cast<jclass>(m.env->NewGlobalRef(local));
-    m.env->DeleteLocalRef(local);
     it = m.classes.emplace(javaName, global).first;
   }
   return m.Open(m.env->NewLocalRef(it->second));
@@ -431,7 +640,7 @@ JavaHandle JniBridge::GetStaticObjectField(JavaHandle javaClass, const std::stri
   }
   jobject value = m.env->GetStaticObjectField(cls, it->second);
   m.Check("static field " + field);
-  if (!value) throw BridgeError("static field " + field + " is null");
+  if (!value) throw BridgeError("static field " + field + " is null", BridgeError::Kind::Null);
   return m.Open(value);
 }
 
@@ -595,9 +804,24 @@ JavaVM_* StartDesktopJavaVm(const std::string& classPath, std::string& error, bo
     error = "the Java VM did not start";
     return nullptr;
   }
+  // As JNI_OnLoad does on a phone: the player class's natives and the app's class loader, from
+  // the thread that started the VM. A class path without the player class is told by the bridge.
+  RegisterPlayer(vm, static_cast<JNIEnv*>(env));
   g_vm = vm;
   g_vmClassPath = classPath;
   return vm;
 }
 
 }  // namespace engine
+
+// On a phone the app's System.loadLibrary runs this on a thread of the app, whose class loader
+// finds the app's classes: the player class's natives are registered here, so the app may call
+// them (a reply, a cover, a lifecycle event) before the engine exists, and the loader is kept for
+// the engine's thread. An app that links the engine into its own library keeps this symbol
+// (see host/README.md).
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+  void* env = nullptr;
+  if (vm->GetEnv(&env, JNI_VERSION_1_6) != JNI_OK || !env) return JNI_ERR;
+  if (!engine::RegisterPlayer(vm, static_cast<JNIEnv*>(env)).empty()) return JNI_ERR;
+  return JNI_VERSION_1_6;
+}

@@ -70,9 +70,10 @@ void AudioSource::Stop() {
 }
 
 bool AudioSource::isAdvancing() const {
-  // A host cover holds every sound of the game, music included (the advertisement has the
-  // speaker); the listener pause holds only the sources that do not ignore it.
-  if (Engine::HasCurrent() && Engine::Current().covered()) return false;
+  // A host cover (the advertisement has the speaker), the activity in the background or a lost
+  // audio focus hold every sound of the game, music included; the listener pause holds only the
+  // sources that do not ignore it.
+  if (Engine::HasCurrent() && Engine::Current().soundHeld()) return false;
   return isPlaying() && (ignoreListenerPause || !AudioListener::pause());
 }
 

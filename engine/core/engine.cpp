@@ -150,6 +150,9 @@ void Engine::Frame(float realDeltaTime) {
   ++clock_.frameCount;
   hostQueue_->SetFrame(clock_.frameCount);
   float real = std::max(0.f, realDeltaTime);
+  // In the background nothing advances; the first frame back does not count the time away.
+  const HostLifecycle::State& life = lifecycle_.BeginFrame();
+  if (life.paused || life.cameBack) real = 0.f;
   if (tap_) tap_->FrameStart(real);
   clock_.realtime += real;
   clock_.unscaledDeltaTime = std::min(real, Time::kMaxDeltaTime);
@@ -159,9 +162,10 @@ void Engine::Frame(float realDeltaTime) {
                                             config_.coverLimitSeconds);
   clock_.deltaTime = coveredNow ? 0.f : clock_.unscaledDeltaTime * clock_.timeScale;
   clock_.time += clock_.deltaTime;
-  // Messages that arrive while covered wait for the game to be back (a reward after the video).
+  // Messages that arrive while covered (or in the background) wait for the game to be back (a
+  // reward after the video).
   walking_ = true;
-  if (!coveredNow) DeliverHostMessages();
+  if (!coveredNow && !life.paused) DeliverHostMessages();
   walking_ = false;
   scenes_.AdvanceAsync(clock_.frameCount);
   walking_ = true;
@@ -178,6 +182,7 @@ void Engine::Frame(float realDeltaTime) {
   if (inputSource_) inputSource_->Poll(polled_);
   for (auto& e : queuedInput_) polled_.push_back(e);
   queuedInput_.clear();
+  if (life.paused) polled_.clear();  // nobody sees the game
   if (tap_) tap_->InputEvents(polled_);
   if (coveredNow) {
     // The cover takes the presses; releases still reach the game so nothing stays held.
@@ -663,18 +668,48 @@ void Engine::PostHostMessage(std::string objectName, std::string operation, std:
 }
 
 void Engine::TellHostCoverClosed(const HostCover::State& cover, HostCover::Outcome outcome) {
-  // Every host gets told; one without the entry (or no host at all) simply does not listen.
+  // Every host is told, through the player class's "coverClosed", which calls the current
+  // activity's onCoverClosed. Without a bridge nobody listens; any other failure is one line of
+  // its own kind, since a host that never hears of its covers loses every reward.
   AndroidBridge& host = *bridge_;
-  JavaHandle player = 0;
+  if (!host.IsDevice()) return;
+  const std::string about = "Host cover " + std::to_string(cover.id) + " (\"" + cover.title +
+                            "\") closed as \"" + HostCover::OutcomeName(outcome) + "\": ";
+  JavaHandle player = 0, activity = 0;
   try {
     player = host.OpenClass(kPlayerClass);
+    activity = host.GetStaticObjectField(player, kCurrentActivityField);
     host.CallStatic(player, "coverClosed",
                     {std::to_string(cover.id), std::string(HostCover::OutcomeName(outcome))});
-  } catch (...) {
+  } catch (const BridgeError& e) {
+    switch (e.kind()) {
+      case BridgeError::Kind::Unavailable:
+        break;
+      case BridgeError::Kind::Null:
+        Log::Warning(about + "there is no current activity to tell");
+        break;
+      case BridgeError::Kind::Missing:
+        Log::Warning(about + "the host has no entry to be told by (" + e.what() + ")");
+        break;
+      case BridgeError::Kind::Threw:
+        Log::Error(about + "the host's onCoverClosed threw " + e.what());
+        break;
+      case BridgeError::Kind::WrongThread:
+        Log::Error(about + "the host cannot be told from this thread (" + e.what() + ")");
+        break;
+      case BridgeError::Kind::Other:
+        Log::Warning(about + "the host could not be told (" + e.what() + ")");
+        break;
+    }
+  } catch (const std::exception& e) {
+    Log::Warning(about + "the host could not be told (" + e.what() + ")");
   }
-  try {
-    if (player) host.Release(player);
-  } catch (...) {
+  // Releasing is best effort: a failing release must not hide the call's own outcome.
+  for (JavaHandle h : {activity, player}) {
+    try {
+      if (h) host.Release(h);
+    } catch (const std::exception&) {
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/frame_tap.h"
 #include "engine/core/game_object.h"
 #include "engine/core/host_cover.h"
+#include "engine/core/host_lifecycle.h"
 #include "engine/core/input.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene_manager.h"
@@ -177,6 +178,18 @@ class Engine {
   HostCover& cover() { return cover_; }
   /// Whether a cover is up in this frame.
   bool covered() const { return cover_.up(); }
+  /// The host activity's lifecycle (paused, audio focus, finishing), reported from any thread
+  /// and taken at each frame's start. While paused, a frame advances no time (scaled or real,
+  /// cover countdowns with it), delivers no host message, takes no input and holds every sound;
+  /// the first frame back counts no time either. Without the audio focus every sound holds.
+  HostLifecycle& lifecycle() { return lifecycle_; }
+  /// Whether game sound holds in this frame: a cover is up, the activity is paused or the app
+  /// has no audio focus.
+  bool soundHeld() const {
+    return covered() || lifecycle_.state().paused || lifecycle_.state().audioHeld;
+  }
+  /// Whether the host asked the program to end (its activity finished): the run loop stops.
+  bool endRequested() const { return lifecycle_.state().ending; }
 
   /// Queues a host message for delivery `delayFrames` frames later (at least the next frame) to
   /// the active object named `objectName`. Safe to call from any thread.
@@ -262,6 +275,7 @@ class Engine {
   std::unique_ptr<AndroidBridge> bridge_;
   Clock clock_;
   HostCover cover_;
+  HostLifecycle lifecycle_;
   Input input_;
   InputSource* inputSource_ = nullptr;
   FrameTap* tap_ = nullptr;

@@ -20,7 +20,7 @@ const char* HostCover::OutcomeName(Outcome outcome) {
   return "ended";
 }
 
-int HostCover::Request(std::string title, double seconds) {
+int HostCover::Request(std::string title, double seconds, int id) {
   // A length from outside that is not a finite positive number means "no countdown"; anything
   // but 0 (the host's own "none") is said in a line.
   const bool usable = seconds > 0.0 && seconds < kMaxCountdownSeconds;
@@ -32,12 +32,13 @@ int HostCover::Request(std::string title, double seconds) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   State s;
-  s.id = nextId_++;
+  s.id = id > 0 ? id : nextId_;
+  nextId_ = std::max(nextId_, s.id + 1);
   s.title = std::move(title);
   s.seconds = usable ? seconds : 0.0;
-  const int id = s.id;
+  const int given = s.id;
   incoming_.push_back(std::move(s));
-  return id;
+  return given;
 }
 
 void HostCover::RequestClose(int id) {

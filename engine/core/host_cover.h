@@ -38,7 +38,9 @@ class HostCover {
   static constexpr double kMaxCountdownSeconds = 1e9;
   /// Asks for a cover; any thread. Returns its id (from 1). A countdown that is negative, not
   /// finite or `kMaxCountdownSeconds` or more writes a warning line and the cover gets none.
-  int Request(std::string title, double seconds);
+  /// A given `id` (a cover the host asked for before the engine ran, numbered by the bridge) is
+  /// kept, and later ids follow it.
+  int Request(std::string title, double seconds, int id = 0);
   /// Asks to close cover `id` (shown or still waiting); any thread. Outcome: Ended.
   void RequestClose(int id);
 

@@ -144,6 +144,7 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
     drawSeconds += renderer.stats().cpuSeconds;
     uiSeconds += renderer.stats().uiBuildSeconds;
     window.Present();
+    if (engine_.endRequested()) break;  // the host finished its activity
     if (frame == 1 && options.printFirstFrame) {
       std::printf("first-frame-ns %lld\n", WallNanoseconds());
       std::fflush(stdout);

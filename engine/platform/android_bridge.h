@@ -13,10 +13,28 @@
 
 namespace engine {
 
-/// A failed bridge operation.
+/// A failed bridge operation, with what kind of failure it was.
 class BridgeError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Kind {
+    /// No bridge, or no Java VM this thread can reach.
+    Unavailable,
+    /// No such class, method (of that name and arity) or field.
+    Missing,
+    /// The Java code raised an exception; the text names it.
+    Threw,
+    /// The bridge was used from another thread than the one it belongs to.
+    WrongThread,
+    /// The object asked for is null (no current activity).
+    Null,
+    Other,
+  };
+  explicit BridgeError(const std::string& what, Kind kind = Kind::Other)
+      : std::runtime_error(what), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
 };
 
 /// A handle on a Java class or object; 0 is none.

@@ -19,7 +19,7 @@ JavaHandle TestHost::OpenClass(const std::string& javaName) {
   else if (classes_.count(javaName))
     kind = Kind::OtherClass;
   else
-    throw BridgeError("class not found: " + javaName);
+    throw BridgeError("class not found: " + javaName, BridgeError::Kind::Missing);
   JavaHandle h = next_++;
   open_[h] = {kind, javaName};
   return h;
@@ -29,7 +29,8 @@ JavaHandle TestHost::GetStaticObjectField(JavaHandle javaClass, const std::strin
   auto it = open_.find(javaClass);
   if (it == open_.end()) throw BridgeError("invalid class handle");
   if (it->second.kind != Kind::PlayerClass || field != kCurrentActivityField)
-    throw BridgeError("no static field " + field + " in " + it->second.className);
+    throw BridgeError("no static field " + field + " in " + it->second.className,
+                      BridgeError::Kind::Missing);
   JavaHandle h = next_++;
   open_[h] = {Kind::Activity, ""};
   return h;
@@ -54,9 +55,11 @@ void TestHost::Call(JavaHandle object, const std::string& method,
   auto m = methods_.find(method);
   if (m == methods_.end() || (m->second >= 0 && m->second != static_cast<int>(args.size())))
     throw BridgeError("no method " + method + " with " + std::to_string(args.size()) +
-                      " arguments");
+                          " arguments",
+                      BridgeError::Kind::Missing);
   calls.push_back({"", method, Texts(args)});
-  if (failing_.count(method)) throw BridgeError("method " + method + " raised an error");
+  if (failing_.count(method))
+    throw BridgeError("method " + method + " raised an error", BridgeError::Kind::Threw);
   auto texts = Texts(args);
   for (auto& rule : replies_) {
     if (rule.method != method || texts.size() < 3) continue;
@@ -68,9 +71,17 @@ void TestHost::CallStatic(JavaHandle javaClass, const std::string& method,
                           const std::vector<JavaArg>& args) {
   auto it = open_.find(javaClass);
   if (it == open_.end()) throw BridgeError("invalid class handle");
+  // The player class's entry through which the engine reports closed covers, unless a test
+  // made the player class a class of its own (`AddClass`) to record it among the calls.
+  if (it->second.kind == Kind::PlayerClass && method == "coverClosed" &&
+      !classes_.count(kPlayerClass)) {
+    coversClosed.push_back(Texts(args));
+    return;
+  }
   auto c = classes_.find(it->second.className);
   if (c == classes_.end() || !c->second.count(method))
-    throw BridgeError("no static method " + method + " in " + it->second.className);
+    throw BridgeError("no static method " + method + " in " + it->second.className,
+                      BridgeError::Kind::Missing);
   calls.push_back({it->second.className, method, Texts(args)});
 }
 

@@ -38,6 +38,9 @@ class TestHost : public AndroidBridge {
 
   /// Every call the host received, in order.
   std::vector<Call_> calls;
+  /// The covers the engine reported closed through the player class, as (id, outcome) (unless
+  /// the player class was added with `AddClass`: then they are among `calls`).
+  std::vector<std::vector<std::string>> coversClosed;
   /// Handles opened and not yet released.
   int openHandles() const { return static_cast<int>(open_.size()); }
 

@@ -137,3 +137,110 @@ TEST_F(Covers, ACountdownThatIsNotASpanOfSecondsIsNoneAndSaidInALine) {
 }
 
 }  // namespace
+
+// A host whose cover report fails in a chosen way, as each kind of bridge failure.
+class FailingReportHost : public TestHost {
+ public:
+  explicit FailingReportHost(BridgeError::Kind kind) : kind_(kind) {}
+  JavaHandle GetStaticObjectField(JavaHandle javaClass, const std::string& field) override {
+    if (kind_ == BridgeError::Kind::Null) throw BridgeError("static field is null", kind_);
+    return TestHost::GetStaticObjectField(javaClass, field);
+  }
+  void CallStatic(JavaHandle, const std::string& method, const std::vector<JavaArg>&) override {
+    throw BridgeError(method + ": java.lang.IllegalStateException: boom", kind_);
+  }
+
+ private:
+  BridgeError::Kind kind_;
+};
+
+TEST(CoverReports, EachWayTheHostCannotBeToldGetsALineOfItsOwn) {
+  struct Case {
+    BridgeError::Kind kind;
+    std::string line;  // empty: no line
+  };
+  const std::string about = "Host cover 1 (\"ShowVideo\") closed as \"ended\": ";
+  const Case cases[] = {
+      {BridgeError::Kind::Null, "W " + about + "there is no current activity to tell"},
+      {BridgeError::Kind::Missing,
+       "W " + about +
+           "the host has no entry to be told by (coverClosed: java.lang.IllegalStateException: "
+           "boom)"},
+      {BridgeError::Kind::Threw,
+       "E " + about +
+           "the host's onCoverClosed threw coverClosed: java.lang.IllegalStateException: boom"},
+      {BridgeError::Kind::WrongThread,
+       "E " + about +
+           "the host cannot be told from this thread (coverClosed: "
+           "java.lang.IllegalStateException: boom)"},
+      {BridgeError::Kind::Other,
+       "W " + about +
+           "the host could not be told (coverClosed: java.lang.IllegalStateException: boom)"},
+  };
+  for (const Case& c : cases) {
+    Engine engine(EngineConfig::InMemory());
+    auto host = std::make_unique<FailingReportHost>(c.kind);
+    FailingReportHost* h = host.get();
+    engine.SetBridge(std::move(host));
+    engine.cover().Request("ShowVideo", 0.1);
+    LogCapture log;
+    engine.Run(20, 1.f / 60.f);
+    EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(h->openHandles(), 0) << "what was opened is released";
+  }
+  // Without a bridge nobody listens, and nothing is said.
+  Engine engine(EngineConfig::InMemory());
+  engine.cover().Request("ShowVideo", 0.1);
+  LogCapture log;
+  engine.Run(20, 1.f / 60.f);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(Covers, ACoverAskedForBeforeTheEngineRanKeepsItsIdAndLaterOnesFollow) {
+  EXPECT_EQ(engine_->cover().Request("Early", 0.1, 3), 3);
+  EXPECT_EQ(engine_->cover().Request("Next", 0.1), 4);
+  Frames(30);
+  EXPECT_EQ(host_->outcomes(), (std::vector<std::string>{"3 ended", "4 ended"}));
+}
+
+// The activity in the background: nothing advances, sound holds, replies and input wait, and
+// the time away does not count; without the audio focus only the sound holds.
+TEST_F(Covers, APausedActivityHoldsTimeCoversRepliesInputAndSound) {
+  Frames(2);
+  engine_->cover().Request("ShowADOnPlay", 0.5);
+  Frames(10);
+  ASSERT_TRUE(engine_->covered());
+  const double shown = engine_->cover().current()->shown;
+  const double realtime = engine_->clock().realtime;
+  engine_->lifecycle().Pause();
+  Frames(1);
+  EXPECT_TRUE(engine_->soundHeld());
+  Frames(100);
+  EXPECT_EQ(engine_->cover().current()->shown, shown) << "the countdown holds";
+  EXPECT_EQ(engine_->clock().realtime, realtime) << "no time passes in the background";
+  engine_->PostHostMessage("Nobody", "Reply", "");
+  LogCapture log;
+  Frames(5);
+  EXPECT_TRUE(log.lines.empty()) << "replies wait";
+  engine_->lifecycle().Resume();
+  engine_->Frame(5.f);  // the loop measured the time away
+  EXPECT_EQ(engine_->clock().realtime, realtime) << "the first frame back counts nothing";
+  EXPECT_TRUE(engine_->covered());
+  Frames(40);
+  EXPECT_FALSE(engine_->covered()) << "the countdown went on";
+  EXPECT_TRUE(log.Has("W host message Reply for Nobody was dropped: no active object has that name"));
+  EXPECT_FALSE(engine_->soundHeld());
+
+  engine_->lifecycle().SetAudioFocus(false);
+  const double before = engine_->clock().time;
+  Frames(3);
+  EXPECT_TRUE(engine_->soundHeld());
+  EXPECT_GT(engine_->clock().time, before) << "time goes on without the audio focus";
+  engine_->lifecycle().SetAudioFocus(true);
+  Frames(1);
+  EXPECT_FALSE(engine_->soundHeld());
+  EXPECT_FALSE(engine_->endRequested());
+  engine_->lifecycle().Finish();
+  Frames(1);
+  EXPECT_TRUE(engine_->endRequested());
+}

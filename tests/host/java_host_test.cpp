@@ -3,11 +3,13 @@
 // object arguments and the release of every local reference.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <jni.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "adkit/ad_zone_init.h"
@@ -102,6 +104,37 @@ class JavaHost : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       engine_->Frame(kDt);
     }
+  }
+
+  // Calls a static method of the player class straight through JNI, as the app does (also
+  // before any bridge exists): "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"
+  // methods get `texts`, coverGame its title and seconds, the lifecycle entries nothing.
+  int PlayerCall(const char* method, const char* signature, std::vector<std::string> texts = {},
+                 double seconds = 0) {
+    void* got = nullptr;
+    vm_->GetEnv(&got, JNI_VERSION_1_6);
+    auto* env = static_cast<JNIEnv*>(got);
+    jclass player = env->FindClass("com/brindlewood/engine/PlayerActivity");
+    jmethodID id = env->GetStaticMethodID(player, method, signature);
+    std::vector<jstring> strings;
+    for (auto& t : texts) strings.push_back(env->NewStringUTF(t.c_str()));
+    int result = 0;
+    if (std::string(method) == "coverGame")
+      result = env->CallStaticIntMethod(player, id, strings[0], seconds);
+    else if (strings.size() == 3)
+      env->CallStaticVoidMethod(player, id, strings[0], strings[1], strings[2]);
+    else
+      env->CallStaticVoidMethod(player, id);
+    EXPECT_FALSE(env->ExceptionCheck()) << method;
+    env->ExceptionClear();
+    for (jstring s : strings) env->DeleteLocalRef(s);
+    env->DeleteLocalRef(player);
+    return result;
+  }
+  void HostCall(const std::string& method) {
+    JavaHandle host = bridge().OpenClass(kHost);
+    bridge().CallStatic(host, method, {});
+    bridge().Release(host);
   }
 
   JavaVM_* vm_ = nullptr;
@@ -310,6 +343,114 @@ TEST_F(JavaHost, AVideoThatWillNotPayIsAnsweredWithItsReasonAndEndsTheRequestAtO
     EXPECT_EQ(rewarded, 0) << c.settings;
     EXPECT_EQ(QXRewardManager::pendingId, 0) << c.settings;
   }
+}
+
+TEST_F(JavaHost, CallsTheAppMakesBeforeTheEngineRunsWaitAndArriveWhenItStarts) {
+  // No bridge exists yet: an ad network's early callback replies and covers the game.
+  QXRewardManager::ResetRequests();
+  const char* send = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+  PlayerCall("SendMessage", send, {"Early", "Reply", "before the engine"});
+  const int cover = PlayerCall("coverGame", "(Ljava/lang/String;D)I", {"AppOpen"}, 0.25);
+  EXPECT_EQ(cover, 1);
+  Launch("{}", "frames");
+  LogCapture log;
+  Frames(1);
+  ASSERT_TRUE(engine_->covered()) << "the early cover is up once the engine runs";
+  EXPECT_EQ(engine_->cover().current()->title, "AppOpen");
+  EXPECT_EQ(engine_->cover().current()->id, 1);
+  Frames(20);
+  EXPECT_FALSE(engine_->covered());
+  EXPECT_TRUE(log.Has("W host message Reply for Early was dropped: no active object has that name"))
+      << "the early message was delivered (to nobody here) after the cover";
+  EXPECT_EQ(PlayerCall("coverGame", "(Ljava/lang/String;D)I", {"Next"}, 0.1), 2)
+      << "the engine's ids go on after the early ones";
+}
+
+TEST_F(JavaHost, WithAdActivitiesTheHostPausesTheGameWhileAnAdShowsAndResumesIt) {
+  Launch(R"({"adActivity": true, "adSeconds": 1, "videoSeconds": 2})", "frames");
+  int rewarded = 0;
+  QXADManager::ShowVideo = [&] { ++rewarded; };
+  Frames(2);
+  ASSERT_TRUE(engine_->covered());
+  EXPECT_TRUE(engine_->lifecycle().state().paused) << "the ad's activity is in front";
+  const double time = engine_->clock().realtime;
+  Frames(100);
+  EXPECT_EQ(engine_->clock().realtime, time) << "the game's time stands still in the background";
+  EXPECT_TRUE(engine_->covered()) << "the host, not the engine, ends the ad";
+  while (engine_->covered() && engine_->clock().frameCount < 400) Frame();
+  EXPECT_FALSE(engine_->lifecycle().state().paused);
+  Frames(3);
+  EXPECT_EQ(rewarded, 1) << "the video played to its end";
+}
+
+TEST_F(JavaHost, ARecreatedActivityTakesOverAndAThrowingOrMissingOneIsNamedInItsLine) {
+  Launch(R"({"videoSeconds": 0.5, "throwing": ["onCoverClosed"]})", "frames");
+  LogCapture log;
+  int rewarded = 0;
+  QXADManager::ShowVideo = [&] { ++rewarded; };
+  Frames(40);
+  EXPECT_TRUE(log.Has("E Host cover 1 (\"ShowVideo\") closed as \"ended\": the host's "
+                      "onCoverClosed threw coverClosed: java.lang.IllegalStateException: "
+                      "onCoverClosed failed in the host"))
+      << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(rewarded, 0) << "the host never heard the video ended";
+
+  // The activity goes away while a video plays, and its cover ends with nobody to tell.
+  Launch(R"({"videoSeconds": 0.5})", "frames");
+  QXADManager::ShowVideo = [&] { rewarded += 10; };
+  Frames(2);
+  HostCall("detach");
+  Frames(40);
+  EXPECT_TRUE(log.Has("W Host cover 2 (\"ShowVideo\") closed as \"ended\": there is no current "
+                      "activity to tell"));
+  // A re-created activity takes over the host's state: its next video pays.
+  HostCall("recreate");
+  QXADManager::ShowVideo = [&] { rewarded += 100; };
+  Frames(40);
+  EXPECT_EQ(rewarded, 100);
+}
+
+TEST_F(JavaHost, ABridgeOnAThreadOfItsOwnFindsTheAppsClassesAndLeavesTheVmWhenItEnds) {
+  Launch();
+  std::string calls;
+  jint afterwards = JNI_OK;
+  std::thread engineThread([&] {
+    {
+      JniBridge own(vm_, *engine_);
+      JavaHandle host = own.OpenClass(kHost);  // through the app's class loader
+      calls = own.CallStaticText(host, "callsJson");
+      own.Release(host);
+    }
+    void* env = nullptr;
+    afterwards = vm_->GetEnv(&env, JNI_VERSION_1_6);
+  });
+  engineThread.join();
+  EXPECT_EQ(calls, "[]");
+  EXPECT_EQ(afterwards, JNI_EDETACHED) << "the bridge detached the thread it attached";
+  Launch();  // the thread's bridge took the engine over: give it back to this thread's
+}
+
+TEST_F(JavaHost, TheKeepRulesListEveryMethodReachedByName) {
+  std::ifstream in(std::string(RINGFALL_HOST_DIR) + "/keep-rules.pro");
+  ASSERT_TRUE(in);
+  std::stringstream rules;
+  rules << in.rdbuf();
+  const std::string text = rules.str();
+  const std::string three = "(java.lang.String, java.lang.String, java.lang.String);";
+  for (const char* m :
+       {"ShowOPPO", "ShowVIVO", "ShowADOnPlay", "ShowADOnAnyWhere", "ShowADOnFinish",
+        "ShowTestNative", "ShowTestChaPing", "ShowADOnStart", "ShowADOnSetting", "ShowADOnPause",
+        "ShowADOnBack", "HostappExit", "Show233", "ShowSanXing", "ShowTestTable", "ShowOV",
+        "MoreGame", "Policy", "CleanPackageData"})
+    EXPECT_NE(text.find(std::string("public void ") + m + "();"), std::string::npos) << m;
+  for (const char* m : {"ShowVideo", "SetEmail", "SetMoreGame", "SetPolicy"})
+    EXPECT_NE(text.find(std::string("public void ") + m + three), std::string::npos) << m;
+  for (const char* entry : {"-keep class com.brindlewood.engine.PlayerActivity",
+                            "currentActivity", "native <methods>", "PlayerActivity$Host",
+                            "onCoverClosed(int, java.lang.String)",
+                            "-keep class adzoneinit.pellam.io.adzoneinit.AdZoneInit",
+                            "Initialize(...)"})
+    EXPECT_NE(text.find(entry), std::string::npos) << entry;
 }
 
 TEST_F(JavaHost, ARewardArrivingWhileCoveredIsDeliveredAfterTheCoverCloses) {

@@ -33,7 +33,8 @@ TEST(JavaHostWithoutAdZone, TheInitializerStopsAfterTwoLinesWithTheJavaError) {
     ADD_FAILURE() << "Initialize returned without the ad-zone class";
   } catch (const BridgeError& err) {
     EXPECT_THAT(err.what(), HasSubstr("adzoneinit.pellam.io.adzoneinit.AdZoneInit"));
-    EXPECT_THAT(err.what(), HasSubstr("NoClassDefFoundError"));
+    EXPECT_THAT(err.what(), HasSubstr("ClassNotFoundException"));
+    EXPECT_EQ(err.kind(), BridgeError::Kind::Missing);
   }
   EXPECT_THAT(log.lines, ElementsAre("I [AdZoneInitializer] Getting activity...",
                                      "I [AdZoneInitializer] Gettint AdZoneInit class"));

@@ -22,7 +22,7 @@ import java.util.PriorityQueue;
 import java.util.Random;
 import java.util.Set;
 
-public class ReferenceHost extends PlayerActivity {
+public class ReferenceHost implements PlayerActivity.Host {
   /** What the host does; every field has the default a host without a settings file uses. */
   static final class Settings {
     /** The methods the activity implements; null means all of them. */
@@ -44,6 +44,9 @@ public class ReferenceHost extends PlayerActivity {
     /** Answers of "SetEmail", "SetMoreGame" and "SetPolicy"; without one, "SetEmail" answers its
      * test value and the others "1" (shown). */
     Map<String, String> answers = new HashMap<>();
+    /** Advertisements play in an activity of their own, as full-screen ads on a phone do: the
+     * game's activity is paused while one shows, and the host closes its cover when it ends. */
+    boolean adActivity = false;
   }
 
   static final List<String> METHODS =
@@ -83,21 +86,39 @@ public class ReferenceHost extends PlayerActivity {
 
   private final Settings settings;
   private final Random random;
-  private final Map<Integer, String[]> pendingRewards = new HashMap<>();
   /**
    * On the frame clock the host has no threads of its own: its time is the frame time the driver
    * hands to {@link #advance}, and every reply is sent on the engine's main thread when it falls
    * due, so the same settings give the same replies at the same frames on every run.
    */
   private final boolean frameClock;
-  private double clockSeconds;
-  private long timerOrder;
-  private final PriorityQueue<Timer> timers = new PriorityQueue<>();
+
+  /** What outlives a re-created activity: the videos playing and the frame clock. */
+  private static final class Shared {
+    final Map<Integer, String[]> pendingRewards = new HashMap<>();
+    double clockSeconds;
+    long timerOrder;
+    final PriorityQueue<Timer> timers = new PriorityQueue<>();
+  }
+
+  private final Shared shared;
+
+  /** The host launched last (current or not), for {@link #recreate}. */
+  private static ReferenceHost last;
 
   ReferenceHost(Settings settings, boolean frameClock) {
     this.settings = settings;
     this.random = new Random(settings.seed);
     this.frameClock = frameClock;
+    this.shared = new Shared();
+  }
+
+  // A re-created activity: the same state under a new instance.
+  private ReferenceHost(ReferenceHost before) {
+    this.settings = before.settings;
+    this.random = before.random;
+    this.frameClock = before.frameClock;
+    this.shared = before.shared;
   }
 
   // ----- Start and records -----
@@ -134,7 +155,8 @@ public class ReferenceHost extends PlayerActivity {
       calls.clear();
       replies.clear();
     }
-    currentActivity = new ReferenceHost(settings, "frames".equals(clock));
+    last = new ReferenceHost(settings, "frames".equals(clock));
+    PlayerActivity.currentActivity = last;
   }
 
   /**
@@ -143,23 +165,41 @@ public class ReferenceHost extends PlayerActivity {
    * frame. Does nothing for a host on the real clock.
    */
   public static void advance(String seconds) {
-    PlayerActivity activity = currentActivity;
-    if (!(activity instanceof ReferenceHost)) return;
-    ReferenceHost host = (ReferenceHost) activity;
-    if (!host.frameClock) return;
+    // The clock is the app's, not the activity's: it runs on while no activity is current.
+    ReferenceHost host = last;
+    if (host == null || !host.frameClock) return;
     double step = Double.parseDouble(seconds);
     if (!(step >= 0) || Double.isInfinite(step))
       throw new IllegalArgumentException("advance: " + seconds + " is not a frame time");
-    host.clockSeconds += step;
+    host.shared.clockSeconds += step;
     while (true) {
       Timer next;
-      synchronized (host.timers) {
-        next = host.timers.peek();
-        if (next == null || next.due > host.clockSeconds) return;
-        host.timers.poll();
+      synchronized (host.shared.timers) {
+        next = host.shared.timers.peek();
+        if (next == null || next.due > host.shared.clockSeconds) return;
+        host.shared.timers.poll();
       }
       next.work.run();
     }
+  }
+
+  /**
+   * The activity goes away (onDestroy): the current activity is cleared until {@link #recreate}.
+   * Host calls meanwhile fail, and the engine's cover reports find nobody to tell.
+   */
+  public static void detach() {
+    PlayerActivity.currentActivity = null;
+  }
+
+  /**
+   * The activity is re-created (a turn of the screen): a new instance becomes the current
+   * activity and takes over the state of the last one (settings, clock, pending videos, fill
+   * draws), as an app keeps its ad state outside the activity.
+   */
+  public static void recreate() {
+    if (last == null) throw new IllegalStateException("no host was launched");
+    last = new ReferenceHost(last);
+    PlayerActivity.currentActivity = last;
   }
 
   /** The replies sent since the launch, oldest first, as a JSON array of [object, operation, value]. */
@@ -239,17 +279,18 @@ public class ReferenceHost extends PlayerActivity {
       send(reply);
       return;
     }
-    int id = coverGame("ShowVideo", Math.max(0.0, settings.videoSeconds));
-    synchronized (pendingRewards) {
-      pendingRewards.put(id, reply);
+    synchronized (shared.pendingRewards) {
+      shared.pendingRewards.put(show("ShowVideo", settings.videoSeconds), reply);
     }
   }
 
   @Override
   public void onCoverClosed(int id, String outcome) {
+    if (settings.throwing.contains("onCoverClosed"))
+      throw new IllegalStateException("onCoverClosed failed in the host");
     String[] reply;
-    synchronized (pendingRewards) {
-      reply = pendingRewards.remove(id);
+    synchronized (shared.pendingRewards) {
+      reply = shared.pendingRewards.remove(id);
     }
     if (reply == null) return;
     if ("ended".equals(outcome)) send(reply);
@@ -301,7 +342,44 @@ public class ReferenceHost extends PlayerActivity {
   private void advert(String method) {
     enter(method);
     if (settings.adSeconds == 0 || !fills()) return;
-    coverGame(method, Math.max(0.0, settings.adSeconds));
+    show(method, settings.adSeconds);
+  }
+
+  // Covers the game for an advertisement of `seconds` (below 0: one that never ends) and returns
+  // the cover's id. The engine counts the cover down; with `adActivity` the host does, as its ad
+  // activity in front pauses the game's, and resumes the game when the ad ends.
+  private synchronized int show(String title, double seconds) {
+    if (!settings.adActivity) return PlayerActivity.coverGame(title, Math.max(0.0, seconds));
+    final int id = PlayerActivity.coverGame(title, 0);
+    PlayerActivity.onActivityPause();
+    if (seconds >= 0) {
+      later((long) Math.ceil(seconds * 1000), () -> {
+        PlayerActivity.uncoverGame(id);
+        PlayerActivity.onActivityResume();
+      });
+    }
+    return id;
+  }
+
+  // Runs `work` after `delayMs`: on the frame clock when it falls due, else on a thread of the
+  // host's own.
+  private void later(long delayMs, Runnable work) {
+    if (frameClock) {
+      synchronized (shared.timers) {
+        shared.timers.add(new Timer(shared.clockSeconds + delayMs / 1000.0, shared.timerOrder++, work));
+      }
+      return;
+    }
+    Thread thread = new Thread(() -> {
+      try {
+        if (delayMs > 0) Thread.sleep(delayMs);
+      } catch (InterruptedException e) {
+        return;
+      }
+      work.run();
+    }, "host-reply");
+    thread.setDaemon(true);
+    thread.start();
   }
 
   private boolean fills() {
@@ -309,25 +387,10 @@ public class ReferenceHost extends PlayerActivity {
   }
 
   private void send(String[] reply) {
-    final long delay = settings.replyDelayMs;
     final int times = settings.duplicateReply ? 2 : 1;
-    if (frameClock) {
-      synchronized (timers) {
-        for (int i = 0; i < times; ++i)
-          timers.add(new Timer(clockSeconds + delay / 1000.0, timerOrder++, () -> reply(reply)));
-      }
-      return;
-    }
-    Thread thread = new Thread(() -> {
-      try {
-        if (delay > 0) Thread.sleep(delay);
-      } catch (InterruptedException e) {
-        return;
-      }
+    later(settings.replyDelayMs, () -> {
       for (int i = 0; i < times; ++i) reply(reply);
-    }, "host-reply");
-    thread.setDaemon(true);
-    thread.start();
+    });
   }
 
   private static void reply(String[] reply) {
@@ -335,7 +398,7 @@ public class ReferenceHost extends PlayerActivity {
       if (replies.size() == RECORD_LIMIT) replies.removeFirst();
       replies.addLast(Arrays.asList(reply[0], reply[1], reply[2]));
     }
-    SendMessage(reply[0], reply[1], reply[2]);
+    PlayerActivity.SendMessage(reply[0], reply[1], reply[2]);
   }
 
   // ----- Settings file -----
@@ -354,10 +417,8 @@ public class ReferenceHost extends PlayerActivity {
         case "adSeconds": s.adSeconds = range(key, v, -1, 3600); break;
         case "videoSeconds": s.videoSeconds = range(key, v, -1, 3600); break;
         case "replyDelayMs": s.replyDelayMs = integer(key, v, 0, 600000); break;
-        case "duplicateReply":
-          if (!(v instanceof Boolean)) throw new IllegalArgumentException(key + ": expected true or false");
-          s.duplicateReply = (Boolean) v;
-          break;
+        case "duplicateReply": s.duplicateReply = flag(key, v); break;
+        case "adActivity": s.adActivity = flag(key, v); break;
         case "answers":
           if (!(v instanceof Map)) throw new IllegalArgumentException(key + ": expected an object");
           for (Map.Entry<?, ?> a : ((Map<?, ?>) v).entrySet()) {
@@ -375,11 +436,16 @@ public class ReferenceHost extends PlayerActivity {
     return s;
   }
 
+  private static boolean flag(String key, Object v) {
+    if (!(v instanceof Boolean)) throw new IllegalArgumentException(key + ": expected true or false");
+    return (Boolean) v;
+  }
+
   private static Set<String> names(String key, Object v) {
     if (!(v instanceof List)) throw new IllegalArgumentException(key + ": expected a list of method names");
     Set<String> out = new HashSet<>();
     for (Object o : (List<?>) v) {
-      if (!(o instanceof String) || !METHODS.contains(o))
+      if (!(o instanceof String) || !(METHODS.contains(o) || "onCoverClosed".equals(o)))
         throw new IllegalArgumentException(key + ": " + o + " is not a host method");
       out.add((String) o);
     }

@@ -8,7 +8,7 @@ public final class AdZoneInit {
   private AdZoneInit() {}
 
   /** Sets the ad-zone code up for {@code activity}; refuses a missing activity. */
-  public static void Initialize(PlayerActivity activity) {
+  public static void Initialize(PlayerActivity.Host activity) {
     if (activity == null) throw new IllegalArgumentException("AdZoneInit.Initialize: no activity");
     ReferenceHost.record("AdZoneInit.Initialize", "<object>");
   }
