@@ -730,6 +730,8 @@ jint JNICALL VmOutput(FILE* stream, const char* format, va_list args) {
 }
 }  // namespace
 
+JavaVM_* LoadedJavaVm() { return Player().vm; }
+
 std::vector<std::string> TakeJavaVmWarnings() {
   std::string text;
   {

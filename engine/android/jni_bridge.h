@@ -59,6 +59,10 @@ class JniBridge final : public AndroidBridge {
 JavaVM_* StartDesktopJavaVm(const std::string& classPath, std::string& error,
                             bool checkJni = false);
 
+/// The VM the library was loaded into (JNI_OnLoad) or the desktop VM this process started; null
+/// before either. The app's engine thread makes its `JniBridge` on it.
+JavaVM_* LoadedJavaVm();
+
 /// The warning and fatal-error lines the desktop VM wrote since the last call (its JNI checks'
 /// reports among them); what it writes also goes to standard error. Tests fail on any.
 std::vector<std::string> TakeJavaVmWarnings();

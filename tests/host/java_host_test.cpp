@@ -40,6 +40,7 @@ class JavaHost : public ::testing::Test {
     // Every JNI call of these tests is checked by the VM; a test fails on any report.
     vm_ = StartDesktopJavaVm(RINGFALL_HOST_JAR, error, /*checkJni=*/true);
     EXPECT_NE(vm_, nullptr) << error;
+    EXPECT_EQ(LoadedJavaVm(), vm_) << "the VM's start registered the player class";
     EngineConfig config;
     config.inMemoryPrefs = true;
     config.coverLimitSeconds = 2.0;
