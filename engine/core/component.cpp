@@ -76,26 +76,26 @@ std::string_view Component::TypeName() const {
   return it->second;
 }
 
-TaskId Component::StartTask(Task task) {
-  return detail::EngineInternals(Engine::Current()).StartTask(this, std::move(task));
+namespace {
+detail::Scheduler& CurrentScheduler() {
+  return detail::EngineInternals(Engine::Current()).scheduler();
 }
-void Component::StopTask(TaskId id) {
-  detail::EngineInternals(Engine::Current()).StopTask(this, id);
-}
-void Component::StopAllTasks() { detail::EngineInternals(Engine::Current()).StopTasks(this); }
+}  // namespace
+
+TaskId Component::StartTask(Task task) { return CurrentScheduler().Start(this, std::move(task)); }
+void Component::StopTask(TaskId id) { CurrentScheduler().Stop(this, id); }
+void Component::StopAllTasks() { CurrentScheduler().StopAll(this); }
 
 void Component::Invoke(std::string_view name, float seconds) {
-  detail::EngineInternals(Engine::Current()).Invoke(this, std::string(name), seconds);
+  CurrentScheduler().Invoke(this, std::string(name), seconds);
 }
-void Component::CancelInvoke() {
-  detail::EngineInternals(Engine::Current()).CancelInvoke(this, nullptr);
-}
+void Component::CancelInvoke() { CurrentScheduler().CancelInvoke(this, nullptr); }
 void Component::CancelInvoke(std::string_view name) {
   std::string n(name);
-  detail::EngineInternals(Engine::Current()).CancelInvoke(this, &n);
+  CurrentScheduler().CancelInvoke(this, &n);
 }
 bool Component::IsInvoking(std::string_view name) const {
-  return detail::EngineInternals(Engine::Current()).IsInvoking(this, name);
+  return CurrentScheduler().IsInvoking(this, name);
 }
 
 }  // namespace engine

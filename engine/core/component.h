@@ -15,6 +15,9 @@ namespace engine {
 
 class GameObject;
 class Transform;
+namespace detail {
+class Scheduler;
+}  // namespace detail
 class Engine;
 struct Collision;
 struct PointerEventData;
@@ -106,6 +109,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class detail::Scheduler;
   friend GameObject* Instantiate(const GameObject*, Transform*);
   using Cloner = std::unique_ptr<Component> (*)(const Component&);
 

@@ -9,6 +9,7 @@
 #include "engine/core/detail/engine_internals.h"
 #include "engine/core/detail/host_queue.h"
 #include "engine/core/detail/input_feed.h"
+#include "engine/core/detail/scheduler.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
@@ -19,14 +20,6 @@ Engine* g_current = nullptr;
 
 }  // namespace
 
-namespace detail {
-void SetCurrentWait(WaitKind kind, double seconds, std::function<bool()> predicate,
-                    std::coroutine_handle<> child) {
-  detail::EngineInternals(Engine::Current())
-      .SetCurrentWait(kind, seconds, std::move(predicate), child);
-}
-}  // namespace detail
-
 Engine::Engine(Config config)
     : config_(std::move(config)),
       window_(std::make_unique<NullWindow>()),
@@ -34,6 +27,7 @@ Engine::Engine(Config config)
       haptics_(std::make_unique<NullHaptics>()),
       leaderboard_(std::make_unique<NullLeaderboard>()),
       bridge_(std::make_unique<NullBridge>()),
+      scheduler_(std::make_unique<detail::Scheduler>(clock_)),
       hostQueue_(std::make_unique<detail::HostQueue>()) {
   assert(!g_current && "Engine: only one engine may exist at a time");
   g_current = this;
@@ -65,11 +59,7 @@ Engine::~Engine() {
   for (size_t i = roots_.size(); i-- > 0;) {
     if (i < roots_.size() && roots_[i]->scene() != kNoScene) DestroyNow(roots_[i].get());
   }
-  for (auto& t : tasks_) {
-    if (!t->running)
-      for (auto h : t->stack) h.destroy();
-  }
-  tasks_.clear();
+  scheduler_->DropTasks();
   roots_.clear();
   systems_.clear();
   prefs_->Flush();
@@ -112,6 +102,8 @@ bool Engine::SaveAtExit() {
              " keeps what it held before");
   return false;
 }
+
+size_t Engine::taskCount() const { return scheduler_->taskCount(); }
 
 Engine& Engine::Current() {
   assert(g_current && "Engine::Current: create an engine first");
@@ -158,8 +150,8 @@ void Engine::Frame(float realDeltaTime) {
   clock_.unscaledDeltaTime = std::min(real, Time::kMaxDeltaTime);
   HostCover::Arrivals arrivals = cover_.TakeArrivals();
   if (tap_) tap_->CoverArrivals(arrivals);
-  const bool coveredNow = cover_.BeginFrame(std::move(arrivals), clock_.unscaledDeltaTime,
-                                            config_.coverLimitSeconds);
+  const bool coveredNow =
+      cover_.BeginFrame(std::move(arrivals), clock_.unscaledDeltaTime, config_.coverLimitSeconds);
   clock_.deltaTime = coveredNow ? 0.f : clock_.unscaledDeltaTime * clock_.timeScale;
   clock_.time += clock_.deltaTime;
   // Messages that arrive while covered (or in the background) wait for the game to be back (a
@@ -200,8 +192,8 @@ void Engine::Frame(float realDeltaTime) {
   RunUpdates(false);
 
   // 6. Tasks and delayed calls.
-  ResumeTasks(false);
-  RunInvokes();
+  scheduler_->ResumeTasks(false);
+  scheduler_->RunInvokes();
 
   // 7. Late hooks.
   RunUpdates(true);
@@ -211,12 +203,12 @@ void Engine::Frame(float realDeltaTime) {
   audio_->Update();
 
   // 9. End of frame: tasks, destroys, pending load, store.
-  ResumeTasks(true);
+  scheduler_->ResumeTasks(true);
   walking_ = false;
   ProcessDestroys();
   scenes_.RunPendingLoad();
   ProcessDestroys();
-  CompactTasks();
+  scheduler_->CompactTasks();
   prefs_->FrameFlush();
   inFrame_ = false;
   if (tap_) tap_->FrameEnd();
@@ -376,7 +368,7 @@ void Engine::ActivateTree(GameObject* o) {
 void Engine::DeactivateTree(GameObject* o) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
-    if (c->taskCount_ > 0) StopTasks(c);
+    scheduler_->StopAll(c);
     DisableComponent(c);
   }
   std::vector<Ref<GameObject>> children;
@@ -410,8 +402,8 @@ void Engine::ProcessDestroys() {
 }
 
 void Engine::ForgetComponent(Component* c) {
-  if (c->taskCount_ > 0) StopTasks(c);
-  CancelInvoke(c, nullptr);
+  scheduler_->StopAll(c);
+  scheduler_->CancelInvoke(c, nullptr);
   RemoveFromLists(c);
 }
 
@@ -472,192 +464,6 @@ void Engine::UnloadScene(SceneId scene) {
       std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](auto& r) { return !r; }),
       pendingStart_.end());
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloaded();
-}
-
-// ----- Tasks -----
-
-TaskId Engine::StartTask(Component* owner, Task task) {
-  if (!task) return 0;
-  if (!owner->owner_ || !owner->owner_->activeInHierarchy() || owner->destroyed_) {
-    Log::Warning("task of " + std::string(owner->TypeName()) + " on " + owner->name() +
-                 " not started: the object is inactive");
-    return 0;
-  }
-  auto record = std::make_unique<TaskRecord>();
-  record->id = nextTaskId_++;
-  record->owner = Ref<Component>(owner);
-  record->stack.push_back(task.Release());
-  TaskRecord* raw = record.get();
-  tasks_.push_back(std::move(record));
-  ++owner->taskCount_;
-  TaskId id = raw->id;
-  Step(*raw);
-  return id;
-}
-
-void Engine::SetCurrentWait(detail::WaitKind kind, double seconds, std::function<bool()> predicate,
-                            std::coroutine_handle<> child) {
-  TaskRecord* r = currentTask_;
-  assert(r && "co_await of an engine wait outside a task started with StartTask");
-  if (!r) return;
-  r->wait = kind;
-  r->waitFrame = clock_.frameCount;
-  if (kind == detail::WaitKind::Scaled)
-    r->until = clock_.time + seconds;
-  else if (kind == detail::WaitKind::Real)
-    r->until = clock_.realtime + seconds;
-  r->predicate = std::move(predicate);
-  if (kind == detail::WaitKind::Child) r->stack.push_back(child);
-}
-
-std::string Engine::OwnerName(const TaskRecord& r) {
-  const Component* c = r.owner.get();
-  return c ? std::string(c->TypeName()) : std::string("a destroyed component");
-}
-
-void Engine::Step(TaskRecord& r) {
-  TaskRecord* saved = currentTask_;
-  currentTask_ = &r;
-  r.running = true;
-  while (!r.stopped && !r.stack.empty()) {
-    auto h = std::coroutine_handle<Task::promise_type>::from_address(r.stack.back().address());
-    r.wait = detail::WaitKind::None;
-    h.resume();
-    if (h.done()) {
-      if (h.promise().exception) {
-        CatchAndLog([&] { std::rethrow_exception(h.promise().exception); },
-                    [&] { return "task of " + OwnerName(r); });
-        r.stopped = true;
-        break;
-      }
-      h.destroy();
-      r.stack.pop_back();
-      continue;  // resume the parent at once
-    }
-    if (r.wait == detail::WaitKind::Child) continue;  // run the child's first step now
-    break;
-  }
-  r.running = false;
-  currentTask_ = saved;
-  if (r.stack.empty() || r.stopped) EndTask(r);
-}
-
-void Engine::EndTask(TaskRecord& r) {
-  if (r.running) {
-    r.stopped = true;
-    return;
-  }
-  if (!r.stack.empty()) {
-    for (auto h : r.stack) h.destroy();
-    r.stack.clear();
-  }
-  if (Component* owner = r.owner.get()) --owner->taskCount_;
-  r.owner.reset();
-  r.stopped = true;
-  tasksHaveEnded_ = true;
-}
-
-void Engine::StopTask(Component* owner, TaskId id) {
-  for (auto& t : tasks_)
-    if (t->id == id && t->owner.get() == owner && !t->stopped) {
-      t->stopped = true;
-      EndTask(*t);
-      return;
-    }
-}
-
-void Engine::StopTasks(Component* owner) {
-  if (owner->taskCount_ == 0) return;
-  for (auto& t : tasks_) {
-    if (t->owner.get() != owner || t->stopped) continue;
-    t->stopped = true;
-    EndTask(*t);
-  }
-}
-
-void Engine::ResumeTasks(bool endOfFrame) {
-  size_t n = tasks_.size();
-  for (size_t i = 0; i < n; ++i) {
-    TaskRecord& r = *tasks_[i];
-    if (r.stopped || r.running) continue;
-    bool due = false;
-    switch (r.wait) {
-      case detail::WaitKind::EndOfFrame:
-        due = endOfFrame;
-        break;
-      case detail::WaitKind::NextFrame:
-        due = !endOfFrame && r.waitFrame < clock_.frameCount;
-        break;
-      case detail::WaitKind::Scaled:
-        due = !endOfFrame && r.waitFrame < clock_.frameCount && clock_.time >= r.until - 1e-9;
-        break;
-      case detail::WaitKind::Real:
-        due = !endOfFrame && r.waitFrame < clock_.frameCount && clock_.realtime >= r.until - 1e-9;
-        break;
-      case detail::WaitKind::Until:
-        due = !endOfFrame && r.waitFrame < clock_.frameCount && (!r.predicate || r.predicate());
-        break;
-      default:
-        break;
-    }
-    if (due) Step(r);
-  }
-  if (tasksHaveEnded_) CompactTasks();
-}
-
-void Engine::CompactTasks() {
-  if (!tasksHaveEnded_) return;
-  for (auto& t : tasks_)
-    if (t->stopped && !t->running && t->owner) EndTask(*t);
-  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
-                              [](auto& t) { return t->stopped && !t->running; }),
-               tasks_.end());
-  tasksHaveEnded_ = false;
-}
-
-// ----- Delayed calls -----
-
-void Engine::Invoke(Component* owner, std::string name, float seconds) {
-  if (!owner->receivers().Find(name)) {
-    Log::Warning(std::string(owner->TypeName()) + " declares no operation " + name +
-                 " to call later");
-    return;
-  }
-  invokes_.push_back({Ref<Component>(owner), std::move(name), clock_.time + std::max(0.f, seconds),
-                      clock_.frameCount});
-}
-
-void Engine::CancelInvoke(Component* owner, const std::string* name) {
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                [&](const Invocation& i) {
-                                  Component* o = i.owner.get();
-                                  return !o || (o == owner && (!name || i.name == *name));
-                                }),
-                 invokes_.end());
-}
-
-bool Engine::IsInvoking(const Component* owner, std::string_view name) const {
-  for (auto& i : invokes_)
-    if (i.owner.get() == owner && i.name == name) return true;
-  return false;
-}
-
-void Engine::RunInvokes() {
-  if (invokes_.empty()) return;
-  std::vector<Invocation> due;
-  auto it = std::stable_partition(invokes_.begin(), invokes_.end(), [&](const Invocation& i) {
-    return !(i.frame < clock_.frameCount && clock_.time >= i.due - 1e-9);
-  });
-  due.assign(std::make_move_iterator(it), std::make_move_iterator(invokes_.end()));
-  invokes_.erase(it, invokes_.end());
-  for (auto& i : due) {
-    // An earlier call in this batch may have destroyed the owner, or freed it.
-    Component* owner = i.owner.get();
-    if (!owner || owner->destroyed_) continue;
-    static const std::string kEmpty;
-    if (auto* e = owner->receivers().Find(i.name))
-      GuardHook(owner, i.name.c_str(), [&] { e->call(*owner, kEmpty); });
-  }
 }
 
 // ----- Host messages -----

@@ -3,7 +3,6 @@
 // at a time; the static facades (Time, Input, Prefs, Resources, SceneManager) read it.
 #pragma once
 
-#include <coroutine>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -94,6 +93,7 @@ struct EngineConfig {
 namespace detail {
 class EngineInternals;
 class HostQueue;
+class Scheduler;
 }  // namespace detail
 
 class Engine {
@@ -199,7 +199,8 @@ class Engine {
   /// Roots of every scene, the persistent set and the templates, in order.
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
-  size_t taskCount() const { return tasks_.size(); }
+  /// Tasks started and not yet dropped (ended ones go at the end of the frame).
+  size_t taskCount() const;
   /// Runs deferred destroys now (the end-of-frame step); tests use it outside a frame.
   void ProcessDestroys();
 
@@ -222,43 +223,11 @@ class Engine {
   void SuspendHooks(bool suspend) { hooksSuspended_ += suspend ? 1 : -1; }
   void DestroyNow(GameObject* object);
   void UnloadScene(SceneId scene);
-  TaskId StartTask(Component* owner, Task task);
-  void StopTask(Component* owner, TaskId id);
-  void StopTasks(Component* owner);
-  void Invoke(Component* owner, std::string name, float seconds);
-  void CancelInvoke(Component* owner, const std::string* name);
-  bool IsInvoking(const Component* owner, std::string_view name) const;
-  void SetCurrentWait(detail::WaitKind kind, double seconds, std::function<bool()> predicate,
-                      std::coroutine_handle<> child);
-
-  struct TaskRecord {
-    TaskId id = 0;
-    Ref<Component> owner;  // reads empty once the owner is gone, even mid-step
-    std::vector<std::coroutine_handle<>> stack;
-    detail::WaitKind wait = detail::WaitKind::None;
-    int64_t waitFrame = 0;
-    double until = 0.0;
-    std::function<bool()> predicate;
-    bool stopped = false;
-    bool running = false;
-  };
-  struct Invocation {
-    Ref<Component> owner;
-    std::string name;
-    double due;
-    int64_t frame;
-  };
 
   void AddSystem(std::type_index type, std::unique_ptr<System> s);
   void SortSystems();
   void RunStarts();
   void RunUpdates(bool late);
-  void ResumeTasks(bool endOfFrame);
-  void Step(TaskRecord& record);
-  static std::string OwnerName(const TaskRecord& record);
-  void EndTask(TaskRecord& record);
-  void CompactTasks();
-  void RunInvokes();
   void DeliverHostMessages();
   void TellHostCoverClosed(const HostCover::State& cover, HostCover::Outcome outcome);
   void RemoveFromLists(Component* c);
@@ -289,11 +258,7 @@ class Engine {
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
-  std::vector<std::unique_ptr<TaskRecord>> tasks_;
-  TaskRecord* currentTask_ = nullptr;
-  TaskId nextTaskId_ = 1;
-  bool tasksHaveEnded_ = false;
-  std::vector<Invocation> invokes_;
+  std::unique_ptr<detail::Scheduler> scheduler_;  // tasks and delayed calls
   std::unique_ptr<detail::HostQueue> hostQueue_;
   std::vector<std::unique_ptr<System>> systems_;
   std::unordered_map<std::type_index, System*> systemIndex_;

@@ -162,3 +162,55 @@ TEST_F(TasksTest, ReloadKeepsThePersistentSetAndEndsTheTasksOfTheUnloadedScene) 
   Frames(1);
   EXPECT_EQ(keptRunner->steps.size(), before + 1);
 }
+
+namespace {
+// Writes each task step and delayed call, with its frame, into one shared log.
+class Sequencer : public Component {
+ public:
+  std::vector<std::string> log;
+  Task Every(std::string name, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      co_await NextFrame();
+      Note(name);
+    }
+  }
+  Task Starter() {
+    co_await NextFrame();
+    Note("starter");
+    StartTask(Every("started", 1));
+  }
+  void CallA() {
+    Note("callA");
+    Invoke("CallB", 0.f);
+  }
+  void CallB() { Note("callB"); }
+  void LateUpdate() override { Note("late"); }
+  const ReceiverTable& receivers() const override {
+    static const auto table = ReceiverTable::Of<Sequencer>(
+        {{"CallA", &Sequencer::CallA}, {"CallB", &Sequencer::CallB}});
+    return table;
+  }
+
+ private:
+  void Note(const std::string& what) {
+    log.push_back(what + std::to_string(Time::frameCount()));
+  }
+};
+}  // namespace
+
+// Within a frame: tasks in the order they were started, then the delayed calls that are due in
+// the order they were asked for (not by due time), then the late hooks. A task started during a
+// step first resumes in the next one; a delayed call asked for during the calls, even for no
+// time at all, waits for a later frame.
+TEST_F(TasksTest, TasksThenDueDelayedCallsRunInTheOrderTheyWereStartedAndAsked) {
+  auto* s = GameObject::Create("s")->AddComponent<Sequencer>();
+  s->StartTask(s->Every("b", 2));
+  s->StartTask(s->Every("a", 2));
+  s->StartTask(s->Starter());
+  s->Invoke("CallA", 0.03f);  // due later than CallB, asked first
+  s->Invoke("CallB", 0.02f);
+  Frames(3);
+  EXPECT_THAT(s->log, ElementsAre("b1", "a1", "starter1", "late1",                 //
+                                  "b2", "a2", "started2", "callA2", "callB2", "late2",  //
+                                  "callB3", "late3"));
+}

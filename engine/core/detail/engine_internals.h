@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/detail/scheduler.h"
 #include "engine/core/engine.h"
 
 namespace engine::detail {
@@ -30,20 +31,8 @@ class EngineInternals {
   void SuspendHooks(bool suspend) { e_.SuspendHooks(suspend); }
   void DestroyNow(GameObject* object) { e_.DestroyNow(object); }
   void UnloadScene(SceneId scene) { e_.UnloadScene(scene); }
-  TaskId StartTask(Component* owner, Task task) { return e_.StartTask(owner, std::move(task)); }
-  void StopTask(Component* owner, TaskId id) { e_.StopTask(owner, id); }
-  void StopTasks(Component* owner) { e_.StopTasks(owner); }
-  void Invoke(Component* owner, std::string name, float seconds) {
-    e_.Invoke(owner, std::move(name), seconds);
-  }
-  void CancelInvoke(Component* owner, const std::string* name) { e_.CancelInvoke(owner, name); }
-  bool IsInvoking(const Component* owner, std::string_view name) const {
-    return e_.IsInvoking(owner, name);
-  }
-  void SetCurrentWait(detail::WaitKind kind, double seconds, std::function<bool()> predicate,
-                      std::coroutine_handle<> child) {
-    e_.SetCurrentWait(kind, seconds, std::move(predicate), child);
-  }
+  /// The engine's tasks and delayed calls.
+  Scheduler& scheduler() { return *e_.scheduler_; }
 
  private:
   Engine& e_;
