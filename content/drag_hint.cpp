@@ -45,7 +45,8 @@ void DragHintMemory::MarkDone() {
 void DragHint::Start() {
   if (auto* rt = hand ? hand->GetComponent<engine::ui::RectTransform>() : nullptr)
     handRest_ = rt->anchoredPosition();
-  Show(!DragHintMemory::Get().done());
+  memory_ = &DragHintMemory::Get();
+  Show(!memory_->done());
 }
 
 void DragHint::Show(bool show) {
@@ -55,7 +56,8 @@ void DragHint::Show(bool show) {
 }
 
 void DragHint::Update() {
-  DragHintMemory& memory = DragHintMemory::Get();
+  if (!memory_) memory_ = &DragHintMemory::Get();
+  DragHintMemory& memory = *memory_;
   if (memory.done()) {
     Show(false);
     return;

@@ -18,7 +18,8 @@ class DragHintMemory : public engine::Component {
  public:
   static constexpr const char* kFileName = "drag_hint_done";
 
-  /// The engine's memory, made (and read from the data folder) on first use.
+  /// The engine's memory, made (and read from the data folder) on first use; finding it walks
+  /// the scene, so callers keep what it returns.
   static DragHintMemory& Get();
   bool done() const { return done_; }
   /// Marks the drag as done and writes the file (one warning line when that fails; the hint
@@ -52,6 +53,8 @@ class DragHint : public engine::Component {
 
  private:
   void Show(bool show);
+  // Found once, at the start: the look-up walks every object.
+  engine::Ref<DragHintMemory> memory_;
   bool shown_ = true;
   bool pressOnColumn_ = false;
   float pressX_ = 0.f;
