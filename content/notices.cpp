@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "game/ball.h"
+#include "game/menu.h"
 
 namespace content {
 namespace {
@@ -36,11 +37,17 @@ std::vector<engine::GameObject*> ShownNotices() {
   return shown;
 }
 
+bool ReviveOffered() {
+  const game::UI* menu = game::UI::Instance();
+  return menu && Shown(menu->reviveBlock);
+}
+
 void HealthNoticeTimer::Update() {
   // Play is time in the game scene; the launcher's panels are not play.
   if (!game::mc::Instance()) return;
   played_ += engine::Time::deltaTime();
-  if (played_ < period || RunActive() || !ShownNotices().empty()) return;
+  // The revive offer counts down in game time; a reminder over it would cost the player the offer.
+  if (played_ < period || RunActive() || ReviveOffered() || !ShownNotices().empty()) return;
   adkit::QX_PausePanelManager* notices = adkit::QX_PausePanelManager::instance.get();
   if (!notices) return;
   played_ = 0.f;

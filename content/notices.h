@@ -18,6 +18,9 @@ namespace content {
 /// starts play) and has neither failed nor won since. A revive goes on with the same run.
 bool RunActive();
 
+/// Whether the revive offer of a failed run is shown (its countdown runs in game time).
+bool ReviveOffered();
+
 /// The notice panels shown now, in a fixed order: the overlay's pause panel, the notice
 /// overlay's tip panel and pause panel, the timed rest notice's panel.
 std::vector<engine::GameObject*> ShownNotices();
@@ -26,8 +29,8 @@ std::vector<engine::GameObject*> ShownNotices();
 /// (frozen time, a paused game or a host's advertisement, does not count), and once `period`
 /// seconds have been played since the start or since the last reminder, it shows the notice
 /// overlay's health text (`健康提示`) on its tip panel at the next moment when no run is in
-/// progress and no other notice is shown: a reminder that falls due during a run waits for the
-/// run's end. It sits on the notice overlay's persistent object; without that overlay it does
+/// progress, no revive offer counts down and no other notice is shown: a reminder that falls due
+/// during a run waits for the run's end. It sits on the notice overlay's persistent object; without that overlay it does
 /// nothing.
 class HealthNoticeTimer : public engine::Component {
  public:

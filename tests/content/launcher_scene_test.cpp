@@ -1,8 +1,8 @@
 // The launcher scene as a player meets it: the home panel with its service entries and music
 // settings, the start through a tap, the pause panel over the game taking the presses meant for
 // it, the music going on across the load, a direct start of the game scene with the kit's
-// persistent objects and the music button; a player's whole session without any test panel, and
-// the kit's test panels with their switch (flag or stored setting).
+// persistent objects and the music button; a player's whole session without any test panel, the
+// kit's test panels with their switch (flag or stored setting), and the health reminder's wait.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -268,6 +268,31 @@ TEST_F(LauncherSceneTest, TheStoredTestSettingTakesEffectAtTheNextLoad) {
   Frames(1);
   EXPECT_EQ(GameObject::Find("PopOutCanvas"), nullptr);
   EXPECT_EQ(FindObjectOfType<adkit::TipTimer>(true), nullptr);
+}
+
+// The health reminder falls due in the middle of a run: it waits for the run's end, and then for
+// the revive offer to count down, before it shows.
+TEST_F(LauncherSceneTest, AReminderDueDuringARunWaitsForTheRunsEndAndTheReviveOffer) {
+  engine_.scenes().LoadNow(1);
+  Frames(1);
+  auto* timer = FindObjectOfType<content::HealthNoticeTimer>(true);
+  ASSERT_NE(timer, nullptr);
+  timer->period = 1.f;
+  GameObject& tip = *adkit::QX_PausePanelManager::instance->TipPanel;
+  ASSERT_TRUE(Tap("PlayButton"));
+  ASSERT_TRUE(content::RunActive());
+  Frames(120);  // the ball keeps bouncing on the top platform
+  EXPECT_GE(timer->played(), timer->period);
+  EXPECT_FALSE(tip.activeSelf()) << "the reminder opened in the middle of a run";
+  game::mc::Instance()->Fail();
+  Frames(60);
+  ASSERT_TRUE(content::ReviveOffered());
+  EXPECT_FALSE(tip.activeSelf()) << "the reminder covers the revive offer";
+  Frames(4 * 60);
+  EXPECT_FALSE(content::ReviveOffered());
+  EXPECT_TRUE(tip.activeSelf());
+  EXPECT_EQ(adkit::QX_PausePanelManager::instance->TipPanelText->text,
+            adkit::QX_PausePanelManager::instance->健康提示);
 }
 
 }  // namespace
