@@ -1,11 +1,12 @@
 // The layout table: every screen of the launcher, the kit and the run, brought up the way a
-// player gets to it, at the phone sizes the game must suit (360 x 640, 540 x 960, and the 3:4
-// part a 1200 x 700 window shows between its bars). For each screen the table names the
+// player gets to it, at the phone sizes the game must suit (360 x 640, 540 x 960, the 3:4
+// part a 1200 x 700 window shows between its bars, and shapes between those). For each screen the table names the
 // elements a player tells apart; their drawn rectangles (the ink of a text, the fitted picture of
 // an image, else the layout rectangle) must not overlap unless one lies inside the other's
 // hierarchy or the row says they are meant to, each must stay on the screen, and every text at
-// or below an element must keep its ink inside its own box at a readable size. Modal screens
-// must also dim what lies behind them.
+// or below an element must keep its ink inside its own box at a readable size, clear of the
+// edges of the picture it lies on (a card, a button). Modal screens must also dim what lies
+// behind them.
 //
 // A row: the screen's name, the scene it lives in, how to bring it up, the root to search the
 // element names under (names repeat across screens), the elements, the pairs meant to overlap,
@@ -253,12 +254,16 @@ const std::vector<ScreenRow>& Screens() {
 struct ScreenSize {
   int width, height;
 };
-const ScreenSize kSizes[] = {{360, 640}, {540, 960}, {525, 700}};
+// The tall phone shape at a small and a common size, 3:4 (a 1200 x 700 window between its
+// bars), and two shapes between them (3:5 and 2:3).
+const ScreenSize kSizes[] = {{360, 640}, {540, 960}, {525, 700}, {480, 800}, {600, 900}};
 
 /// Texts smaller than this many pixels on the screen cannot be read on a phone.
 constexpr float kMinTextPixels = 12.f;
 /// Rounding of the layout and the glyphs' pixel grid.
 constexpr float kTolerance = 1.f;
+/// A text drawn on a picture (a card, a button, a disc) keeps this many pixels from its edges.
+constexpr float kCardMargin = 2.f;
 
 // ----- Drawn rectangles -----
 
@@ -356,6 +361,18 @@ bool IsAncestor(const GameObject* maybeAncestor, const GameObject* o) {
   return false;
 }
 
+/// The nearest object above a text that draws a picture (a card, a button's pill, a disc),
+/// which the text lies on; null when there is none up to the canvas.
+GameObject* PictureBehind(const ui::Text& t) {
+  for (Transform* p = t.gameObject().transform().parent(); p; p = p->parent()) {
+    GameObject* o = &p->gameObject();
+    auto* image = o->GetComponent<ui::Image>();
+    if (image && image->enabled() && image->sprite && image->color.a > 0.1f) return o;
+    if (o->GetComponent<ui::Canvas>()) break;
+  }
+  return nullptr;
+}
+
 void CollectTexts(GameObject* o, std::vector<ui::Text*>& out) {
   if (!o->activeInHierarchy()) return;
   if (auto* t = o->GetComponent<ui::Text>(); t && t->enabled() && !t->text.empty())
@@ -444,6 +461,14 @@ TEST_P(ScreenLayout, NamedElementsStayApartOnScreenAndTheirTextsFitTheirBoxes) {
           << LayoutBox(elements[i]);
       EXPECT_GE(static_cast<float>(t->fontSize) * PixelsPerUnit(*t), kMinTextPixels)
           << who << " is too small to read";
+      if (GameObject* card = PictureBehind(*t)) {
+        Box inner = LayoutBox(card);
+        inner = {inner.x0 + kCardMargin, inner.y0 + kCardMargin, inner.x1 - kCardMargin,
+                 inner.y1 - kCardMargin};
+        EXPECT_TRUE(ink.Inside(inner, 0.f))
+            << who << "'s ink " << ink << " touches the edge of " << card->name() << " "
+            << LayoutBox(card);
+      }
     }
   }
 
