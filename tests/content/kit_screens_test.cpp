@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "adkit/qx_bgm_manager.h"
 #include "adkit/qx_canvas_controller.h"
@@ -103,6 +104,41 @@ TEST_F(KitScreensTest, TheHomeIllustrationTurnsAndBouncesAndTheStartButtonBreath
   // Once the home panel goes, so does the model.
   ASSERT_TRUE(Tap("StartButton"));
   EXPECT_FALSE(GameObject::Find("Model") && GameObject::Find("Model")->activeInHierarchy());
+}
+
+TEST_F(KitScreensTest, TheIllustrationStaysInsideItsFrameThroughTheBounceAndTheSwing) {
+  // The points that reach furthest on the screen: the ball's top and bottom, the column's ends
+  // and the rims of the four rings, over two bounces and, further on, at the swing's far ends.
+  auto* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  auto frame = ui::ScreenRectOf(ui::FindUIObject("TitlePicture"));
+  ASSERT_TRUE(frame);
+  auto inside = [&](const Vec3& world, const std::string& what) {
+    const Vec3 p = camera->WorldToScreenPoint(world);
+    EXPECT_TRUE(p.x >= frame->x - 2 && p.x <= frame->x + frame->width + 2 && p.y >= frame->y - 2 &&
+                p.y <= frame->y + frame->height + 2)
+        << what << " at (" << p.x << ", " << p.y << ") leaves the frame (" << frame->x << ", "
+        << frame->y << ") " << frame->width << " x " << frame->height;
+  };
+  for (int step = 0; step < 60; ++step) {
+    Frames(step < 45 ? 2 : 60);
+    const Transform& ball = GameObject::Find("HomeBall")->transform();
+    inside(ball.TransformPoint({0, 0.5f, 0}), "the ball's top");
+    inside(ball.TransformPoint({0, -0.5f, 0}), "the ball's bottom");
+    const Transform& column = GameObject::Find("HomeColumn")->transform();
+    inside(column.TransformPoint({0, 1, 0}), "the column's top");
+    inside(column.TransformPoint({0, -1, 0}), "the column's foot");
+    for (int ring = 0; ring < 4; ++ring) {
+      const Transform& r = GameObject::Find("HomeRing" + std::to_string(ring))->transform();
+      for (int a = 0; a < 360; a += 30) {
+        const float rad = static_cast<float>(a) * 3.14159265f / 180.f;
+        for (float y : {0.f, 1.5f})
+          inside(r.TransformPoint({12.f * std::sin(rad), y, 12.f * std::cos(rad)}),
+                 "ring " + std::to_string(ring) + "'s rim");
+      }
+    }
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(KitScreensTest, TheLoadingBarFillsWithTheLoadingsProgressAndNeverGoesBack) {
