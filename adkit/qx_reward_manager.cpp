@@ -51,6 +51,16 @@ void QXRewardManager::ResetRequests() {
   lastId = 0;
   tally = RewardTally();
   settled_.clear();
+  cancelled_.clear();
+}
+
+void QXRewardManager::Cancel(int id) {
+  if (id <= 0 || id != pendingId) return;
+  rewardAction = nullptr;
+  failureAction = nullptr;
+  pendingId = 0;
+  cancelled_.push_back(id);
+  if (cancelled_.size() > kSettledKept) cancelled_.pop_front();
 }
 
 void QXRewardManager::Settle(int id) {
@@ -76,7 +86,9 @@ void QXRewardManager::RewardCallBack(const std::string& value) {
     }
     if (id != pendingId) {
       ++tally.refused;
-      if (std::find(settled_.begin(), settled_.end(), id) != settled_.end())
+      if (std::find(cancelled_.begin(), cancelled_.end(), id) != cancelled_.end())
+        engine::Log::Warning("激励回调 " + idText + " 的请求已取消（发起请求的场景已关闭），不发放奖励");
+      else if (std::find(settled_.begin(), settled_.end(), id) != settled_.end())
         engine::Log::Warning("激励回调 " + idText + " 重复（这个请求已经答复过），不发放奖励");
       else
         engine::Log::Warning("激励回调 " + idText + " 已过期（最新的请求是 " +

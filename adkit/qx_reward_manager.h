@@ -48,6 +48,9 @@ class QXRewardManager : public engine::Component {
   /// returns its id, the value the host must echo.
   static int BeginRequest(std::function<void()> onReward,
                           std::function<void(const std::string&)> onFailure);
+  /// Withdraws request `id` while it is pending (the scene that asked is gone): a later reply
+  /// for it pays nothing and says so in one warning line. Any other id does nothing.
+  static void Cancel(int id);
   /// Forgets every request, pending and settled (a fresh program).
   static void ResetRequests();
 
@@ -62,8 +65,9 @@ class QXRewardManager : public engine::Component {
 
  private:
   static void Settle(int id);
-  /// Recently settled ids, to tell a duplicate reply from a stale one.
-  static inline std::deque<int> settled_;
+  /// Recently settled and withdrawn ids, to tell a duplicate or a withdrawn request's reply from
+  /// a stale one.
+  static inline std::deque<int> settled_, cancelled_;
 };
 
 }  // namespace adkit

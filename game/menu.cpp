@@ -7,6 +7,7 @@
 
 #include "adkit/analytics_events.h"
 #include "adkit/qx_ad_manager.h"
+#include "adkit/qx_reward_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
 #include "engine/audio/audio_source.h"
@@ -138,7 +139,7 @@ engine::Task UI::reviveTask() {
 
 void UI::Revive() {
   engine::Ref<UI> self = this;
-  adkit::QXADManager::RequestRewardedVideo(
+  reviveRequest_ = adkit::QXADManager::RequestRewardedVideo(
       [self] {
         UI* ui = self.get();
         if (!ui) return;  // the scene that asked was unloaded meanwhile
@@ -151,6 +152,8 @@ void UI::Revive() {
         if (UI* ui = self.get()) ui->EndReviveOffer();
       });
 }
+
+void UI::OnDestroy() { adkit::QXRewardManager::Cancel(reviveRequest_); }
 
 void UI::ReviveSuccessful(bool success) {
   if (!success) return;

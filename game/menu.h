@@ -97,6 +97,9 @@ class UI : public engine::BaseSceneManager<UI> {
   /// will not pay (no fill, closed early, failed to show) ends the offer at once.
   void Revive();
   void ReviveSuccessful(bool success);
+  /// Withdraws this menu's rewarded-video request if it is still pending: its reward could
+  /// revive no ball of this scene any more.
+  void OnDestroy() override;
   void ShowGC();
   void BuyNoAds();
   void RestorePurchases();
@@ -117,6 +120,7 @@ class UI : public engine::BaseSceneManager<UI> {
   /// Ends the revive offer now: its countdown stops and the panel hides.
   void EndReviveOffer();
   engine::TaskId reviveTask_ = 0;
+  int reviveRequest_ = 0;
 };
 
 }  // namespace game

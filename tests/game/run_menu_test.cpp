@@ -174,6 +174,29 @@ TEST_F(RunTest, TheTestHostRewardRevivesThroughTheReviveButton) {
   EXPECT_FALSE(menu().reviveBlock->activeSelf());
 }
 
+TEST_F(RunTest, ARewardArrivingAfterTheSceneThatAskedWasReloadedIsRefusedWithALine) {
+  auto host = std::make_unique<engine::TestHost>();
+  host->Implement("ShowVideo", 3);
+  engine_.SetBridge(std::move(host));
+  Load(0);
+  DropPast(0);
+  Above(1);
+  ball().scoreInRow = 1;
+  Touch(piece(1, "Hazard"));
+  menu().Revive();
+  const int asked = adkit::QXRewardManager::pendingId;
+  ASSERT_GT(asked, 0);
+  Load(0);  // the player restarted before the video ended
+  EXPECT_EQ(adkit::QXRewardManager::pendingId, 0) << "the request left with its scene";
+  engine::LogCapture log;
+  engine_.PostHostMessage("QX_RewardManager", "RewardCallBack", std::to_string(asked));
+  Frames(2);
+  EXPECT_TRUE(log.Has("W 激励回调 " + std::to_string(asked) +
+                      " 的请求已取消（发起请求的场景已关闭），不发放奖励"));
+  EXPECT_EQ(adkit::QXRewardManager::tally.refused, 1);
+  EXPECT_EQ(adkit::QXRewardManager::tally.paid, 0);
+}
+
 TEST_F(RunTest, AHostReplyThatTheVideoWillNotPayEndsTheReviveOfferAtOnce) {
   auto host = std::make_unique<engine::TestHost>();
   host->Implement("ShowVideo", 3);
