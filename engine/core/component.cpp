@@ -31,8 +31,12 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
-void Component::Update() { noUpdate_ = true; }
-void Component::LateUpdate() { noLateUpdate_ = true; }
+void Component::Update() {
+  hookSlots_[static_cast<size_t>(detail::FrameHook::Update)].unused = true;
+}
+void Component::LateUpdate() {
+  hookSlots_[static_cast<size_t>(detail::FrameHook::LateUpdate)].unused = true;
+}
 
 const ReceiverTable& Component::receivers() const {
   static const ReceiverTable none;

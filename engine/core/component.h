@@ -2,6 +2,7 @@
 // its operations callable by name. The engine owns components through their objects.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ class GameObject;
 class Transform;
 namespace detail {
 class Scheduler;
+class HookList;
+/// The two per-frame hooks a component may override.
+enum class FrameHook : uint8_t { Update, LateUpdate };
 }  // namespace detail
 class Engine;
 struct Collision;
@@ -110,6 +114,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class detail::Scheduler;
+  friend class detail::HookList;
   friend GameObject* Instantiate(const GameObject*, Transform*);
   using Cloner = std::unique_ptr<Component> (*)(const Component&);
 
@@ -118,15 +123,26 @@ class Component : public Object {
   const char* mangledName_ = nullptr;
   bool enabled_ = true;
   // Runtime state, owned by the engine.
-  bool awoken_ = false;
-  bool enabledEffective_ = false;  // OnEnable ran and OnDisable has not since
-  bool started_ = false;
+  /// Where the component is in its life; each stage comes at most once, in this order.
+  enum class Stage : uint8_t {
+    New,        // attached; Awake has not run
+    Awoken,     // Awake ran; Start has not
+    Started,    // Start ran
+    Destroyed,  // OnDestroy ran (or was skipped, never awoken); deleted with its object or at
+                // the end of the frame
+  };
+  /// Its place in one of the engine's per-frame hook lists.
+  struct HookSlot {
+    int index = -1;       // -1: not listed
+    bool unused = false;  // the class does not override the hook: never listed again
+  };
+  bool awoken() const { return stage_ != Stage::New; }
+  bool destroyed() const { return stage_ == Stage::Destroyed; }
+
+  Stage stage_ = Stage::New;
+  bool live_ = false;  // OnEnable ran and OnDisable has not since
   bool startQueued_ = false;
-  bool noUpdate_ = false;
-  bool noLateUpdate_ = false;
-  bool destroyed_ = false;
-  int updateIndex_ = -1;
-  int lateIndex_ = -1;
+  HookSlot hookSlots_[2];  // by FrameHook
   int taskCount_ = 0;
 };
 

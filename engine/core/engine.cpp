@@ -7,6 +7,7 @@
 
 #include "engine/core/catch_and_log.h"
 #include "engine/core/detail/engine_internals.h"
+#include "engine/core/detail/hook_list.h"
 #include "engine/core/detail/host_queue.h"
 #include "engine/core/detail/input_feed.h"
 #include "engine/core/detail/scheduler.h"
@@ -27,6 +28,8 @@ Engine::Engine(Config config)
       haptics_(std::make_unique<NullHaptics>()),
       leaderboard_(std::make_unique<NullLeaderboard>()),
       bridge_(std::make_unique<NullBridge>()),
+      updates_(std::make_unique<detail::HookList>(detail::FrameHook::Update)),
+      lates_(std::make_unique<detail::HookList>(detail::FrameHook::LateUpdate)),
       scheduler_(std::make_unique<detail::Scheduler>(clock_)),
       hostQueue_(std::make_unique<detail::HostQueue>()) {
   assert(!g_current && "Engine: only one engine may exist at a time");
@@ -54,6 +57,8 @@ std::filesystem::path Engine::dataFolder() const {
 
 Engine::~Engine() {
   shuttingDown_ = true;
+  // Saved before the teardown's hooks run, so nothing the game stored waits on them, and again
+  // after, for what the disable and destroy hooks wrote.
   prefs_->Flush();
   // Scene objects get their disable and destroy hooks; templates go without hooks.
   for (size_t i = roots_.size(); i-- > 0;) {
@@ -189,14 +194,14 @@ void Engine::Frame(float realDeltaTime) {
 
   // 5. Per-frame hooks.
   RunStarts();
-  RunUpdates(false);
+  updates_->Run();
 
   // 6. Tasks and delayed calls.
   scheduler_->ResumeTasks(false);
   scheduler_->RunInvokes();
 
   // 7. Late hooks.
-  RunUpdates(true);
+  lates_->Run();
 
   // 8. Draw.
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw();
@@ -222,92 +227,55 @@ void Engine::RunStarts() {
       Component* c = ref.get();
       if (!c) continue;
       c->startQueued_ = false;
-      if (c->started_ || !c->enabledEffective_ || c->destroyed_) continue;
-      c->started_ = true;
+      // Started already, destroyed, or disabled again before its first frame.
+      if (c->stage_ != Component::Stage::Awoken || !c->live_) continue;
+      c->stage_ = Component::Stage::Started;
       GuardHook(c, "Start", [&] { c->Start(); });
     }
   }
 }
 
-void Engine::RunUpdates(bool late) {
-  auto& list = late ? lates_ : updates_;
-  for (size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
-    if (!c || !c->started_) continue;
-    if (late) {
-      GuardHook(c, "LateUpdate", [&] { c->LateUpdate(); });
-      if (c->noLateUpdate_ && list[i] == c) {
-        list[i] = nullptr;
-        c->lateIndex_ = -1;
-        latesHaveHoles_ = true;
-      }
-    } else {
-      GuardHook(c, "Update", [&] { c->Update(); });
-      if (c->noUpdate_ && list[i] == c) {
-        list[i] = nullptr;
-        c->updateIndex_ = -1;
-        updatesHaveHoles_ = true;
-      }
-    }
-  }
-  bool& holes = late ? latesHaveHoles_ : updatesHaveHoles_;
-  if (holes) {
-    size_t out = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (!list[i]) continue;
-      list[out] = list[i];
-      if (late)
-        list[out]->lateIndex_ = static_cast<int>(out);
-      else
-        list[out]->updateIndex_ = static_cast<int>(out);
-      ++out;
-    }
-    list.resize(out);
-    holes = false;
-  }
-}
-
 // ----- Lifecycle -----
 
-void Engine::AddRoot(std::unique_ptr<GameObject> root, SceneId scene) {
-  root->rootScene_ = scene;
-  root->parent_ = nullptr;
-  roots_.push_back(std::move(root));
+void Engine::Adopt(std::unique_ptr<GameObject> object, GameObject* parent, SceneId scene) {
+  GameObject* raw = object.get();
+  raw->parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(std::move(object));
+  } else {
+    raw->rootScene_ = scene;
+    roots_.push_back(std::move(object));
+  }
 }
 
-std::unique_ptr<GameObject> Engine::TakeRoot(GameObject* root) {
-  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == root; });
-  assert(it != roots_.end());
+std::unique_ptr<GameObject> Engine::Detach(GameObject* object) {
+  auto& siblings = object->parent_ ? object->parent_->children_ : roots_;
+  auto it =
+      std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == object; });
+  if (it == siblings.end()) return nullptr;
   auto owned = std::move(*it);
-  roots_.erase(it);
+  siblings.erase(it);
   return owned;
 }
 
 void Engine::AttachComponent(GameObject* o, Component* c) {
   if (hooksSuspended() || !o->activeInHierarchy()) return;
   Ref<Component> alive(c);
-  c->awoken_ = true;
+  c->stage_ = Component::Stage::Awoken;
   GuardHook(c, "Awake", [&] { c->Awake(); });
-  if (alive && c->enabled_ && !c->enabledEffective_ && o->activeInHierarchy())
-    ComponentEnabledChanged(c);
+  if (alive && c->enabled_ && !c->live_ && o->activeInHierarchy()) ComponentEnabledChanged(c);
 }
 
 void Engine::ComponentEnabledChanged(Component* c) {
-  if (hooksSuspended() || c->destroyed_) return;
+  if (hooksSuspended() || c->destroyed()) return;
   GameObject* o = c->owner_;
-  bool should = c->enabled_ && c->awoken_ && o->activeInHierarchy();
-  if (should == c->enabledEffective_) return;
+  bool should = c->enabled_ && c->awoken() && o->activeInHierarchy();
+  if (should == c->live_) return;
   if (should) {
-    c->enabledEffective_ = true;
-    if (!c->noUpdate_ && c->updateIndex_ < 0) {
-      c->updateIndex_ = static_cast<int>(updates_.size());
-      updates_.push_back(c);
-    }
-    if (!c->noLateUpdate_ && c->lateIndex_ < 0) {
-      c->lateIndex_ = static_cast<int>(lates_.size());
-      lates_.push_back(c);
-    }
-    if (!c->started_ && !c->startQueued_) {
+    c->live_ = true;
+    updates_->Add(c);
+    lates_->Add(c);
+    if (c->stage_ != Component::Stage::Started && !c->startQueued_) {
       c->startQueued_ = true;
       pendingStart_.emplace_back(c);
     }
@@ -318,21 +286,13 @@ void Engine::ComponentEnabledChanged(Component* c) {
 }
 
 void Engine::RemoveFromLists(Component* c) {
-  if (c->updateIndex_ >= 0) {
-    updates_[static_cast<size_t>(c->updateIndex_)] = nullptr;
-    c->updateIndex_ = -1;
-    updatesHaveHoles_ = true;
-  }
-  if (c->lateIndex_ >= 0) {
-    lates_[static_cast<size_t>(c->lateIndex_)] = nullptr;
-    c->lateIndex_ = -1;
-    latesHaveHoles_ = true;
-  }
+  updates_->Remove(c);
+  lates_->Remove(c);
 }
 
 void Engine::DisableComponent(Component* c) {
-  if (!c->enabledEffective_) return;
-  c->enabledEffective_ = false;
+  if (!c->live_) return;
+  c->live_ = false;
   RemoveFromLists(c);
   GuardHook(c, "OnDisable", [&] { c->OnDisable(); });
 }
@@ -342,15 +302,15 @@ void Engine::ActivateTree(GameObject* o) {
   Ref<GameObject> alive(o);
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
-    if (c->destroyed_) continue;
+    if (c->destroyed()) continue;
     Ref<Component> calive(c);
-    if (!c->awoken_) {
-      c->awoken_ = true;
+    if (!c->awoken()) {
+      c->stage_ = Component::Stage::Awoken;
       GuardHook(c, "Awake", [&] { c->Awake(); });
       if (!alive || !o->activeInHierarchy()) return;
       if (!calive) continue;
     }
-    if (c->enabled_ && !c->enabledEffective_) ComponentEnabledChanged(c);
+    if (c->enabled_ && !c->live_) ComponentEnabledChanged(c);
     if (!alive || !o->activeInHierarchy()) return;
   }
   // A hook may move children in or out while we walk: walk the children as they were, skip
@@ -408,10 +368,10 @@ void Engine::ForgetComponent(Component* c) {
 }
 
 void Engine::DestroyComponentNow(Component* c) {
-  if (c->destroyed_) return;
+  if (c->destroyed()) return;
   DisableComponent(c);
-  if (c->awoken_) GuardHook(c, "OnDestroy", [&] { c->OnDestroy(); });
-  c->destroyed_ = true;
+  if (c->awoken()) GuardHook(c, "OnDestroy", [&] { c->OnDestroy(); });
+  c->stage_ = Component::Stage::Destroyed;
   ForgetComponent(c);
   auto& list = c->owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
@@ -421,9 +381,9 @@ void Engine::DestroyComponentNow(Component* c) {
 void Engine::DestroyHooks(GameObject* o) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
-    if (c->destroyed_) continue;
-    if (c->awoken_) GuardHook(c, "OnDestroy", [&] { c->OnDestroy(); });
-    c->destroyed_ = true;
+    if (c->destroyed()) continue;
+    if (c->awoken()) GuardHook(c, "OnDestroy", [&] { c->OnDestroy(); });
+    c->stage_ = Component::Stage::Destroyed;
     ForgetComponent(c);
   }
   for (size_t i = 0; i < o->children_.size(); ++i) DestroyHooks(o->children_[i].get());
@@ -437,20 +397,7 @@ void Engine::DestroyNow(GameObject* o) {
   DestroyHooks(o);
   if (!alive) return;
   // Detach and delete: children and components go with it.
-  if (GameObject* p = o->parent_) {
-    auto& c = p->children_;
-    auto it = std::find_if(c.begin(), c.end(), [&](auto& x) { return x.get() == o; });
-    if (it != c.end()) {
-      auto owned = std::move(*it);
-      c.erase(it);
-    }
-  } else {
-    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& x) { return x.get() == o; });
-    if (it != roots_.end()) {
-      auto owned = std::move(*it);
-      roots_.erase(it);
-    }
-  }
+  Detach(o);
 }
 
 void Engine::UnloadScene(SceneId scene) {

@@ -94,6 +94,7 @@ namespace detail {
 class EngineInternals;
 class HostQueue;
 class Scheduler;
+class HookList;
 }  // namespace detail
 
 class Engine {
@@ -214,8 +215,14 @@ class Engine {
   void QueueDestroy(Component* component);
   void ComponentEnabledChanged(Component* c);
   void AttachComponent(GameObject* o, Component* c);
-  std::unique_ptr<GameObject> TakeRoot(GameObject* root);
-  void AddRoot(std::unique_ptr<GameObject> root, SceneId scene);
+  // The one edit of the scene tree: every change of where an object hangs (creating, copying,
+  // re-parenting, destroying) takes it out with Detach and puts it in with Adopt.
+  /// Puts `object` in the tree as the last child of `parent`, or (null) as the last root, of
+  /// `scene`. Only ownership and the links move; stamps and hooks are the caller's.
+  void Adopt(std::unique_ptr<GameObject> object, GameObject* parent, SceneId scene);
+  /// Takes `object` out of its parent's children or the roots and hands it over; null when it is
+  /// in neither.
+  std::unique_ptr<GameObject> Detach(GameObject* object);
   bool hooksSuspended() const { return hooksSuspended_ > 0; }
   /// True while the frame runs hooks, tasks, delayed calls or host messages: loading a scene
   /// now would free the caller, so `SceneStore::LoadNow` waits for the end of the frame.
@@ -227,7 +234,6 @@ class Engine {
   void AddSystem(std::type_index type, std::unique_ptr<System> s);
   void SortSystems();
   void RunStarts();
-  void RunUpdates(bool late);
   void DeliverHostMessages();
   void TellHostCoverClosed(const HostCover::State& cover, HostCover::Outcome outcome);
   void RemoveFromLists(Component* c);
@@ -253,8 +259,7 @@ class Engine {
   ResourceStore resources_;
   SceneStore scenes_;
   std::vector<std::unique_ptr<GameObject>> roots_;
-  std::vector<Component*> updates_, lates_;
-  bool updatesHaveHoles_ = false, latesHaveHoles_ = false;
+  std::unique_ptr<detail::HookList> updates_, lates_;  // the per-frame hook lists
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;

@@ -34,20 +34,16 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   Engine& engine = Engine::Current();
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject* raw = owned.get();
-  if (parent) {
-    raw->parent_ = parent->owner_;
-    parent->owner_->children_.push_back(std::move(owned));
-    raw->transform_.NoteLocalChange();
-  } else {
-    detail::EngineInternals(engine).AddRoot(std::move(owned), engine.scenes().active().id);
-  }
+  detail::EngineInternals(engine).Adopt(std::move(owned), parent ? parent->owner_ : nullptr,
+                                        engine.scenes().active().id);
+  if (parent) raw->transform_.NoteLocalChange();
   return raw;
 }
 
 GameObject* GameObject::CreateTemplate(std::string name) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject* raw = owned.get();
-  detail::EngineInternals(Engine::Current()).AddRoot(std::move(owned), kNoScene);
+  detail::EngineInternals(Engine::Current()).Adopt(std::move(owned), nullptr, kNoScene);
   return raw;
 }
 
@@ -103,7 +99,7 @@ bool GameObject::Dispatch(std::string_view name, const std::string& value, bool 
   // Index loop: a receiver may add components.
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    if (c->destroyed_) continue;
+    if (c->destroyed()) continue;
     const ReceiverTable& table = fromHost ? c->hostReplies() : c->receivers();
     const ReceiverTable::Entry* e = table.Find(name);
     if (!e) continue;
@@ -221,13 +217,8 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
     copy = GameObject::CloneTree(*original);
   }
   GameObject* raw = copy.get();
-  if (parent) {
-    raw->parent_ = parent->owner_;
-    parent->owner_->children_.push_back(std::move(copy));
-  } else {
-    detail::EngineInternals(engine).AddRoot(std::move(copy), engine.scenes().active().id);
-  }
-  raw->transform_.dirty_ = false;
+  detail::EngineInternals(engine).Adopt(std::move(copy), parent ? parent->owner_ : nullptr,
+                                        engine.scenes().active().id);
   raw->transform_.MarkDirty();
   raw->transform_.NoteLocalChange();
   for (auto& c : raw->components_) c->owner_ = raw;
@@ -240,9 +231,11 @@ GameObject* Instantiate(const GameObject* original, const Vec3& position, const 
                         Transform* parent) {
   // Place before the hooks run, as the copy's creation hooks may read their placement.
   Engine& engine = Engine::Current();
-  detail::EngineInternals(engine).SuspendHooks(true);
-  GameObject* copy = Instantiate(original, parent);
-  detail::EngineInternals(engine).SuspendHooks(false);
+  GameObject* copy = nullptr;
+  {
+    detail::HeldHooks held(engine);
+    copy = Instantiate(original, parent);
+  }
   if (!copy) return nullptr;
   copy->transform().SetPosition(position);
   copy->transform().SetRotation(rotation);

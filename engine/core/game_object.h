@@ -76,7 +76,7 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (!c->destroyed_)
+      if (!c->destroyed())
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
@@ -84,7 +84,7 @@ class GameObject : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (!c->destroyed_)
+      if (!c->destroyed())
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
   }

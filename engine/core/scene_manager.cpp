@@ -103,9 +103,10 @@ bool SceneStore::LoadImmediately(int index) {
   } loading(loading_);
   if (active_.id != 0) detail::EngineInternals(engine).UnloadScene(active_.id);
   active_ = Scene{buildList_[static_cast<size_t>(index)].name, index, false, nextId_++};
-  detail::EngineInternals(engine).SuspendHooks(true);
-  if (auto& build = buildList_[static_cast<size_t>(index)].build) build();
-  detail::EngineInternals(engine).SuspendHooks(false);
+  {
+    detail::HeldHooks held(engine);
+    if (auto& build = buildList_[static_cast<size_t>(index)].build) build();
+  }
   // Creation hooks of everything the scene holds, root by root in order.
   std::vector<Ref<GameObject>> roots;
   for (auto& r : engine.roots())

@@ -37,7 +37,7 @@ void Scheduler::DropTasks() {
 
 TaskId Scheduler::Start(Component* owner, Task task) {
   if (!task) return 0;
-  if (!owner->owner_ || !owner->owner_->activeInHierarchy() || owner->destroyed_) {
+  if (!owner->owner_ || !owner->owner_->activeInHierarchy() || owner->destroyed()) {
     Log::Warning("task of " + std::string(owner->TypeName()) + " on " + owner->name() +
                  " not started: the object is inactive");
     return 0;
@@ -212,7 +212,7 @@ void Scheduler::RunInvokes() {
   for (auto& i : due) {
     // An earlier call in this batch may have destroyed the owner, or freed it.
     Component* owner = i.owner.get();
-    if (!owner || owner->destroyed_) continue;
+    if (!owner || owner->destroyed()) continue;
     static const std::string kEmpty;
     if (auto* e = owner->receivers().Find(i.name))
       GuardHook(owner, i.name.c_str(), [&] { e->call(*owner, kEmpty); });

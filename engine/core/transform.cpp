@@ -14,13 +14,9 @@ uint64_t g_stamp = 1;
 }
 
 void Transform::MarkDirty() {
+  // The whole subtree, also below a transform that is dirty already: every stamp must move for
+  // observers that compare stamps.
   changeStamp_ = ++g_stamp;
-  if (dirty_) {
-    // Children of a dirty transform are dirty already (the invariant that keeps this cheap),
-    // but their stamps must still move for observers that compare stamps.
-    for (auto& child : owner_->children_) child->transform_.MarkDirty();
-    return;
-  }
   dirty_ = true;
   for (auto& child : owner_->children_) child->transform_.MarkDirty();
 }
@@ -197,21 +193,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   SceneId scene = self->scene();
 
   NoteLocalChange();  // the old parent chain loses a descendant
-  std::unique_ptr<GameObject> owned;
-  if (GameObject* old = self->parent_) {
-    auto& c = old->children_;
-    auto it = std::find_if(c.begin(), c.end(), [&](auto& p) { return p.get() == self; });
-    owned = std::move(*it);
-    c.erase(it);
-  } else {
-    owned = detail::EngineInternals(engine).TakeRoot(self);
-  }
-  self->parent_ = target;
-  if (target) {
-    target->children_.push_back(std::move(owned));
-  } else {
-    detail::EngineInternals(engine).AddRoot(std::move(owned), scene);
-  }
+  std::unique_ptr<GameObject> owned = detail::EngineInternals(engine).Detach(self);
+  assert(owned && "SetParent: the object is not in the scene tree");
+  detail::EngineInternals(engine).Adopt(std::move(owned), target, scene);
 
   if (worldPositionStays) {
     if (target) {
@@ -228,7 +212,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
       localScale_ = worldScale;
     }
   }
-  dirty_ = false;  // force the subtree to be marked
   MarkDirty();
   NoteLocalChange();
 

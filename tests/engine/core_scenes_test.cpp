@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "core_test_support.h"
 #include "engine/core/log.h"
@@ -156,4 +157,21 @@ TEST(ResourceStoreTest, AssetsBeyondTheirBoundsOrNoPlainFilesAreRefusedWithALine
   write(std::string(64, '[') + std::string(64, ']'))(store.DataPath("deepest"));
   EXPECT_TRUE(store.LoadData("deepest").has_value());
   std::filesystem::remove_all(dir);
+}
+
+// A scene builder that throws leaves the objects it made, and the hooks held back for the
+// build run again: a component added afterwards gets its creation hooks inside the call.
+TEST_F(ScenesTest, HooksRunAgainAfterASceneBuilderThrows) {
+  engine_.scenes().SetBuildList({{"launcher", [] {}}, {"broken", [] {
+                                                         GameObject::Create("half");
+                                                         throw std::runtime_error(
+                                                             "the builder broke");
+                                                       }}});
+  EXPECT_THROW(engine_.scenes().LoadNow(1), std::runtime_error);
+  EXPECT_NE(GameObject::Find("half"), nullptr);
+  enginetest::Journal().clear();
+  GameObject::Create("after")->AddComponent<enginetest::Recorder>();
+  EXPECT_THAT(enginetest::Journal(), ::testing::ElementsAre("after.Awake", "after.OnEnable"));
+  engine_.scenes().LoadNow(0);
+  EXPECT_EQ(GameObject::Find("half"), nullptr);
 }

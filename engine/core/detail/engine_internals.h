@@ -22,10 +22,10 @@ class EngineInternals {
   void QueueDestroy(Component* component) { e_.QueueDestroy(component); }
   void ComponentEnabledChanged(Component* c) { e_.ComponentEnabledChanged(c); }
   void AttachComponent(GameObject* o, Component* c) { e_.AttachComponent(o, c); }
-  std::unique_ptr<GameObject> TakeRoot(GameObject* root) { return e_.TakeRoot(root); }
-  void AddRoot(std::unique_ptr<GameObject> root, SceneId scene) {
-    e_.AddRoot(std::move(root), scene);
+  void Adopt(std::unique_ptr<GameObject> object, GameObject* parent, SceneId scene) {
+    e_.Adopt(std::move(object), parent, scene);
   }
+  std::unique_ptr<GameObject> Detach(GameObject* object) { return e_.Detach(object); }
   bool hooksSuspended() const { return e_.hooksSuspended(); }
   bool walkingScene() const { return e_.walkingScene(); }
   void SuspendHooks(bool suspend) { e_.SuspendHooks(suspend); }
@@ -33,6 +33,19 @@ class EngineInternals {
   void UnloadScene(SceneId scene) { e_.UnloadScene(scene); }
   /// The engine's tasks and delayed calls.
   Scheduler& scheduler() { return *e_.scheduler_; }
+
+ private:
+  Engine& e_;
+};
+
+/// Holds back creation and enable hooks while it lives (a scene builder runs, a copy is placed);
+/// they run again once the last holder has ended, also when it ends by an exception.
+class HeldHooks {
+ public:
+  explicit HeldHooks(Engine& engine) : e_(engine) { EngineInternals(e_).SuspendHooks(true); }
+  ~HeldHooks() { EngineInternals(e_).SuspendHooks(false); }
+  HeldHooks(const HeldHooks&) = delete;
+  HeldHooks& operator=(const HeldHooks&) = delete;
 
  private:
   Engine& e_;
