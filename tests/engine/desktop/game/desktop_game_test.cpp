@@ -315,6 +315,36 @@ TEST_P(DisplayGame, TheReviveButtonShowsTheVideoMark) {
   EXPECT_EQ(label->GetComponent<engine::ui::Text>()->text, "复活");
 }
 
+// On a first run the drag hint is drawn over the column: its white hand inside its box, its card
+// darkening what lies behind it; after the first drag none of it is drawn.
+TEST_P(DisplayGame, TheFirstRunsDragHintIsDrawnUntilTheDrag) {
+  game::mc* ball = game::mc::Instance();
+  ASSERT_NE(ball, nullptr);
+  auto* body = ball->GetComponent<engine::Rigidbody>();
+  body->isKinematic = true;  // nothing else moves on the screen
+  body->SetVelocity({0.f, 0.f, 0.f});
+  Frames(3);
+  engine::GameObject* hand = engine::GameObject::Find("DragHintHandImage");
+  engine::GameObject* card = engine::GameObject::Find("DragHintCard");
+  ASSERT_TRUE(hand && card) << "a first run shows the hint";
+  const engine::ui::Rect h = hand->GetComponent<engine::ui::RectTransform>()->screenRect();
+  const int white = Near(engine::Color{1, 1, 1, 1}, 30, int(h.x), int(h.y), int(h.x + h.width),
+                         int(h.y + h.height));
+  EXPECT_GT(white, int(h.width * h.height) / 5) << "the hand";
+  const engine::ui::Rect r = card->GetComponent<engine::ui::RectTransform>()->screenRect();
+  const std::vector<uint8_t> shown = pixels;
+  content::DragHintMemory::Get().MarkDone();
+  Frames(2);
+  EXPECT_EQ(engine::GameObject::Find("DragHintCard"), nullptr);
+  int lighter = 0, area = 0;
+  for (int y = int(r.y) + 4; y < int(r.y + r.height) - 4; ++y)
+    for (int x = int(r.x) + 4; x < int(r.x + r.width) - 4; ++x, ++area) {
+      const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+      lighter += int(pixels[i + 1]) - int(shown[i + 1]) > 20;
+    }
+  EXPECT_GT(lighter, area / 2) << "the card's shade is gone";
+}
+
 // A "+N" pop-up shows beside the ball: the pixels that change when one appears (the ball held
 // still) lie around the ball's place on the screen, not in the middle of the picture or up in
 // the HUD.
