@@ -2,17 +2,22 @@
 #include "app/run_setup.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 
 #include "app/autoplay.h"
+#include "app/replay.h"
 #include "content/content.h"
 #include "content/kit_objects.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/store.h"
 #include "engine/platform/test_host.h"
+#include "adkit/qx_reward_manager.h"
+#include "game/ball.h"
+#include "game/column.h"
 #ifdef RINGFALL_WITH_JAVA
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +94,8 @@ void AddCommonOptions(CLI::App& cli, CommonOptions& o) {
                "Put the ad kit's test panels into play for integrators (touch diagnostics with the "
                "simulated native-ad card, the pop-out drawer, the timed rest notice), as the "
                "stored setting kitTest=1 does");
+  cli.add_option("--record", o.record,
+                 "Write a replay of the run to this file, frame by frame as it goes");
 }
 
 std::optional<int> ParseCommandLine(CLI::App& cli, int argc, char** argv, CommonOptions& o) {
@@ -190,9 +197,35 @@ std::unique_ptr<engine::JniBridge> StartJavaHost(engine::Engine& e, const std::s
 Run::~Run() {
   // The bot dies with the run: the engine must not poll it afterwards.
   if (engine) engine->SetInputSource(nullptr);
+  FinishRecording();
 }
 
-void Run::LoadStartScene() { engine->scenes().LoadNow(sceneIndex); }
+void Run::LoadStartScene() {
+  if (recorder) recorder->Start(*engine, seed, sceneNames[sceneIndex], kitTest, recordNotes);
+  engine->scenes().LoadNow(sceneIndex);
+  if (recorder) recorder->Started();
+}
+
+std::optional<std::string> RunFlagBesideReplay(const CLI::App& cli,
+                                               const std::vector<std::string>& extra,
+                                               const std::vector<std::string>& allowed) {
+  std::vector<std::string> flags = {"--scene",       "--frames",      "--seed",
+                                    "--pref",        "--pref-str",    "--autoplay",
+                                    "--host",        "--host-method", "--host-reply-after",
+                                    "--host-config", "--record",      "--data-dir",
+                                    "--kit-test"};
+  flags.insert(flags.end(), extra.begin(), extra.end());
+  for (const std::string& flag : flags)
+    if (cli.count(flag) > 0 && std::find(allowed.begin(), allowed.end(), flag) == allowed.end())
+      return flag;
+  return std::nullopt;
+}
+
+bool Run::FinishRecording() {
+  if (!recorder || !engine) return true;
+  recorder->Finish(*engine);
+  return !recorder->failed();
+}
 
 #ifdef RINGFALL_WITH_JAVA
 namespace {
@@ -254,6 +287,12 @@ std::vector<std::vector<std::string>> Run::HostCalls() const {
   return out;
 }
 
+void ResetProcessState() {
+  game::mc::score = 0;
+  game::Base::currentLevel = 0;
+  adkit::QXRewardManager::ResetRequests();
+}
+
 std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, Run& run) {
   auto usage = [&](const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
@@ -281,6 +320,7 @@ std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, 
   engine::Engine& e = *run.engine;
   content::Register(e);
   content::SetKitTestSwitch(o.kitTest);
+  run.kitTest = o.kitTest;
   for (auto& s : e.scenes().buildList()) run.sceneNames.push_back(s.name);
   run.sceneIndex = ResolveScene(o.scene, run.sceneNames);
   if (run.sceneIndex < 0) return usage("--scene \"" + o.scene + "\" is not in the build list");
@@ -290,24 +330,38 @@ std::optional<int> SetUpRun(const CommonOptions& o, const std::string& program, 
     if (!run.bot) return usage("--autoplay \"" + o.autoplay + "\" is not available");
     e.SetInputSource(run.bot.get());
   }
+  if (!o.record.empty()) {
+    run.recorder = std::make_unique<ReplayRecorder>();
+    if (!run.recorder->Create(o.record, error)) return usage(error);
+  }
+  std::unique_ptr<engine::AndroidBridge> bridge;
   if (o.host == "test") {
     auto host = std::make_unique<engine::TestHost>();
     for (auto& m : o.hostMethods) host->Implement(m);
     if (o.hostReplyAfter >= 0) host->ReplyAfter("ShowVideo", o.hostReplyAfter);
     run.testHost = host.get();
-    e.SetBridge(std::move(host));
+    bridge = std::move(host);
   }
 #ifdef RINGFALL_WITH_JAVA
   if (o.host == "java") {
     std::string problem;
-    auto bridge = StartJavaHost(e, o.hostConfig, o.hostFrameClock, problem);
-    if (!bridge) return usage("--host java: " + problem);
-    run.javaHost = bridge.get();
+    auto java = StartJavaHost(e, o.hostConfig, o.hostFrameClock, problem);
+    if (!java) return usage("--host java: " + problem);
+    run.javaHost = java.get();
     run.hostFrameClock = o.hostFrameClock;
-    e.SetBridge(std::move(bridge));
+    bridge = std::move(java);
   }
 #endif
-  if (o.seed) engine::Random::Seed(*o.seed);
+  ResetProcessState();
+  // A recorded run's bridge answers are written down too.
+  if (run.recorder) bridge = run.recorder->Wrap(std::move(bridge));
+  if (bridge) e.SetBridge(std::move(bridge));
+  // A recording always names its seed: the given one, else the one the source starts from.
+  run.seed = o.seed.value_or(engine::Random::kDefaultSeed);
+  if (o.seed || run.recorder) engine::Random::Seed(run.seed);
+  run.recordNotes = {{"program", program},
+                     {"host", o.host},
+                     {"autoplay", o.autoplayOn ? o.autoplay : "off"}};
   // A setting the store refuses (one that would grow it past its limit) stops the run before it
   // starts, and the file keeps what it held: none of the other settings is written either.
   for (auto& [k, v] : ints)

@@ -23,6 +23,8 @@ class JniBridge;
 
 namespace app {
 
+class ReplayRecorder;
+
 /// Options shared by the headless driver and the desktop game.
 struct CommonOptions {
   std::string scene = "0";
@@ -41,6 +43,7 @@ struct CommonOptions {
   bool hostFrameClock = false;
   /// The kit's test panels in play (`--kit-test`), whatever is stored.
   bool kitTest = false;
+  std::string record;      // the replay file to write, empty for none
 };
 
 /// Adds the shared flags to a command line.
@@ -66,6 +69,8 @@ int ResolveScene(const std::string& scene, const std::vector<std::string>& names
 
 /// A run set up from the common options, before its start scene is loaded.
 struct Run {
+  /// Writes the run down with `--record` (it outlives the engine, whose bridge reports to it).
+  std::unique_ptr<ReplayRecorder> recorder;
   std::unique_ptr<engine::Engine> engine;
   /// The autoplay bot (the engine's input source), when asked for.
   std::unique_ptr<engine::InputSource> bot;
@@ -75,13 +80,22 @@ struct Run {
   engine::JniBridge* javaHost = nullptr;
   int sceneIndex = 0;
   std::vector<std::string> sceneNames;
+  /// The seed the run started from, and whether the kit's test panels were switched on.
+  uint64_t seed = 0;
+  bool kitTest = false;
+  /// What the recording notes of how the run was asked for.
+  std::vector<std::pair<std::string, std::string>> recordNotes;
 
   Run() = default;
   Run(Run&&) = default;
   Run& operator=(Run&&) = default;
   ~Run();
-  /// Loads the start scene now.
+  /// Loads the start scene now; a recording starts here (the engine stands where the first frame
+  /// begins: the screen placed, the store filled).
   void LoadStartScene();
+  /// Writes the recording's end (a no-op without one); false when the replay could not be
+  /// written completely.
+  bool FinishRecording();
   /// Every call the host received, as [method, args...] arrays (empty without a recording host).
   std::vector<std::vector<std::string>> HostCalls() const;
   /// Every reply the Java host sent, as [object, operation, value] arrays (empty otherwise).
@@ -92,6 +106,18 @@ struct Run {
   /// Whether the Java host runs on the frame clock.
   bool hostFrameClock = false;
 };
+
+/// The first run flag (scene, frames, seed, stored values, bot, host, recording, data folder, and
+/// `extra`) given on the command line beside `--replay`, which takes the run from its file;
+/// flags in `allowed` may be given. nullopt when there is none.
+std::optional<std::string> RunFlagBesideReplay(const CLI::App& cli,
+                                               const std::vector<std::string>& extra,
+                                               const std::vector<std::string>& allowed = {});
+
+/// Puts what the game and the kit keep in statics across scene loads (the run's score and level,
+/// the rewarded-video requests) back to where a fresh process has them, so a run set up in a
+/// process that ran another (tests, benchmarks, a replay's re-simulation) starts the same way.
+void ResetProcessState();
 
 /// Sets up a run: console log, engine on the data folder, content, host, bot, seed and
 /// preferences. On a bad option returns the exit status (2, after a line on standard error

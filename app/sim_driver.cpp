@@ -11,6 +11,7 @@
 
 #include "app/autoplay.h"
 #include "app/notice_watch.h"
+#include "app/replay.h"
 #include "app/sim_script.h"
 #include "app/state_report.h"
 #include "content/content.h"
@@ -31,6 +32,47 @@ nlohmann::json PrefsJson(const engine::PrefStore& store) {
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "ringfall-sim: %s\n", message.c_str());
   return 2;
+}
+
+// `javaRun`, when given, adds the Java host's replies; `notices`, the notices the run showed.
+void PrintState(engine::Engine& engine, const std::vector<std::vector<std::string>>& hostCalls,
+                const Run* javaRun = nullptr, const nlohmann::json* notices = nullptr) {
+  nlohmann::json j;
+  j["frames"] = engine.clock().frameCount;
+  j["time"] = engine.clock().time;
+  j["timeScale"] = engine.clock().timeScale;
+  j["activeScene"] = engine.scenes().active().name;
+  j["prefs"] = PrefsJson(engine.prefs());
+  nlohmann::json calls = nlohmann::json::array();
+  for (auto& call : hostCalls) calls.push_back(call);
+  j["hostCalls"] = calls;
+  if (javaRun) j["hostReplies"] = javaRun->HostReplies();
+  TowerState(j);
+  RunState(j);
+  OverlayState(j);
+  KitState(j);
+  if (notices) j["notices"] = *notices;
+  std::cout << j.dump(2) << std::endl;
+}
+
+// Runs a replay with the game's log lines on the console and, with `state`, the state report.
+int PlayReplay(const std::string& path, bool state) {
+  std::string problem;
+  std::optional<std::string> bytes = ReadReplayFile(path, problem);
+  if (!bytes) return UsageError("--replay " + path + ": " + problem);
+  ReplayPlayer player(std::move(*bytes));
+  ReplayError error;
+  if (!player.Open(error)) return UsageError("--replay " + path + ": damaged at " + error.Describe());
+  engine::Log::ClearSinks();
+  engine::Log::AddSink(engine::Log::ConsoleSink());
+  std::unique_ptr<engine::Engine> engine = player.SetUp(problem);
+  if (!engine) return UsageError("--replay " + path + ": cannot be run: " + problem);
+  player.Begin(*engine);
+  float dt = 0.f;
+  while (player.Advance(*engine, dt)) engine->Frame(dt);
+  if (state) PrintState(*engine, {});
+  engine->SetFrameTap(nullptr);
+  return 0;
 }
 }  // namespace
 
@@ -59,12 +101,28 @@ int RunSim(int argc, char** argv) {
   cli.add_option("--script", scriptFile, "Script of \"<frame> <command>\" lines")
       ->check(CLI::ExistingFile);
   cli.add_flag("--state", state, "Print the final state as JSON after the last frame");
+  std::string replayFile;
+  bool verify = false;
+  cli.add_option("--replay", replayFile,
+                 "Run a replay file again (the run comes from the file: no other run flags)");
+  cli.add_flag("--verify", verify,
+               "With --replay: re-simulate and compare with the recorded end; prints one line, "
+               "exits 0 (the same), 1 (they differ) or 2 (the file cannot be taken)");
   cli.footer(
       "Script commands (one per line, \"<frame> <command>\"):\n"
       "  pointer down|move|up X Y   key down|up KEY   tap NAME\n"
       "  host OBJECT METHOD [VALUE]   timescale S   load SCENE");
   if (auto stop = ParseCommandLine(cli, argc, argv, common)) return *stop;
   if (common.frames < 0) return UsageError("--frames must be >= 0");
+  if (verify && replayFile.empty()) return UsageError("--verify needs --replay FILE");
+  if (!replayFile.empty()) {
+    // Everything a run starts from and takes in is in the file.
+    if (auto flag = RunFlagBesideReplay(cli, {"--script", "--dt"}))
+      return UsageError("--replay takes the run from the file: " + *flag +
+                        " cannot be given with it");
+    if (verify) return VerifyReplay(replayFile);
+    return PlayReplay(replayFile, state);
+  }
 
   std::string error;
   std::vector<ScriptCommand> script;
@@ -125,11 +183,15 @@ int RunSim(int argc, char** argv) {
           engine.PostHostMessage(c.name, c.method, c.value);
           break;
         case ScriptCommand::Kind::TimeScale:
+          if (run.recorder) run.recorder->TimeScale(c.scale);
           engine::Time::SetTimeScale(c.scale);
           break;
-        case ScriptCommand::Kind::Load:
-          engine.scenes().Load(ResolveScene(c.name, names));
+        case ScriptCommand::Kind::Load: {
+          const int index = ResolveScene(c.name, names);
+          if (run.recorder) run.recorder->Load(index);
+          engine.scenes().Load(index);
           break;
+        }
       }
     }
     run.BeforeFrame(dt);
@@ -139,24 +201,11 @@ int RunSim(int argc, char** argv) {
   }
 
   if (state) {
-    nlohmann::json j;
-    j["frames"] = engine.clock().frameCount;
-    j["time"] = engine.clock().time;
-    j["timeScale"] = engine.clock().timeScale;
-    j["activeScene"] = engine.scenes().active().name;
-    j["prefs"] = PrefsJson(engine.prefs());
-    nlohmann::json calls = nlohmann::json::array();
-    for (auto& call : run.HostCalls()) calls.push_back(call);
-    j["hostCalls"] = calls;
-    if (run.javaHost) j["hostReplies"] = run.HostReplies();
-    TowerState(j);
-    RunState(j);
-    OverlayState(j);
-    KitState(j);
-    j["notices"] = notices.Json();
-    std::cout << j.dump(2) << std::endl;
+    const nlohmann::json seen = notices.Json();
+    PrintState(engine, run.HostCalls(), run.javaHost ? &run : nullptr, &seen);
   }
-  return engine.SaveAtExit() ? 0 : 1;
+  const bool recorded = run.FinishRecording();
+  return engine.SaveAtExit() && recorded ? 0 : 1;
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@ set -u
 seconds=${1:-12}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/fuzz}
-targets=(store_file script btn_manager bad_words host_message)
+targets=(store_file script btn_manager bad_words host_message replay)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ringfall-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -14,7 +14,7 @@ uint64_t SplitMix(uint64_t& x) {
 uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 struct Seeder {
-  Seeder() { Random::Seed(0x52494e47u); }
+  Seeder() { Random::Seed(Random::kDefaultSeed); }
 } g_seeder;
 }  // namespace
 

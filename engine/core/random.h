@@ -7,6 +7,8 @@ namespace engine {
 
 class Random {
  public:
+  /// The seed the source starts from when nobody seeds it.
+  static constexpr uint64_t kDefaultSeed = 0x52494e47u;
   static void Seed(uint64_t seed);
   /// An integer in [min, max); returns min when max <= min.
   static int Range(int min, int max);

@@ -27,7 +27,19 @@ void Leaderboard::SignIn(const std::function<void(bool)>& completion) {
   Board().SignIn(completion);
 }
 void Leaderboard::ShowView() { Board().ShowView(); }
-void Leaderboard::ReportScore(long long score) { Board().ReportScore(score); }
+namespace {
+std::function<std::string()>& DigestSource() {
+  static std::function<std::string()> source;
+  return source;
+}
+}  // namespace
+
+void Leaderboard::ReportScore(long long score) {
+  Board().ReportScoreWithReplay(score, DigestSource() ? DigestSource()() : std::string());
+}
+void Leaderboard::SetReplayDigestSource(std::function<std::string()> source) {
+  DigestSource() = std::move(source);
+}
 
 AndroidBridge& Bridge() {
   if (Engine::HasCurrent()) return Engine::Current().bridge();

@@ -26,7 +26,10 @@ class Leaderboard {
   static std::string LocalUserName();
   static void SignIn(const std::function<void(bool)>& completion);
   static void ShowView();
+  /// Reports the score, with the replay digest of the run when one is being recorded.
   static void ReportScore(long long score);
+  /// Where score reports get the replay digest from (a recorder sets it; null: none).
+  static void SetReplayDigestSource(std::function<std::string()> source);
 };
 
 /// The current engine's bridge (`Engine::bridge`); without an engine, the null one.

@@ -119,6 +119,15 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
     double frameStart = window.Now();
     if (!window.PumpEvents()) break;
     PlaceScreen();
+    FrameGate gate;
+    if (options.gate) gate = options.gate();
+    if (gate.step == FrameGate::Step::Stop) break;
+    if (gate.step == FrameGate::Step::Hold) {
+      // Nothing new to show: the window keeps its last picture.
+      window.Sleep(1.0 / 120.0);
+      last = window.Now();
+      continue;
+    }
     double now = window.Now();
     float dt = options.fixedFrameTime > 0.f ? options.fixedFrameTime
                : frame == 0                  ? 1.f / 60.f
@@ -152,8 +161,9 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
     // The target frame rate: a frame that came in early (no vsync, or a target below the
     // display's rate) waits for the rest of its period.
     const int fps = Time::targetFrameRate();
-    if (fps > 0 && !options.uncapped) {
-      double wait = 1.0 / fps - (window.Now() - frameStart);
+    const double period = gate.seconds > 0.0 ? gate.seconds : fps > 0 ? 1.0 / fps : 0.0;
+    if (period > 0.0 && !options.uncapped) {
+      double wait = period - (window.Now() - frameStart);
       if (wait > 0.0005) window.Sleep(wait);
     }
   }

@@ -4,6 +4,7 @@
 // the loop owns the renderer, which lives in the window's context.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,18 @@ namespace engine {
 
 class GlRenderer;
 class GlDrawSystem;
+
+/// What the loop does with its next frame (see `DesktopRunOptions::gate`).
+struct FrameGate {
+  enum class Step {
+    Run,   // run the frame
+    Hold,  // run no frame now; ask again after a short wait (a paused replay)
+    Stop,  // end the loop
+  } step = Step::Run;
+  /// Wall-clock seconds the frame should take (a replay's recorded pace); 0: as the target
+  /// frame rate says.
+  double seconds = 0.0;
+};
 
 /// How the loop runs.
 struct DesktopRunOptions {
@@ -31,6 +44,9 @@ struct DesktopRunOptions {
   /// Advance every frame by this many seconds instead of the measured frame time (0: measured),
   /// so a capture after N frames shows the same moment whatever the machine's speed.
   float fixedFrameTime = 0.f;
+  /// Asked before every frame, after the window's events were pumped; null: every frame runs,
+  /// paced by the target frame rate.
+  std::function<FrameGate()> gate;
 };
 
 /// The part of a `windowWidth` x `windowHeight` window that shows a picture no wider than

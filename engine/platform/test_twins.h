@@ -31,16 +31,23 @@ class TestLeaderboard final : public LeaderboardService {
   }
   void ShowView() override { ++views_; }
   void ReportScore(long long score) override { lastScore_ = score; }
+  void ReportScoreWithReplay(long long score, const std::string& replayDigest) override {
+    lastScore_ = score;
+    lastReplayDigest_ = replayDigest;
+  }
 
   /// Makes later sign-ins succeed (or fail).
   void SetSignInSucceeds(bool succeeds) { signInSucceeds_ = succeeds; }
   int viewCount() const { return views_; }
   long long lastReportedScore() const { return lastScore_; }
+  /// The replay digest the last score report carried.
+  const std::string& lastReplayDigest() const { return lastReplayDigest_; }
 
  private:
   bool signInSucceeds_ = false, signedIn_ = false;
   int views_ = 0;
   long long lastScore_ = 0;
+  std::string lastReplayDigest_;
 };
 
 }  // namespace engine

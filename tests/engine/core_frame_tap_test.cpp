@@ -121,7 +121,8 @@ std::vector<std::string> PlayFiveFrames(TestTap& tap, bool feed) {
   }
   std::vector<std::string> out = w->seen;
   out.push_back("realtime " + std::to_string(engine.clock().realtime));
-  out.push_back("screen " + std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()));
+  out.push_back("screen " + std::to_string(Screen::width()) + "x" +
+                std::to_string(Screen::height()));
   for (auto& c : h->calls)
     if (c.method == "coverClosed") out.push_back("cover " + c.args[0] + " " + c.args[1]);
   engine.SetFrameTap(nullptr);
