@@ -22,10 +22,10 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
+#include "engine/core/services.h"
 #include "engine/core/store.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/core/services.h"
 #include "engine/ui/text.h"
 #include "game/ball.h"
 #include "game/column.h"
@@ -112,9 +112,18 @@ void MixInput(uint64_t& intake, const std::vector<engine::InputEvent>& events) {
   }
   intake = d.h;
 }
+uint8_t LifecycleBits(const engine::HostLifecycle::State& l) {
+  return static_cast<uint8_t>((l.paused ? 1 : 0) | (l.audioHeld ? 2 : 0) | (l.cameBack ? 4 : 0) |
+                              (l.ending ? 8 : 0));
+}
+void MixLifecycle(uint64_t& intake, const engine::HostLifecycle::State& l) {
+  Digest d{intake};
+  d.U64(LifecycleBits(l));
+  intake = d.h;
+}
 void MixAnswer(uint64_t& intake, const BridgeAnswer& a) {
   Digest d{intake};
-  d.U64(static_cast<uint64_t>(a.kind));
+  d.U64(static_cast<uint64_t>(a.kind) | static_cast<uint64_t>(a.errorKind) << 8);
   d.I64(a.handle);
   d.Text(a.error);
   intake = d.h;
@@ -154,6 +163,9 @@ class RecordingBridge final : public engine::AndroidBridge {
  public:
   RecordingBridge(std::unique_ptr<engine::AndroidBridge> inner, ReplayRecorder& recorder)
       : inner_(std::move(inner)), recorder_(recorder) {}
+  // The host's replies go to the engine's queue as without the wrapper: they are written down
+  // where the frame delivers them.
+  void ConnectReplies(engine::HostReplySink* replies) override { inner_->ConnectReplies(replies); }
   bool IsDevice() const override { return inner_->IsDevice(); }
   engine::JavaHandle OpenClass(const std::string& name) override {
     return Handle([&] { return inner_->OpenClass(name); });
@@ -178,10 +190,13 @@ class RecordingBridge final : public engine::AndroidBridge {
   engine::JavaHandle Handle(F f) {
     try {
       const engine::JavaHandle h = f();
-      recorder_.Answer({BridgeAnswer::Kind::Handle, h, {}});
+      recorder_.Answer({BridgeAnswer::Kind::Handle, h, {}, engine::BridgeError::Kind::Other});
       return h;
+    } catch (const engine::BridgeError& e) {
+      recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what(), e.kind()});
+      throw;
     } catch (const std::exception& e) {
-      recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what()});
+      recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what(), engine::BridgeError::Kind::Other});
       throw;
     }
   }
@@ -189,9 +204,12 @@ class RecordingBridge final : public engine::AndroidBridge {
   void Done(F f) {
     try {
       f();
-      recorder_.Answer({BridgeAnswer::Kind::Done, 0, {}});
+      recorder_.Answer({BridgeAnswer::Kind::Done, 0, {}, engine::BridgeError::Kind::Other});
+    } catch (const engine::BridgeError& e) {
+      recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what(), e.kind()});
+      throw;
     } catch (const std::exception& e) {
-      recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what()});
+      recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what(), engine::BridgeError::Kind::Other});
       throw;
     }
   }
@@ -221,7 +239,7 @@ class ReplayBridge final : public engine::AndroidBridge {
   BridgeAnswer Next(BridgeAnswer::Kind want) {
     std::optional<BridgeAnswer> a = player_.NextAnswer();
     if (!a) throw engine::BridgeError("the replay holds no further answer in this frame");
-    if (a->kind == BridgeAnswer::Kind::Error) throw engine::BridgeError(a->error);
+    if (a->kind == BridgeAnswer::Kind::Error) throw engine::BridgeError(a->error, a->errorKind);
     if (a->kind != want) throw engine::BridgeError("the replay's answer is for another call");
     return *a;
   }
@@ -369,6 +387,14 @@ void ReplayRecorder::FrameStart(float& realDeltaTime) {
   MixFrameStart(intake_, realDeltaTime, width_, height_);
 }
 
+void ReplayRecorder::Lifecycle(engine::HostLifecycle::State& state) {
+  if (LifecycleBits(state) != LifecycleBits(lifecycle_)) {
+    pending_.lifecycle = state;
+    lifecycle_ = state;
+  }
+  MixLifecycle(intake_, state);
+}
+
 void ReplayRecorder::CoverArrivals(engine::HostCover::Arrivals& a) {
   MixCovers(intake_, a);
   if (!a.requests.empty() || !a.closes.empty()) pending_.covers = a;
@@ -394,6 +420,7 @@ void ReplayRecorder::FrameEnd() {
   pending_.timeScale.reset();
   pending_.loads.clear();
   pending_.screen.reset();
+  pending_.lifecycle.reset();
   pending_.covers.requests.clear();
   pending_.covers.closes.clear();
   pending_.messages.clear();
@@ -557,6 +584,12 @@ void ReplayPlayer::FrameStart(float& realDeltaTime) {
     engine::Screen::SetSize(width_, height_);
   MixFrameStart(intake_, realDeltaTime, width_, height_);
 }
+void ReplayPlayer::Lifecycle(engine::HostLifecycle::State& state) {
+  if (frame_.lifecycle) lifecycle_ = *frame_.lifecycle;
+  state = lifecycle_;
+  MixLifecycle(intake_, state);
+}
+
 void ReplayPlayer::CoverArrivals(engine::HostCover::Arrivals& a) {
   a = frame_.covers;
   MixCovers(intake_, a);

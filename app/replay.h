@@ -20,8 +20,8 @@ namespace app {
 
 /// The game's version as replays name it.
 inline constexpr const char* kGameVersion = "Ringfall 1";
-/// Frames between two state checkpoints in a recording.
-inline constexpr uint64_t kCheckpointFrames = 60;
+/// Frames between two state checkpoints in a recording (5 s at 60 frames a second).
+inline constexpr uint64_t kCheckpointFrames = 300;
 
 /// A digest of the run's state: the clock, the stored values, every scene object's name, flags and
 /// placement, the labels' texts, the ball and the run's statics. Reads only.
@@ -66,6 +66,7 @@ class ReplayRecorder final : public engine::FrameTap {
   bool failed() const { return failed_; }
 
   void FrameStart(float& realDeltaTime) override;
+  void Lifecycle(engine::HostLifecycle::State& state) override;
   void CoverArrivals(engine::HostCover::Arrivals& arrivals) override;
   void HostMessages(std::vector<engine::HostMessage>& due) override;
   void InputEvents(std::vector<engine::InputEvent>& events) override;
@@ -89,6 +90,7 @@ class ReplayRecorder final : public engine::FrameTap {
   std::string buffer_;
   uint64_t intake_ = 0xcbf29ce484222325ull;
   ReplayOutcome outcome_ = ReplayOutcome::None;
+  engine::HostLifecycle::State lifecycle_;
   uint64_t frames_ = 0, written_ = 0;
   uint64_t hash_ = 0xcbf29ce484222325ull;  // FNV-1a of every byte written
   int width_ = 0, height_ = 0;
@@ -127,6 +129,7 @@ class ReplayPlayer final : public engine::FrameTap {
   std::function<void(const std::vector<engine::InputEvent>&)> onLiveInput;
 
   void FrameStart(float& realDeltaTime) override;
+  void Lifecycle(engine::HostLifecycle::State& state) override;
   void CoverArrivals(engine::HostCover::Arrivals& arrivals) override;
   void HostMessages(std::vector<engine::HostMessage>& due) override;
   void InputEvents(std::vector<engine::InputEvent>& events) override;
@@ -144,6 +147,7 @@ class ReplayPlayer final : public engine::FrameTap {
   size_t nextAnswer_ = 0;
   bool preloaded_ = false;
   int startScene_ = 0, width_ = 0, height_ = 0;
+  engine::HostLifecycle::State lifecycle_;
   uint64_t played_ = 0, firstDifference_ = 0, checkpoints_ = 0;
   uint64_t intake_ = 0xcbf29ce484222325ull;
   engine::Engine* engine_ = nullptr;

@@ -25,6 +25,7 @@ enum Op : uint8_t {
   kTimeScale = 0x40,
   kLoad = 0x41,
   kScreen = 0x42,
+  kLifecycle = 0x43,
   kCheckpoint = 0x50,
   kEnd = 0x7f,
 };
@@ -162,6 +163,12 @@ void ReplayEncoder::Frame(const ReplayFrame& f, std::string& out) {
     PutVarint(out, static_cast<uint64_t>(f.screen->first));
     PutVarint(out, static_cast<uint64_t>(f.screen->second));
   }
+  if (f.lifecycle) {
+    const engine::HostLifecycle::State& l = *f.lifecycle;
+    PutByte(out, kLifecycle);
+    PutByte(out, static_cast<uint8_t>((l.paused ? 1 : 0) | (l.audioHeld ? 2 : 0) |
+                                      (l.cameBack ? 4 : 0) | (l.ending ? 8 : 0)));
+  }
   for (auto& c : f.covers.requests) {
     PutByte(out, kCoverRequest);
     PutZigzag(out, c.id);
@@ -216,6 +223,7 @@ void ReplayEncoder::Frame(const ReplayFrame& f, std::string& out) {
         break;
       case BridgeAnswer::Kind::Error:
         PutByte(out, kAnswerError);
+        PutByte(out, static_cast<uint8_t>(a.errorKind));
         PutText(out, a.error);
         break;
     }
@@ -542,16 +550,35 @@ bool ReplayReader::Next(ReplayFrame& f, std::optional<ReplayEnd>& end,
         break;
       }
       case kAnswerHandle: {
-        BridgeAnswer a{BridgeAnswer::Kind::Handle, 0, {}};
+        BridgeAnswer a{BridgeAnswer::Kind::Handle, 0, {}, engine::BridgeError::Kind::Other};
         if ((s = Zigzag(a.handle)) == Step::Ok) f.answers.push_back(a);
         break;
       }
       case kAnswerDone:
-        f.answers.push_back({BridgeAnswer::Kind::Done, 0, {}});
+        f.answers.push_back({BridgeAnswer::Kind::Done, 0, {}, engine::BridgeError::Kind::Other});
         break;
       case kAnswerError: {
-        BridgeAnswer a{BridgeAnswer::Kind::Error, 0, {}};
-        if ((s = Text(a.error, kMaxReplayText)) == Step::Ok) f.answers.push_back(std::move(a));
+        BridgeAnswer a{BridgeAnswer::Kind::Error, 0, {}, engine::BridgeError::Kind::Other};
+        uint8_t kind = 0;
+        if ((s = Byte(kind)) == Step::Ok && (s = Text(a.error, kMaxReplayText)) == Step::Ok) {
+          if (kind > static_cast<uint8_t>(engine::BridgeError::Kind::Other))
+            return bad("a bridge error of an unknown kind " + std::to_string(kind));
+          a.errorKind = static_cast<engine::BridgeError::Kind>(kind);
+          f.answers.push_back(std::move(a));
+        }
+        break;
+      }
+      case kLifecycle: {
+        uint8_t bits = 0;
+        if ((s = Byte(bits)) == Step::Ok) {
+          if (bits > 15) return bad("a host lifecycle with unknown flags " + std::to_string(bits));
+          engine::HostLifecycle::State l;
+          l.paused = bits & 1;
+          l.audioHeld = bits & 2;
+          l.cameBack = bits & 4;
+          l.ending = bits & 8;
+          f.lifecycle = l;
+        }
         break;
       }
       case kTimeScale: {

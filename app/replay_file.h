@@ -28,6 +28,7 @@
 
 #include "engine/core/frame_tap.h"
 #include "engine/core/input.h"
+#include "engine/platform/android_bridge.h"
 
 namespace app {
 
@@ -81,6 +82,7 @@ struct BridgeAnswer {
   enum class Kind : uint8_t { Handle, Done, Error } kind = Kind::Done;
   int64_t handle = 0;
   std::string error;
+  engine::BridgeError::Kind errorKind = engine::BridgeError::Kind::Other;
 };
 
 /// One frame as recorded: what the driver did before it, what it took in, and its frame time.
@@ -91,6 +93,8 @@ struct ReplayFrame {
   std::vector<int> loads;
   /// The screen size from this frame on, when it changed.
   std::optional<std::pair<int, int>> screen;
+  /// The host lifecycle from this frame on, when it changed.
+  std::optional<engine::HostLifecycle::State> lifecycle;
   engine::HostCover::Arrivals covers;
   std::vector<engine::HostMessage> messages;
   std::vector<engine::InputEvent> input;

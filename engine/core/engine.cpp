@@ -147,10 +147,11 @@ void Engine::Frame(float realDeltaTime) {
   ++clock_.frameCount;
   hostQueue_->SetFrame(clock_.frameCount);
   float real = std::max(0.f, realDeltaTime);
-  // In the background nothing advances; the first frame back does not count the time away.
-  const HostLifecycle::State& life = lifecycle_.BeginFrame();
-  if (life.paused || life.cameBack) real = 0.f;
   if (tap_) tap_->FrameStart(real);
+  // In the background nothing advances; the first frame back does not count the time away.
+  HostLifecycle::State& life = lifecycle_.BeginFrame();
+  if (tap_) tap_->Lifecycle(life);
+  if (life.paused || life.cameBack) real = 0.f;
   clock_.realtime += real;
   clock_.unscaledDeltaTime = std::min(real, Time::kMaxDeltaTime);
   HostCover::Arrivals arrivals = cover_.TakeArrivals();

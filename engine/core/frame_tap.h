@@ -1,13 +1,14 @@
 // The door through which the outside reaches a frame: the measured frame time (with the screen
-// size), the host's covers and messages, and the input events. A tap set on the engine sees each
-// of them at the moment the frame takes it in and may put something else in its place, so a
-// recorder can write a run down and a player can run it again from what was written.
+// size), the host's lifecycle, covers and messages, and the input events. A tap set on the engine
+// sees each of them at the moment the frame takes it in and may put something else in its place, so
+// a recorder can write a run down and a player can run it again from what was written.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/core/host_cover.h"
+#include "engine/core/host_lifecycle.h"
 #include "engine/core/input.h"
 
 namespace engine {
@@ -27,6 +28,10 @@ class FrameTap {
   /// clamped to >= 0). The screen size (`Screen`) at this point is the frame's too: a player
   /// sets it here.
   virtual void FrameStart(float& realDeltaTime) = 0;
+  /// Phase 1: the host lifecycle this frame runs with (background, audio focus, back from the
+  /// background, ending), before anything reads it. A paused or returning frame then counts
+  /// its frame time for nothing.
+  virtual void Lifecycle(HostLifecycle::State& state) { (void)state; }
   /// Phase 1: the cover requests and closes that arrived since the last frame, before they
   /// are applied (request ids stay as given).
   virtual void CoverArrivals(HostCover::Arrivals& arrivals) = 0;

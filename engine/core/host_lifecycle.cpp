@@ -16,7 +16,7 @@ void HostLifecycle::SetAudioFocus(bool hasFocus) {
 
 void HostLifecycle::Finish() { finishing_.store(true, std::memory_order_release); }
 
-const HostLifecycle::State& HostLifecycle::BeginFrame() {
+HostLifecycle::State& HostLifecycle::BeginFrame() {
   const uint64_t pauses = pauses_.load(std::memory_order_acquire);
   const bool wasPaused = state_.paused;
   state_.paused = paused_.load(std::memory_order_acquire);

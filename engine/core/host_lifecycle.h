@@ -31,8 +31,9 @@ class HostLifecycle {
   void SetAudioFocus(bool hasFocus);
   void Finish();
 
-  /// Frame start (main thread): the state this frame runs with.
-  const State& BeginFrame();
+  /// Frame start (main thread): the state this frame runs with. The engine's frame tap may
+  /// change it before the frame reads it (a replay puts back the recorded one).
+  State& BeginFrame();
   /// The state of the current frame.
   const State& state() const { return state_; }
 

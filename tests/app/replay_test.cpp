@@ -24,8 +24,11 @@
 #include <vector>
 
 #include "app/replay_file.h"
+#include "app/run_setup.h"
 #include "app/sim_driver.h"
+#include "content/content.h"
 #include "engine/core/engine.h"
+#include "engine/core/random.h"
 #include "engine/core/screen.h"
 #include "engine/core/services.h"
 #include "engine/platform/test_twins.h"
@@ -289,7 +292,7 @@ TEST_F(ReplayTest, AKilledRecordingVerifiesUpToItsLastFrame) {
   });
   v = Verify(changed);
   EXPECT_EQ(v.status, 1) << v.line;
-  EXPECT_NE(v.line.find("first differs at the checkpoint of frame 60"), std::string::npos)
+  EXPECT_NE(v.line.find("first differs at the checkpoint of frame 300"), std::string::npos)
       << v.line;
 }
 
@@ -496,3 +499,37 @@ TEST_F(ReplayTest, ARunAgainstTheJavaHostVerifiesWithoutIt) {
   EXPECT_NE(v.line.find("the same"), std::string::npos) << v.line;
 }
 #endif
+
+// The host's lifecycle is taken in like the rest: a run sent to the background for a while (its
+// frames count for nothing there) replays with the same pauses.
+TEST_F(ReplayTest, ARunSentToTheBackgroundReplaysWithItsPauses) {
+  const fs::path file = dir_ / "paused.rfr";
+  {
+    app::ResetProcessState();
+    engine::EngineConfig config = engine::EngineConfig::InMemory();
+    config.resourceDir = content::ResourceFolder();
+    engine::Engine e(config);
+    content::Register(e);
+    app::ReplayRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Create(file.string(), error)) << error;
+    engine::Random::Seed(4);
+    recorder.Start(e, 4, "game", false, {});
+    e.scenes().LoadNow(1);
+    recorder.Started();
+    e.Run(30);
+    e.lifecycle().Pause();
+    e.Run(20);
+    e.lifecycle().Resume();
+    e.Run(30);
+    recorder.Finish(e);
+  }
+  int changes = 0;
+  for (auto& f : Frames(file)) changes += f.lifecycle.has_value();
+  EXPECT_EQ(changes, 3) << "paused, back, and on again";
+  const Verdict v = Verify(file);
+  EXPECT_EQ(v.status, 0) << v.line;
+  const fs::path never = dir_ / "never-paused.rfr";
+  Rewrite(file, never, [](uint64_t, app::ReplayFrame& f) { f.lifecycle.reset(); });
+  EXPECT_EQ(Verify(never).status, 1);
+}
