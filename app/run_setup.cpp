@@ -171,7 +171,10 @@ std::unique_ptr<engine::JniBridge> StartJavaHost(engine::Engine& e, const std::s
                                                  bool frameClock, std::string& error) {
   const char* jar = std::getenv("RINGFALL_HOST_JAR");
   const std::string classPath = jar && *jar ? jar : RINGFALL_HOST_JAR;
-  JavaVM_* vm = engine::StartDesktopJavaVm(classPath, error);
+  // RINGFALL_CHECK_JNI=1 has the VM check every JNI call (its reports go to standard error).
+  const char* check = std::getenv("RINGFALL_CHECK_JNI");
+  const bool checkJni = check && *check && std::string(check) != "0";
+  JavaVM_* vm = engine::StartDesktopJavaVm(classPath, error, checkJni);
   if (!vm) return nullptr;
   try {
     auto bridge = std::make_unique<engine::JniBridge>(vm, e);

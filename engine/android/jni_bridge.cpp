@@ -713,17 +713,17 @@ std::mutex g_vmMutex;
 JavaVM* g_vm = nullptr;
 std::string g_vmClassPath;
 
-// What the VM writes about the native code it checks, kept for JavaVmWarnings(); everything it
-// writes still goes to standard error.
+// What the VM writes about the native code it checks, kept for TakeJavaVmWarnings(); everything
+// it writes goes to standard error (never standard output, which a headless run's report owns).
 std::mutex g_vmOutputMutex;
 std::string g_vmOutput;
 
-jint JNICALL VmOutput(FILE* stream, const char* format, va_list args) {
+jint JNICALL VmOutput(FILE*, const char* format, va_list args) {
   char buffer[4096];
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   if (n <= 0) return n;
   const size_t len = std::min(static_cast<size_t>(n), sizeof buffer - 1);
-  std::fwrite(buffer, 1, len, stream ? stream : stderr);
+  std::fwrite(buffer, 1, len, stderr);
   std::lock_guard<std::mutex> lock(g_vmOutputMutex);
   if (g_vmOutput.size() < (1u << 20)) g_vmOutput.append(buffer, len);
   return n;

@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 // The Java VM of "--host java" catches SIGSEGV itself; under the address sanitizer its handler
 // must stay in place and the VM's allocations at exit are not ours (no effect in other builds).
-constexpr const char* kEnv = "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 ";
+// The VM also checks every JNI call; its reports go to standard error, where the Java host's
+// tests look for them.
+constexpr const char* kEnv =
+    "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0 RINGFALL_CHECK_JNI=1 ";
 
 // The source tree: $RINGFALL_SOURCE_DIR as CTest sets it, else the tree this test was built from
 // (the test program started by hand).
@@ -409,6 +412,7 @@ TEST_F(SimTest, WithTheJavaHostThatFillsEveryVideoTheRunIsExactAndEachFilledVide
                            "--pref analyticsFile=1 --state --host-config ";
   SimRun first = Sim(args + Write("fill.json", settingsText).string());
   ASSERT_EQ(first.status, 0) << Stderr();
+  EXPECT_EQ(Stderr().find("WARNING"), std::string::npos) << "the VM's JNI checks: " << Stderr();
   std::ifstream in(dir_ / "analytics" / "events.jsonl");
   int fails = 0, revives = 0;
   for (std::string line; std::getline(in, line);) {
@@ -450,6 +454,7 @@ TEST_F(SimTest, WithTheJavaHostThatFillsEveryVideoTheRunIsExactAndEachFilledVide
 TEST_F(SimTest, TheJavaHostRecordsItsCallsAndABadSettingsFileStopsTheRun) {
   SimRun r = Sim("--scene game --frames 2 --host java --state");
   ASSERT_EQ(r.status, 0) << Stderr();
+  EXPECT_EQ(Stderr().find("WARNING"), std::string::npos) << "the VM's JNI checks: " << Stderr();
   EXPECT_TRUE(State(r.out)["hostCalls"].is_array());
   fs::path bad = Write("bad.json", R"({"fillRate": "all"})");
   r = Sim("--frames 1 --host java --host-config " + bad.string());
