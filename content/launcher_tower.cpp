@@ -129,16 +129,16 @@ GameObject* BuildLauncherTower(GameObject* frame) {
   ballMaterial->SetFloat("_Glossiness", 40.f);
   GameObject* ball = Piece("HomeBall", &model->transform(), SphereMesh(), ballMaterial);
 
-  auto* tower = root->AddComponent<LauncherTower>([&](LauncherTower& t) {
+  root->AddComponent<LauncherTower>([&](LauncherTower& t) {
     t.frame = frame;
     t.model = model;
     t.turning = pivot;
     t.ball = ball;
     t.ballRest = {0.f, kTopRing + kRingHeight, -(kRingInnerRadius + kRingOuterRadius) * 0.5f};
-    // From the lowest ring's underside to the top of the ball's highest bounce.
+    // The rings' span, the ball and its highest bounce, and room for the column's foot and the
+    // tilt (the test of the frame checks the drawn extremes stay inside).
     t.modelHeight = kRingStep * kRings + 2.f * kBallRadius + t.bounceHeight + 6.f;
   });
-  (void)tower;
   return root;
 }
 
