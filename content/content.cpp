@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 
-#include "content/kit_art.h"
-#include "content/kit_music.h"
 #include "content/kit_objects.h"
 #include "content/test_panels.h"
 #include "engine/core/engine.h"
@@ -18,9 +16,8 @@ std::filesystem::path ResourceFolder() {
 }
 
 void Register(engine::Engine& engine) {
-  // The launcher's pictures and tune are made on worker threads meanwhile, off the first frame.
-  PrepareKitArt();
-  PrepareKitMusic();
+  // The kit's pictures and tune are made when first drawn or played (content/kit_art.h,
+  // kit_music.h): nothing is made here.
   // Scene builders stand in for stored scene data; the launcher and game scenes are filled by
   // their own modules as they land.
   engine.scenes().SetBuildList({

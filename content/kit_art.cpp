@@ -1,15 +1,19 @@
 // A small software painter for the kit's pictures: anti-aliased discs, rounded rectangles,
-// elliptic ring bands and gradients, composited over each other into sprite pixels. The pictures
-// are painted on worker threads as the program starts, while the window and renderer come up.
+// elliptic ring bands and gradients, composited over each other into sprite pixels. A picture is
+// painted when it is first drawn (a run that never shows it never paints it) and kept in the
+// engine's generated cache, keyed by a digest of this file, so later starts load it instead.
 #include "content/kit_art.h"
 
 #include <algorithm>
 #include <cmath>
-#include <future>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/core/generated_cache.h"
 #include "engine/core/math.h"
 
 namespace content {
@@ -79,15 +83,11 @@ class Painter {
             return band;
           });
   }
-  ui::SpriteRef Build(const char* name) const {
-    auto s = std::make_shared<ui::Sprite>();
-    s->name = name;
-    s->width = w_;
-    s->height = h_;
-    s->rgba.resize(px_.size());
+  std::vector<uint8_t> Bytes() const {
+    std::vector<uint8_t> out(px_.size());
     for (size_t i = 0; i < px_.size(); ++i)
-      s->rgba[i] = static_cast<uint8_t>(std::lround(std::clamp(px_[i], 0.f, 1.f) * 255.f));
-    return s;
+      out[i] = static_cast<uint8_t>(std::lround(std::clamp(px_[i], 0.f, 1.f) * 255.f));
+    return out;
   }
   int width() const { return w_; }
   int height() const { return h_; }
@@ -113,6 +113,10 @@ class Painter {
   int w_, h_;
   std::vector<float> px_;
 };
+
+// A digest of this file's source (from the build), so that a change to any painter makes the
+// pictures afresh instead of loading what the old painters made.
+constexpr uint32_t kArtDigest = RINGFALL_KIT_ART_DIGEST;
 
 const Color kWhite{1, 1, 1, 1};
 const Color kBall = Color::Hex(0xFF7F50);
@@ -152,55 +156,45 @@ void PaintTower(Painter& p, float cx, float top, float scale, const Color* colou
   p.Disc(cx - 6.f * scale, ballY + 7.f * scale, 6.f * scale, Color{1.f, 1.f, 1.f, 0.7f});
 }
 
-// The pictures of the screens, painted together on a worker thread.
-struct Art {
-  ui::SpriteRef backdrop, rounded, pill, bar, disc, tower;
-};
+// A picture of `w` x `h` that `paint` paints into a painter of that size when it is first drawn:
+// loaded from the generated cache when this file's painters made it before, else painted and
+// stored there.
+ui::SpriteRef Picture(const std::string& name, int w, int h,
+                      std::function<void(Painter&)> paint) {
+  auto s = std::make_shared<ui::Sprite>();
+  s->name = name;
+  s->width = w;
+  s->height = h;
+  const std::string key = name + "_" + std::to_string(w) + "x" + std::to_string(h);
+  s->paint = [key, w, h, paint = std::move(paint)] {
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    return engine::GeneratedCache::OfCurrentEngine().LoadOrMake(
+        key, kArtDigest,
+        [&] {
+          Painter p(w, h);
+          paint(p);
+          return p.Bytes();
+        },
+        bytes);
+  };
+  return s;
+}
 
-Art PaintArt() {
-  Art art;
-  {
-    Painter p(4, 128);
-    p.Gradient(Color::Hex(0xFCE38A), Color::Hex(0xF38181));
-    art.backdrop = p.Build("kit_backdrop");
-  }
-  {
-    Painter p(128, 96);
-    p.RoundRect(1.f, 1.f, 127.f, 95.f, 18.f, kWhite);
-    art.rounded = p.Build("kit_rounded");
-  }
-  {
-    Painter p(288, 96);
-    p.RoundRect(1.f, 1.f, 287.f, 95.f, 47.f, kWhite);
-    art.pill = p.Build("kit_pill");
-  }
-  {
-    Painter p(480, 40);
-    p.RoundRect(1.f, 1.f, 479.f, 39.f, 19.f, kWhite);
-    art.bar = p.Build("kit_bar");
-  }
-  {
-    Painter p(64, 64);
-    p.Disc(32.f, 32.f, 31.f, kWhite);
-    art.disc = p.Build("kit_disc");
-  }
-  {
-    Painter p(240, 300);
-    const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0x6C5CE7), Color::Hex(0x00B894)};
-    PaintTower(p, 120.f, 210.f, 1.f, colours, 4, Color::Hex(0xD63031));
-    art.tower = p.Build("kit_tower");
-  }
-  return art;
+void PaintBackdrop(Painter& p) { p.Gradient(Color::Hex(0xFCE38A), Color::Hex(0xF38181)); }
+void PaintRounded(Painter& p) { p.RoundRect(1.f, 1.f, 127.f, 95.f, 18.f, kWhite); }
+void PaintPill(Painter& p) { p.RoundRect(1.f, 1.f, 287.f, 95.f, 47.f, kWhite); }
+void PaintBar(Painter& p) { p.RoundRect(1.f, 1.f, 479.f, 39.f, 19.f, kWhite); }
+void PaintDisc(Painter& p) { p.Disc(32.f, 32.f, 31.f, kWhite); }
+void PaintTitle(Painter& p) {
+  const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0x6C5CE7), Color::Hex(0x00B894)};
+  PaintTower(p, 120.f, 210.f, 1.f, colours, 4, Color::Hex(0xD63031));
 }
 
 // The promotional pictures are designed on a 180 x 320 sheet and painted at any size of that
 // shape: every length is scaled by `s`.
 constexpr int kPromoDesignWidth = 180, kPromoDesignHeight = 320, kPromoCount = 2;
 
-ui::SpriteRef PaintPromo(int index, int width, const char* name) {
-  const float s = static_cast<float>(width) / kPromoDesignWidth;
-  const int height = std::max(1, static_cast<int>(std::lround(kPromoDesignHeight * s)));
-  Painter p(width, height);
+void PaintPromo(int index, float s, Painter& p) {
   if (index == 0) {
     // Evening sky, a tall column of teal and violet rings.
     p.Gradient(Color::Hex(0x6C5CE7), Color::Hex(0xFD79A8));
@@ -220,42 +214,50 @@ ui::SpriteRef PaintPromo(int index, int width, const char* name) {
              Color::Hex(i % 2 ? 0xFFD23F : 0xFF7F00));
     }
   }
-  return p.Build(name);
 }
 
-std::vector<ui::SpriteRef> PaintPromoPictures() {
-  std::vector<ui::SpriteRef> out;
-  for (int i = 0; i < kPromoCount; ++i)
-    out.push_back(PaintPromo(i, kPromoDesignWidth, i == 0 ? "kit_promo_0" : "kit_promo_1"));
-  return out;
-}
-
-// Started by PrepareKitArt, or by the first use; each future lives as long as the process, so the
-// pictures it holds do too.
-const std::shared_future<Art>& ArtJob() {
-  static const std::shared_future<Art> job = std::async(std::launch::async, PaintArt).share();
-  return job;
-}
-const std::shared_future<std::vector<ui::SpriteRef>>& PromoJob() {
-  static const std::shared_future<std::vector<ui::SpriteRef>> job =
-      std::async(std::launch::async, PaintPromoPictures).share();
-  return job;
+// Promotional picture `index` on a sheet `width` pixels wide.
+ui::SpriteRef PromoPicture(int index, int width, const std::string& name) {
+  const float s = static_cast<float>(width) / kPromoDesignWidth;
+  const int height = std::max(1, static_cast<int>(std::lround(kPromoDesignHeight * s)));
+  return Picture(name, width, height, [index, s](Painter& p) { PaintPromo(index, s, p); });
 }
 
 }  // namespace
 
-void PrepareKitArt() {
-  ArtJob();
-  PromoJob();
+const ui::SpriteRef& KitBackdrop() {
+  static const ui::SpriteRef s = Picture("kit_backdrop", 4, 128, PaintBackdrop);
+  return s;
 }
-
-const ui::SpriteRef& KitBackdrop() { return ArtJob().get().backdrop; }
-const ui::SpriteRef& KitRounded() { return ArtJob().get().rounded; }
-const ui::SpriteRef& KitPill() { return ArtJob().get().pill; }
-const ui::SpriteRef& KitBar() { return ArtJob().get().bar; }
-const ui::SpriteRef& KitDisc() { return ArtJob().get().disc; }
-const ui::SpriteRef& KitTowerPicture() { return ArtJob().get().tower; }
-const std::vector<ui::SpriteRef>& KitPromoPictures() { return PromoJob().get(); }
+const ui::SpriteRef& KitRounded() {
+  static const ui::SpriteRef s = Picture("kit_rounded", 128, 96, PaintRounded);
+  return s;
+}
+const ui::SpriteRef& KitPill() {
+  static const ui::SpriteRef s = Picture("kit_pill", 288, 96, PaintPill);
+  return s;
+}
+const ui::SpriteRef& KitBar() {
+  static const ui::SpriteRef s = Picture("kit_bar", 480, 40, PaintBar);
+  return s;
+}
+const ui::SpriteRef& KitDisc() {
+  static const ui::SpriteRef s = Picture("kit_disc", 64, 64, PaintDisc);
+  return s;
+}
+const ui::SpriteRef& KitTowerPicture() {
+  static const ui::SpriteRef s = Picture("kit_tower", 240, 300, PaintTitle);
+  return s;
+}
+const std::vector<ui::SpriteRef>& KitPromoPictures() {
+  static const std::vector<ui::SpriteRef> pictures = [] {
+    std::vector<ui::SpriteRef> out;
+    for (int i = 0; i < kPromoCount; ++i)
+      out.push_back(PromoPicture(i, kPromoDesignWidth, "kit_promo_" + std::to_string(i)));
+    return out;
+  }();
+  return pictures;
+}
 
 ui::SpriteRef KitPromoPictureSized(const ui::SpriteRef& picture, int width, int height) {
   const auto& pictures = KitPromoPictures();
@@ -269,10 +271,8 @@ ui::SpriteRef KitPromoPictureSized(const ui::SpriteRef& picture, int width, int 
   const int index = static_cast<int>(found - pictures.begin());
   static std::map<std::pair<int, int>, ui::SpriteRef> sized;
   ui::SpriteRef& slot = sized[{index, w}];
-  if (!slot) {
-    const std::string name = "kit_promo_" + std::to_string(index) + "_" + std::to_string(w);
-    slot = PaintPromo(index, w, name.c_str());
-  }
+  if (!slot)
+    slot = PromoPicture(index, w, "kit_promo_" + std::to_string(index) + "_" + std::to_string(w));
   return slot;
 }
 

@@ -1,6 +1,7 @@
 // Pictures of the kit's screens, drawn by code: the launcher's gradient backdrop, rounded button
 // shapes, discs, the title illustration (the ringed column with its ball) and the promotional
-// pictures of the pause panel. Each is made once per process and shared.
+// pictures of the pause panel. Each is one shared sprite per process whose pixels are painted
+// (or loaded from the generated cache) when it is first drawn.
 #pragma once
 
 #include <vector>
@@ -8,10 +9,6 @@
 #include "engine/ui/graphic.h"
 
 namespace content {
-
-/// Starts painting the pictures on worker threads (once per process); the getters below wait for
-/// them. Calling it early takes the painting off the first frame's path.
-void PrepareKitArt();
 
 /// A vertical gradient, #FCE38A at the top to #F38181 at the bottom.
 const engine::ui::SpriteRef& KitBackdrop();
@@ -29,8 +26,9 @@ const engine::ui::SpriteRef& KitTowerPicture();
 const std::vector<engine::ui::SpriteRef>& KitPromoPictures();
 /// One of KitPromoPictures painted afresh for a box of `width` x `height` screen pixels (the
 /// largest picture of its shape that fits, rounded up to 32 pixels), so it is drawn sharp at any
-/// screen size. Painted on the calling thread at the first request for a size and kept for the
-/// process. A picture that is not one of KitPromoPictures comes back as it is.
+/// screen size. Made at the first request for a size and kept for the process; painted (or
+/// loaded from the generated cache) when first drawn. A picture that is not one of
+/// KitPromoPictures comes back as it is.
 engine::ui::SpriteRef KitPromoPictureSized(const engine::ui::SpriteRef& picture, int width,
                                            int height);
 

@@ -1,21 +1,31 @@
 // The background tune: a pentatonic melody on a triangle voice over a sine bass, 8 bars of 4/4
-// at 92 beats per minute. A lower sample rate keeps the start-up cost of synthesising it small;
-// the voices are soft and low, where it loses nothing audible. It is made on a worker thread as
-// the program starts.
+// at 92 beats per minute. A lower sample rate keeps the cost of synthesising it small; the voices
+// are soft and low, where it loses nothing audible. It is mixed when a sound device first plays
+// it, and kept in the engine's generated cache (keyed by a digest of this file and the
+// synthesiser), so later starts load it instead.
 #include "content/kit_music.h"
 
-#include <future>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/synth.h"
+#include "engine/core/generated_cache.h"
 
 namespace content {
 
 namespace {
 
-engine::AudioClipPtr Synthesise() {
+constexpr int kRate = 22050;
+// A digest of this file and the synthesiser (from the build): a change to either mixes the tune
+// afresh instead of loading the old one.
+constexpr uint32_t kDigest = RINGFALL_KIT_MUSIC_DIGEST;
+
+engine::SynthBuilder Tune() {
   constexpr float kBpm = 92.f;
-  constexpr int kRate = 22050;
   auto n = [](int semitonesFromA4, float beats) {
     return engine::Note{semitonesFromA4 == -99 ? 0.f : engine::NoteFrequency(semitonesFromA4),
                         beats};
@@ -36,20 +46,42 @@ engine::AudioClipPtr Synthesise() {
   b.AddMelody(bass, kBpm,
               {engine::Waveform::Sine, 0.f, 0.f, 0.f, 0.28f, {0.05f, 0.3f, 0.6f, 0.4f}});
   b.PadTo(32.f * 60.f / kBpm);
-  return b.Build("kit_bgm");
+  return b;
 }
 
-// Started by PrepareKitMusic, or by the first use; lives as long as the process.
-const std::shared_future<engine::AudioClipPtr>& MusicJob() {
-  static const std::shared_future<engine::AudioClipPtr> job =
-      std::async(std::launch::async, Synthesise).share();
-  return job;
+engine::AudioClipPtr MakeClip() {
+  const engine::SynthBuilder tune = Tune();
+  const int frames = tune.Build("kit_bgm")->samples();
+  return std::make_shared<const engine::AudioClip>("kit_bgm", kRate, 1, frames, [tune, frames] {
+    // Kept as 16-bit samples, what the mixer takes: half the size of floats, nothing lost.
+    const std::vector<uint8_t> pcm = engine::GeneratedCache::OfCurrentEngine().LoadOrMake(
+        "kit_bgm", kDigest,
+        [&] {
+          const std::vector<float> mixed = tune.Mix();
+          std::vector<uint8_t> out(mixed.size() * sizeof(int16_t));
+          for (size_t i = 0; i < mixed.size(); ++i) {
+            const auto v = static_cast<int16_t>(
+                std::clamp(std::lround(mixed[i] * 32768.f), -32768L, 32767L));
+            std::memcpy(out.data() + i * sizeof(int16_t), &v, sizeof v);
+          }
+          return out;
+        },
+        static_cast<size_t>(frames) * sizeof(int16_t));
+    std::vector<float> samples(pcm.size() / sizeof(int16_t));
+    for (size_t i = 0; i < samples.size(); ++i) {
+      int16_t v;
+      std::memcpy(&v, pcm.data() + i * sizeof(int16_t), sizeof v);
+      samples[i] = v / 32768.f;
+    }
+    return samples;
+  });
 }
 
 }  // namespace
 
-void PrepareKitMusic() { MusicJob(); }
-
-engine::AudioClipPtr KitMusicClip() { return MusicJob().get(); }
+engine::AudioClipPtr KitMusicClip() {
+  static const engine::AudioClipPtr clip = MakeClip();
+  return clip;
+}
 
 }  // namespace content

@@ -16,23 +16,26 @@ namespace content::run {
 
 // ----- Pictures and meshes -----
 
-// A white anti-aliased disc (optionally a ring) as sprite pixels.
+// A white anti-aliased disc (optionally a ring), painted when first drawn.
 ui::SpriteRef CircleSprite(const char* name, float innerRatio) {
   auto s = std::make_shared<ui::Sprite>();
   s->name = name;
   s->width = s->height = 64;
-  s->rgba.resize(64 * 64 * 4);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
-      const float dx = (static_cast<float>(x) + 0.5f - 32.f) / 32.f;
-      const float dy = (static_cast<float>(y) + 0.5f - 32.f) / 32.f;
-      const float r = std::sqrt(dx * dx + dy * dy);
-      float a = engine::Clamp01((1.f - r) * 32.f);
-      if (innerRatio > 0.f) a = std::min(a, engine::Clamp01((r - innerRatio) * 32.f));
-      uint8_t* p = &s->rgba[static_cast<size_t>((y * 64 + x) * 4)];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<uint8_t>(a * 255.f);
-    }
+  s->paint = [innerRatio] {
+    std::vector<uint8_t> rgba(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f - 32.f) / 32.f;
+        const float dy = (static_cast<float>(y) + 0.5f - 32.f) / 32.f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        float a = engine::Clamp01((1.f - r) * 32.f);
+        if (innerRatio > 0.f) a = std::min(a, engine::Clamp01((r - innerRatio) * 32.f));
+        uint8_t* p = &rgba[static_cast<size_t>((y * 64 + x) * 4)];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = static_cast<uint8_t>(a * 255.f);
+      }
+    return rgba;
+  };
   return s;
 }
 
@@ -213,37 +216,52 @@ engine::AudioSource* Sound(GameObject* on, engine::AudioClipPtr clip, float volu
   });
 }
 
+// Each sound is one clip per process (mixed when a device first plays it), shared by every scene
+// load, so a reload neither synthesises nor uploads it again.
 engine::AudioClipPtr BounceClip() {
-  engine::Tone t{engine::Waveform::Sine, 180.f, 70.f, 0.12f, 0.7f, {0.002f, 0.05f, 0.3f, 0.05f}};
-  return engine::MakeTone("bounce", t);
+  static const engine::AudioClipPtr clip = engine::MakeTone(
+      "bounce",
+      {engine::Waveform::Sine, 180.f, 70.f, 0.12f, 0.7f, {0.002f, 0.05f, 0.3f, 0.05f}});
+  return clip;
 }
 engine::AudioClipPtr PassClip() {
-  engine::SynthBuilder b;
-  b.Add({engine::Waveform::Triangle, 880.f, 0.f, 0.12f, 0.45f, {0.002f, 0.04f, 0.4f, 0.06f}});
-  b.Add({engine::Waveform::Sine, 1320.f, 0.f, 0.10f, 0.25f, {0.002f, 0.03f, 0.3f, 0.05f}}, 0.02f);
-  return b.Build("pass");
+  static const engine::AudioClipPtr clip = [] {
+    engine::SynthBuilder b;
+    b.Add({engine::Waveform::Triangle, 880.f, 0.f, 0.12f, 0.45f, {0.002f, 0.04f, 0.4f, 0.06f}});
+    b.Add({engine::Waveform::Sine, 1320.f, 0.f, 0.10f, 0.25f, {0.002f, 0.03f, 0.3f, 0.05f}},
+          0.02f);
+    return b.Build("pass");
+  }();
+  return clip;
 }
 engine::AudioClipPtr FailClip() {
-  engine::SynthBuilder b;
-  b.Add({engine::Waveform::Saw, 160.f, 60.f, 0.45f, 0.45f, {0.005f, 0.1f, 0.6f, 0.15f}});
-  b.Add({engine::Waveform::Square, 110.f, 45.f, 0.45f, 0.2f, {0.005f, 0.1f, 0.6f, 0.15f}});
-  return b.Build("fail");
+  static const engine::AudioClipPtr clip = [] {
+    engine::SynthBuilder b;
+    b.Add({engine::Waveform::Saw, 160.f, 60.f, 0.45f, 0.45f, {0.005f, 0.1f, 0.6f, 0.15f}});
+    b.Add({engine::Waveform::Square, 110.f, 45.f, 0.45f, 0.2f, {0.005f, 0.1f, 0.6f, 0.15f}});
+    return b.Build("fail");
+  }();
+  return clip;
 }
 engine::AudioClipPtr ClickClip() {
-  engine::Tone t{engine::Waveform::Square,     1400.f, 900.f, 0.04f, 0.25f,
-                 {0.001f, 0.015f, 0.2f, 0.02f}};
-  return engine::MakeTone("click", t);
+  static const engine::AudioClipPtr clip = engine::MakeTone(
+      "click",
+      {engine::Waveform::Square, 1400.f, 900.f, 0.04f, 0.25f, {0.001f, 0.015f, 0.2f, 0.02f}});
+  return clip;
 }
 engine::AudioClipPtr PrizeClip() {
-  engine::SynthBuilder b;
-  const engine::Tone voice{engine::Waveform::Triangle,  0.f, 0.f, 0.f, 0.4f,
-                           {0.005f, 0.05f, 0.6f, 0.08f}};
-  b.AddMelody({{engine::NoteFrequency(3), 0.5f},
-               {engine::NoteFrequency(7), 0.5f},
-               {engine::NoteFrequency(10), 0.5f},
-               {engine::NoteFrequency(15), 1.5f}},
-              240.f, voice);
-  return b.Build("prize");
+  static const engine::AudioClipPtr clip = [] {
+    engine::SynthBuilder b;
+    const engine::Tone voice{engine::Waveform::Triangle,  0.f, 0.f, 0.f, 0.4f,
+                             {0.005f, 0.05f, 0.6f, 0.08f}};
+    b.AddMelody({{engine::NoteFrequency(3), 0.5f},
+                 {engine::NoteFrequency(7), 0.5f},
+                 {engine::NoteFrequency(10), 0.5f},
+                 {engine::NoteFrequency(15), 1.5f}},
+                240.f, voice);
+    return b.Build("prize");
+  }();
+  return clip;
 }
 
 // ----- Effects -----

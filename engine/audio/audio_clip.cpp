@@ -10,14 +10,16 @@
 namespace engine {
 namespace {
 std::atomic<uint64_t> g_nextId{1};
+std::atomic<int> g_makeCount{0};
 }
 
 AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<float> samples)
     : name_(std::move(name)),
       frequency_(std::max(1, frequency)),
       channels_(channels),
+      id_(g_nextId++),
       data_(std::move(samples)),
-      id_(g_nextId++) {
+      made_(true) {
   if (channels_ != 1 && channels_ != 2) {
     Log::Warning("AudioClip " + name_ + ": " + std::to_string(channels) +
                  " channels are not supported; the samples are taken as mono");
@@ -27,7 +29,36 @@ AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<
     Log::Warning("AudioClip " + name_ + ": sample rate " + std::to_string(frequency) +
                  " is not valid; 1 Hz is used");
   data_.resize(data_.size() - data_.size() % channels_);
+  frames_ = static_cast<int>(data_.size() / channels_);
 }
+
+AudioClip::AudioClip(std::string name, int frequency, int channels, int frames,
+                     std::function<std::vector<float>()> make)
+    : AudioClip(std::move(name), frequency, channels, std::vector<float>()) {
+  frames_ = std::max(0, frames);
+  make_ = std::move(make);
+  made_ = !make_;
+}
+
+const std::vector<float>& AudioClip::data() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!made_) {
+    data_ = make_();
+    ++g_makeCount;
+    data_.resize(static_cast<size_t>(frames_) * channels_, 0.f);
+    made_ = true;
+  }
+  return data_;
+}
+
+void AudioClip::ReleaseMade() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!make_) return;
+  data_ = {};
+  made_ = false;
+}
+
+int AudioClip::makeCount() { return g_makeCount; }
 
 std::shared_ptr<const AudioClip> AudioClip::FromInt16(std::string name, int frequency, int channels,
                                                       std::span<const int16_t> samples) {
@@ -37,10 +68,11 @@ std::shared_ptr<const AudioClip> AudioClip::FromInt16(std::string name, int freq
 }
 
 std::vector<int16_t> AudioClip::ToInt16() const {
-  std::vector<int16_t> out(data_.size());
+  const std::vector<float>& samples = data();
+  std::vector<int16_t> out(samples.size());
   // The inverse of FromInt16, so 16-bit data survives a round trip exactly.
-  for (size_t i = 0; i < data_.size(); ++i)
-    out[i] = static_cast<int16_t>(std::clamp(std::lround(data_[i] * 32768.f), -32768L, 32767L));
+  for (size_t i = 0; i < samples.size(); ++i)
+    out[i] = static_cast<int16_t>(std::clamp(std::lround(samples[i] * 32768.f), -32768L, 32767L));
   return out;
 }
 

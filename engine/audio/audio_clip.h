@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,18 +22,31 @@ class AudioClip {
   /// A clip of 16-bit samples, converted to floats.
   static std::shared_ptr<const AudioClip> FromInt16(std::string name, int frequency, int channels,
                                                     std::span<const int16_t> samples);
+  /// A clip of `frames` sample frames whose samples `make` computes when they are first needed
+  /// (a mixer uploads them): a run that never plays it never pays for it. `make` should give
+  /// frames x channels samples; a different count is cut or padded with silence.
+  AudioClip(std::string name, int frequency, int channels, int frames,
+            std::function<std::vector<float>()> make);
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
   /// Sample frames per second.
   int frequency() const { return frequency_; }
   int channels() const { return channels_; }
   /// Number of sample frames.
-  int samples() const { return static_cast<int>(data_.size() / channels_); }
+  int samples() const { return frames_; }
   /// Duration in seconds.
   float length() const { return frequency_ > 0 ? static_cast<float>(samples()) / frequency_ : 0.f; }
-  const std::vector<float>& data() const { return data_; }
+  /// The samples; a clip made on demand makes them on the first call.
+  const std::vector<float>& data() const;
   /// The samples as 16-bit integers (what most mixers take).
   std::vector<int16_t> ToInt16() const;
+  /// Drops the samples of a clip made on demand once a device holds its own copy (they are
+  /// made again if asked for); a clip given its samples keeps them.
+  void ReleaseMade() const;
+  /// How many clips made their samples on demand in this process.
+  static int makeCount();
   /// A process-unique id, for the mixer's buffer cache.
   uint64_t id() const { return id_; }
 
@@ -39,8 +54,12 @@ class AudioClip {
   std::string name_;
   int frequency_;
   int channels_;
-  std::vector<float> data_;
+  int frames_ = 0;
   uint64_t id_;
+  std::function<std::vector<float>()> make_;
+  mutable std::mutex mutex_;
+  mutable std::vector<float> data_;
+  mutable bool made_ = false;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

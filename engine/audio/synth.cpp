@@ -38,42 +38,55 @@ uint64_t XorShift(uint64_t& s) {
 }  // namespace
 
 SynthBuilder::SynthBuilder(int sampleRate, uint64_t noiseSeed)
-    : sampleRate_(std::max(1000, sampleRate)), noise_(noiseSeed ? noiseSeed : 1) {}
+    : sampleRate_(std::max(1000, sampleRate)), noiseSeed_(noiseSeed ? noiseSeed : 1) {}
 
 SynthBuilder& SynthBuilder::Add(const Tone& tone, float start) {
   if (!(tone.duration > 0.f)) return *this;
   start = std::max(0.f, start);
-  size_t first = static_cast<size_t>(std::lround(start * sampleRate_));
-  size_t count = static_cast<size_t>(std::lround(tone.duration * sampleRate_));
-  if (mix_.size() < first + count) mix_.resize(first + count, 0.f);
-  double phase = 0.0;  // in cycles
-  float endF = tone.endFrequency > 0.f ? tone.endFrequency : tone.frequency;
-  for (size_t i = 0; i < count; ++i) {
-    float t = static_cast<float>(i) / sampleRate_;
-    float f = tone.frequency + (endF - tone.frequency) * (t / tone.duration);
-    phase += f / sampleRate_;
-    double p = phase - std::floor(phase);
-    float v = 0.f;
-    switch (tone.wave) {
-      case Waveform::Sine:
-        v = static_cast<float>(std::sin(kTwoPi * p));
-        break;
-      case Waveform::Square:
-        v = p < tone.duty ? 1.f : -1.f;
-        break;
-      case Waveform::Triangle:
-        v = static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
-        break;
-      case Waveform::Saw:
-        v = static_cast<float>(2.0 * p - 1.0);
-        break;
-      case Waveform::Noise:
-        v = static_cast<float>(XorShift(noise_) >> 11) / static_cast<float>(1ull << 53) * 2.f - 1.f;
-        break;
-    }
-    mix_[first + i] += v * tone.volume * EnvelopeAt(tone.envelope, t, tone.duration);
-  }
+  const size_t first = static_cast<size_t>(std::lround(start * sampleRate_));
+  const size_t count = static_cast<size_t>(std::lround(tone.duration * sampleRate_));
+  tones_.push_back({tone, first, count});
+  length_ = std::max(length_, first + count);
   return *this;
+}
+
+std::vector<float> SynthBuilder::Mix() const {
+  std::vector<float> mix(length_, 0.f);
+  // Noise draws from one generator in the order the tones were added, as it always has.
+  uint64_t noise = noiseSeed_;
+  for (const Placed& placed : tones_) {
+    const Tone& tone = placed.tone;
+    double phase = 0.0;  // in cycles
+    const float endF = tone.endFrequency > 0.f ? tone.endFrequency : tone.frequency;
+    for (size_t i = 0; i < placed.count; ++i) {
+      const float t = static_cast<float>(i) / sampleRate_;
+      const float f = tone.frequency + (endF - tone.frequency) * (t / tone.duration);
+      phase += f / sampleRate_;
+      const double p = phase - std::floor(phase);
+      float v = 0.f;
+      switch (tone.wave) {
+        case Waveform::Sine:
+          v = static_cast<float>(std::sin(kTwoPi * p));
+          break;
+        case Waveform::Square:
+          v = p < tone.duty ? 1.f : -1.f;
+          break;
+        case Waveform::Triangle:
+          v = static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p);
+          break;
+        case Waveform::Saw:
+          v = static_cast<float>(2.0 * p - 1.0);
+          break;
+        case Waveform::Noise:
+          v = static_cast<float>(XorShift(noise) >> 11) / static_cast<float>(1ull << 53) * 2.f -
+              1.f;
+          break;
+      }
+      mix[placed.first + i] += v * tone.volume * EnvelopeAt(tone.envelope, t, tone.duration);
+    }
+  }
+  for (float& v : mix) v = std::clamp(v, -1.f, 1.f);
+  return mix;
 }
 
 float SynthBuilder::AddMelody(const std::vector<Note>& notes, float bpm, const Tone& voice,
@@ -96,17 +109,17 @@ float SynthBuilder::AddMelody(const std::vector<Note>& notes, float bpm, const T
 }
 
 SynthBuilder& SynthBuilder::PadTo(float seconds) {
-  size_t n = static_cast<size_t>(std::lround(std::max(0.f, seconds) * sampleRate_));
-  if (mix_.size() < n) mix_.resize(n, 0.f);
+  const auto n = static_cast<size_t>(std::lround(std::max(0.f, seconds) * sampleRate_));
+  length_ = std::max(length_, n);
   return *this;
 }
 
-float SynthBuilder::length() const { return static_cast<float>(mix_.size()) / sampleRate_; }
+float SynthBuilder::length() const { return static_cast<float>(length_) / sampleRate_; }
 
 AudioClipPtr SynthBuilder::Build(std::string name) const {
-  std::vector<float> out(mix_.size());
-  for (size_t i = 0; i < mix_.size(); ++i) out[i] = std::clamp(mix_[i], -1.f, 1.f);
-  return std::make_shared<const AudioClip>(std::move(name), sampleRate_, 1, std::move(out));
+  return std::make_shared<const AudioClip>(std::move(name), sampleRate_, 1,
+                                           static_cast<int>(length_),
+                                           [builder = *this] { return builder.Mix(); });
 }
 
 AudioClipPtr MakeTone(std::string name, const Tone& tone, int sampleRate) {

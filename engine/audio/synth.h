@@ -41,7 +41,9 @@ struct Note {
   float beats = 1.f;
 };
 
-/// Mixes tones onto a mono timeline and makes a clip of it.
+/// Lays tones on a mono timeline and makes a clip of it. The clip's samples are mixed when
+/// they are first needed (a mixer uploads them), not when it is built: a run without a sound
+/// device synthesises nothing.
 class SynthBuilder {
  public:
   explicit SynthBuilder(int sampleRate = 44100, uint64_t noiseSeed = 1);
@@ -53,16 +55,23 @@ class SynthBuilder {
   float AddMelody(const std::vector<Note>& notes, float bpm, const Tone& voice, float start = 0.f);
   /// Makes the timeline at least `seconds` long (a looping tune needs an exact length).
   SynthBuilder& PadTo(float seconds);
-  /// The clip of the timeline, clamped to -1..1.
+  /// The clip of the timeline, clamped to -1..1 (mixed on first use).
   AudioClipPtr Build(std::string name) const;
+  /// The timeline's samples, mixed now.
+  std::vector<float> Mix() const;
 
   float length() const;
   int sampleRate() const { return sampleRate_; }
 
  private:
+  struct Placed {
+    Tone tone;
+    size_t first, count;  // in samples
+  };
   int sampleRate_;
-  uint64_t noise_;
-  std::vector<float> mix_;
+  uint64_t noiseSeed_;
+  std::vector<Placed> tones_;
+  size_t length_ = 0;  // in samples
 };
 
 /// One tone as a clip.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <exception>
 
 #include "engine/core/catch_and_log.h"
@@ -53,6 +54,16 @@ Engine::Engine(Config config)
 std::filesystem::path Engine::dataFolder() const {
   if (!prefs_->file().empty()) return prefs_->file().parent_path();
   return PrefStore::DataFolder(config_.folderName);
+}
+
+std::filesystem::path Engine::cacheFolder() const {
+  if (!config_.cacheDir.empty()) return config_.cacheDir;
+  if (config_.folderName.empty()) return {};
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / config_.folderName;
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".cache" / config_.folderName;
+  return {};
 }
 
 Engine::~Engine() {

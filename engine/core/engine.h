@@ -75,6 +75,10 @@ struct EngineConfig {
   /// The game's folder name under the user's data and cache folders (say "mygame"); empty
   /// means the engine keeps no files of its own there.
   std::string folderName;
+  /// Folder of what the engine and the game keep to start faster (stored shader programs,
+  /// generated pictures and sounds); empty means `$XDG_CACHE_HOME/<folderName>`, else
+  /// `~/.cache/<folderName>`, and none without a folder name.
+  std::filesystem::path cacheDir;
 
   /// A configuration whose preference store stays in memory (tests).
   static EngineConfig InMemory() {
@@ -120,6 +124,9 @@ class Engine {
   /// The folder of the game's own files: the preference file's folder, else
   /// `PrefStore::DataFolder(config().folderName)`; empty when the engine has none.
   std::filesystem::path dataFolder() const;
+  /// The folder of the game's caches (`config().cacheDir`, else the user's cache folder for
+  /// `config().folderName`); empty when the engine keeps none.
+  std::filesystem::path cacheFolder() const;
   Clock& clock() { return clock_; }
   Input& input() { return input_; }
   /// The source of input events; not owned. Null means no input.

@@ -56,6 +56,8 @@ struct OpenAlMixer::Impl {
       alDeleteBuffers(1, &id);
       id = 0;
     }
+    // The device holds the samples now; a clip made on demand need not keep them.
+    clip->ReleaseMade();
     buffers[clip->id()] = Buffer{clip, id};
     return id;
   }

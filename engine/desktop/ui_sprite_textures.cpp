@@ -19,12 +19,17 @@ TexturePtr SpriteTextures::For(const ui::SpriteRef& sprite) {
   Entry entry;
   entry.sprite = sprite;
   const int w = sprite->width, h = sprite->height;
-  if (w > 0 && h > 0 && sprite->rgba.size() >= size_t(w) * size_t(h) * 4) {
-    auto t = std::make_shared<Texture2D>(w, h);
-    std::copy_n(sprite->rgba.begin(), size_t(w) * size_t(h) * 4, t->mutablePixels().begin());
-    t->name = sprite->name;
-    t->Apply();
-    entry.texture = t;
+  if (w > 0 && h > 0 && sprite->HasPixels()) {
+    const std::vector<uint8_t>& pixels = sprite->Pixels();
+    if (pixels.size() >= size_t(w) * size_t(h) * 4) {
+      auto t = std::make_shared<Texture2D>(w, h);
+      std::copy_n(pixels.begin(), size_t(w) * size_t(h) * 4, t->mutablePixels().begin());
+      t->name = sprite->name;
+      t->Apply();
+      entry.texture = t;
+    }
+    // The texture holds its own copy now.
+    sprite->ReleasePainted();
   } else if (!sprite->name.empty() && Engine::HasCurrent()) {
     // A picture known by name is a PNG file among the resources.
     const auto file = Engine::Current().resources().folder() / (sprite->name + ".png");

@@ -1,6 +1,8 @@
 // Graphics, images and their registration with the UI system.
 #include "engine/ui/graphic.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -10,6 +12,30 @@
 #include "engine/ui/ui_system.h"
 
 namespace engine::ui {
+
+namespace {
+std::atomic<int> gPaintCount{0};
+}
+
+const std::vector<uint8_t>& Sprite::Pixels() const {
+  if (!rgba.empty() || !paint) return rgba;
+  if (!isPainted_) {
+    painted_ = paint();
+    ++gPaintCount;
+    // A painter that gives the wrong amount would have the renderer read past its pixels.
+    const size_t want = size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4;
+    if (painted_.size() != want) painted_.resize(want, 0);
+    isPainted_ = true;
+  }
+  return painted_;
+}
+
+void Sprite::ReleasePainted() const {
+  painted_ = {};
+  isPainted_ = false;
+}
+
+int Sprite::paintCount() { return gPaintCount; }
 
 SpriteRef MakeSprite(std::string name) {
   auto s = std::make_shared<Sprite>();

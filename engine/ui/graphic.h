@@ -3,6 +3,7 @@
 // their screen rectangles.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,30 @@ class Canvas;
 class RectTransform;
 
 /// A picture for images. `name` names the picture for the renderer (a file under the resources);
-/// `rgba` may carry the pixels themselves (width x height, 4 bytes each, rows bottom to top).
+/// `rgba` may carry the pixels themselves (width x height, 4 bytes each, rows bottom to top), or
+/// `paint` may make them when they are first drawn, so that a run that never shows the picture
+/// (the headless driver, a screen not opened) never pays for it.
 struct Sprite {
   std::string name;
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
+  /// Makes the pixels (width x height x 4 bytes) on first use; called on the main thread.
+  std::function<std::vector<uint8_t>()> paint;
+
+  /// The pixels: `rgba` when given, else what `paint` made (painted on the first call and kept
+  /// until ReleasePainted). Empty for a picture known by name only.
+  const std::vector<uint8_t>& Pixels() const;
+  /// Whether Pixels has something to give without reading a file.
+  bool HasPixels() const { return !rgba.empty() || bool(paint); }
+  /// Drops painted pixels once the renderer holds its own copy (they are painted again if asked
+  /// for); pixels given in `rgba` stay.
+  void ReleasePainted() const;
+  /// How many pictures were painted in this process (each call of a `paint`).
+  static int paintCount();
+
+ private:
+  mutable std::vector<uint8_t> painted_;
+  mutable bool isPainted_ = false;
 };
 using SpriteRef = std::shared_ptr<const Sprite>;
 /// A picture known by name only.

@@ -1,0 +1,129 @@
+// Generated entries on disk: a small header (magic, format, generator version, payload size and
+// an FNV-1a checksum of the payload) followed by the payload, one file per key.
+#include "engine/core/generated_cache.h"
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/file_write.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+constexpr char kMagic[4] = {'R', 'F', 'G', 'C'};
+constexpr uint32_t kFormat = 1;
+constexpr size_t kHeaderBytes = 4 + 4 + 4 + 8 + 8;
+// Entries are pictures and sounds of a few MiB at most; anything larger is not ours.
+constexpr uint64_t kMaxPayload = uint64_t(256) << 20;
+
+uint64_t Fnv1a(std::span<const uint8_t> bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+template <class T>
+void Put(std::string& out, T v) {
+  char b[sizeof(T)];
+  std::memcpy(b, &v, sizeof(T));
+  out.append(b, sizeof(T));
+}
+template <class T>
+T Get(const std::vector<uint8_t>& in, size_t at) {
+  T v;
+  std::memcpy(&v, in.data() + at, sizeof(T));
+  return v;
+}
+
+bool PlainKey(std::string_view key) {
+  if (key.empty() || key.size() > 100) return false;
+  for (char c : key)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+          c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+GeneratedCache GeneratedCache::OfCurrentEngine() {
+  if (!Engine::HasCurrent()) return GeneratedCache();
+  const std::filesystem::path folder = Engine::Current().cacheFolder();
+  return GeneratedCache(folder.empty() ? folder : folder / "generated");
+}
+
+std::filesystem::path GeneratedCache::FileOf(std::string_view key) const {
+  if (folder_.empty()) return {};
+  if (!PlainKey(key)) {
+    Log::Error("generated cache: \"" + std::string(key) + "\" is not a plain name; not kept");
+    return {};
+  }
+  return folder_ / (std::string(key) + ".bin");
+}
+
+std::optional<std::vector<uint8_t>> GeneratedCache::Load(std::string_view key,
+                                                         uint32_t version) const {
+  const std::filesystem::path file = FileOf(key);
+  if (file.empty()) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  auto damaged = [&](const char* why) -> std::optional<std::vector<uint8_t>> {
+    ++damaged_;
+    Log::Warning("generated cache: " + file.string() + " is damaged (" + why +
+                 "); it is made again");
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    return std::nullopt;
+  };
+  if (bytes.size() < kHeaderBytes) return damaged("too short");
+  if (std::memcmp(bytes.data(), kMagic, 4) != 0 || Get<uint32_t>(bytes, 4) != kFormat)
+    return damaged("not an entry of this format");
+  if (Get<uint32_t>(bytes, 8) != version) return std::nullopt;  // made by another version
+  const uint64_t size = Get<uint64_t>(bytes, 12);
+  if (size > kMaxPayload || size != bytes.size() - kHeaderBytes) return damaged("wrong length");
+  std::vector<uint8_t> payload(bytes.begin() + kHeaderBytes, bytes.end());
+  if (Fnv1a(payload) != Get<uint64_t>(bytes, 20)) return damaged("checksum");
+  ++loads_;
+  return payload;
+}
+
+bool GeneratedCache::Store(std::string_view key, uint32_t version,
+                           std::span<const uint8_t> bytes) const {
+  const std::filesystem::path file = FileOf(key);
+  if (file.empty()) return false;
+  std::string out;
+  out.reserve(kHeaderBytes + bytes.size());
+  out.append(kMagic, 4);
+  Put<uint32_t>(out, kFormat);
+  Put<uint32_t>(out, version);
+  Put<uint64_t>(out, bytes.size());
+  Put<uint64_t>(out, Fnv1a(bytes));
+  out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (WriteFileAtomically(file, out)) return true;
+  Log::Warning("generated cache: cannot write " + file.string() + "; it is made again next time");
+  return false;
+}
+
+std::vector<uint8_t> GeneratedCache::LoadOrMake(
+    std::string_view key, uint32_t version, const std::function<std::vector<uint8_t>()>& make,
+    size_t expectedBytes) const {
+  if (auto stored = Load(key, version)) {
+    if (expectedBytes == kAnySize || stored->size() == expectedBytes) return std::move(*stored);
+    --loads_;
+    ++damaged_;
+    Log::Warning("generated cache: " + FileOf(key).string() + " is damaged (" +
+                 std::to_string(stored->size()) + " bytes where " +
+                 std::to_string(expectedBytes) + " belong); it is made again");
+  }
+  std::vector<uint8_t> made = make();
+  ++makes_;
+  Store(key, version, made);
+  return made;
+}
+
+}  // namespace engine
