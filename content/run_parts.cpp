@@ -46,23 +46,27 @@ const ui::SpriteRef& Disc() {
 
 namespace {
 
-// A white sprite whose alpha is `coverage(x, y)` at each pixel centre (y up, in pixels).
+// A white sprite whose alpha is `coverage(x, y)` at each pixel centre (y up, in pixels),
+// painted when first drawn.
 template <class Coverage>
 ui::SpriteRef PaintedSprite(const char* name, int w, int h, Coverage coverage) {
   auto s = std::make_shared<ui::Sprite>();
   s->name = name;
   s->width = w;
   s->height = h;
-  s->rgba.resize(static_cast<size_t>(w * h * 4));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      // Sprite rows run bottom to top, as y does.
-      const float a =
-          engine::Clamp01(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
-      uint8_t* p = &s->rgba[static_cast<size_t>((y * w + x) * 4)];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<uint8_t>(std::lround(a * 255.f));
-    }
+  s->paint = [w, h, coverage] {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // Sprite rows run bottom to top, as y does.
+        const float a = engine::Clamp01(
+            coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+        uint8_t* p = &rgba[static_cast<size_t>((y * w + x) * 4)];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = static_cast<uint8_t>(std::lround(a * 255.f));
+      }
+    return rgba;
+  };
   return s;
 }
 
