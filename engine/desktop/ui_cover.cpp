@@ -18,15 +18,15 @@ constexpr Color kCoverButton{0.88f, 0.89f, 0.92f, 1.f};
 constexpr Color kCoverCross{0.10f, 0.11f, 0.14f, 1.f};
 
 // A plain-colour rectangle (the atlas's opaque pixel), turned like any other vertex.
-void Plain(GlyphAtlas& atlas, UiQuadWriter& out, float x0, float y0, float x1, float y1,
+void Plain(UiAtlas& atlas, UiQuadWriter& out, float x0, float y0, float x1, float y1,
            const Color& c) {
   out.Begin(atlas.texture());
-  const float u = atlas.plainU(), v = atlas.plainV();
-  out.Quad(x0, y0, x1, y1, u, v, u, v, c);
+  const UiAtlas::Uv uv = atlas.PlainUv();
+  out.Quad(x0, y0, x1, y1, uv.u0, uv.v0, uv.u1, uv.v1, c);
 }
 
 // One line of text centred on `centreX` with its baseline at `baseline` (screen pixels).
-void Label(GlyphAtlas& atlas, UiQuadWriter& out, const std::string& text, float centreX,
+void Label(UiAtlas& atlas, UiQuadWriter& out, const std::string& text, float centreX,
            float baseline, int pixelSize, const Color& c) {
   ui::Font* font = ui::Font::Default();
   if (!font || text.empty()) return;
@@ -36,10 +36,10 @@ void Label(GlyphAtlas& atlas, UiQuadWriter& out, const std::string& text, float 
   float pen = std::round(centreX - width * 0.5f);
   out.Begin(atlas.texture());
   for (char32_t ch : chars) {
-    const GlyphAtlas::Glyph* g = atlas.Find(font, ch, pixelSize, false);
+    const UiAtlas::Glyph* g = atlas.Find(font, ch, pixelSize, false);
     if (g && g->w > 0) {
       const float gx = pen + float(g->left), gy = std::round(baseline) + float(g->top);
-      const GlyphAtlas::Uv uv = atlas.UvOf(*g);
+      const UiAtlas::Uv uv = atlas.UvOf(*g);
       out.Quad(gx, gy - float(g->h), gx + float(g->w), gy, uv.u0, uv.v0, uv.u1, uv.v1, c);
       out.CountGlyph();
     }
@@ -49,7 +49,7 @@ void Label(GlyphAtlas& atlas, UiQuadWriter& out, const std::string& text, float 
 
 }  // namespace
 
-void DrawHostCover(const HostCover::State& cover, int width, int height, GlyphAtlas& atlas,
+void DrawHostCover(const HostCover::State& cover, int width, int height, UiAtlas& atlas,
                    UiQuadWriter& out) {
   const float w = float(width), h = float(height);
   Plain(atlas, out, 0.f, 0.f, w, h, kCoverPanel);

@@ -1,7 +1,7 @@
 // UI model to quads. Root canvases draw in sorting order (ties in hierarchy order); inside a
 // canvas, objects draw depth-first in child order, so children cover their parents. Images are
 // plain colours, pictures, or partly filled pictures (horizontal, vertical, radial); texts are
-// glyph quads from the atlas (ui_glyph_atlas.cpp), with their outline copies first. Widgets tint
+// glyph quads from the atlas (ui_atlas.cpp), with their outline copies first. Widgets tint
 // their graphics while pressed and dim them while disabled. While the host covers the game, its
 // cover (ui_cover.cpp) is drawn instead.
 #include "engine/desktop/ui_draw.h"
@@ -14,7 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/host_cover.h"
 #include "engine/desktop/detail/ui_cover.h"
-#include "engine/desktop/detail/ui_glyph_atlas.h"
+#include "engine/desktop/detail/ui_atlas.h"
 #include "engine/desktop/detail/ui_quad_writer.h"
 #include "engine/desktop/detail/ui_sprite_textures.h"
 #include "engine/ui/canvas.h"
@@ -33,7 +33,7 @@ constexpr Color kDisabledTint{0.72f, 0.72f, 0.72f, 0.5f};
 }  // namespace
 
 struct UiDrawer::Impl {
-  GlyphAtlas atlas;
+  UiAtlas atlas;
   SpriteTextures sprites;
   UiQuadWriter out;
   std::vector<ui::Canvas*> canvases;
@@ -54,7 +54,6 @@ struct UiDrawer::Impl {
   void DrawImage(const ui::Image& image, const ui::Rect& r) {
     const Color c = Color::Multiply(image.color, StateTint(image));
     if (c.a <= 0.f || r.width <= 0 || r.height <= 0) return;
-    TexturePtr tex = sprites.For(image.sprite);
     float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
     if (image.preserveAspect && image.sprite && image.sprite->width > 0 &&
         image.sprite->height > 0) {
@@ -67,24 +66,32 @@ struct UiDrawer::Impl {
         y0 = r.y + (r.height - h) * 0.5f, y1 = y0 + h;
       }
     }
-    if (!tex) {
-      // Plain colour: the atlas's opaque corner pixel keeps these quads in the glyph batches.
+    // Pictures with pixels of their own come from the atlas, like glyphs and plain colours (its
+    // opaque pixel), so they all share one batch; large ones and pictures read from files have
+    // textures of their own.
+    if (!image.sprite) {
       out.Begin(atlas.texture());
-      Filled(image, x0, y0, x1, y1, c, atlas.plainU(), atlas.plainV(), true);
-      return;
+      Filled(image, x0, y0, x1, y1, c, atlas.PlainUv());
+    } else if (const UiAtlas::Uv* uv = atlas.PictureOf(image.sprite)) {
+      out.Begin(atlas.texture());
+      Filled(image, x0, y0, x1, y1, c, *uv);
+    } else if (TexturePtr tex = sprites.For(image.sprite)) {
+      out.Begin(tex);
+      Filled(image, x0, y0, x1, y1, c, {0.f, 0.f, 1.f, 1.f});
+    } else {
+      // A picture that cannot be read draws as its plain colour.
+      out.Begin(atlas.texture());
+      Filled(image, x0, y0, x1, y1, c, atlas.PlainUv());
     }
-    out.Begin(tex);
-    Filled(image, x0, y0, x1, y1, c, 0, 0, false);
   }
 
-  // Emits the (possibly partly filled) rectangle with uvs 0..1, or one fixed uv for plain colour.
+  // Emits the (possibly partly filled) rectangle, its corners mapped to the texture rectangle
+  // `uv` (a single point for plain colour).
   void Filled(const ui::Image& image, float x0, float y0, float x1, float y1, const Color& c,
-              float fixedU, float fixedV, bool fixedUv) {
+              const UiAtlas::Uv& uvRect) {
     auto uvOf = [&](float x, float y, float& u, float& v) {
-      if (fixedUv)
-        u = fixedU, v = fixedV;
-      else
-        u = (x - x0) / (x1 - x0), v = (y - y0) / (y1 - y0);
+      u = uvRect.u0 + (x - x0) / (x1 - x0) * (uvRect.u1 - uvRect.u0);
+      v = uvRect.v0 + (y - y0) / (y1 - y0) * (uvRect.v1 - uvRect.v0);
     };
     float fill = image.type == ui::Image::Type::Filled ? image.fillAmount() : 1.f;
     if (fill <= 0.f) return;
@@ -166,11 +173,11 @@ struct UiDrawer::Impl {
         float pen = line.x;
         const float baseline = r.y + line.baseline * scale.y + offset.y;
         for (char32_t ch : line.chars) {
-          const GlyphAtlas::Glyph* g = atlas.Find(font, ch, pixelSize, bold);
+          const UiAtlas::Glyph* g = atlas.Find(font, ch, pixelSize, bold);
           if (g && g->w > 0) {
             const float gx = std::round(r.x + pen * scale.x + offset.x) + float(g->left);
             const float gy = std::round(baseline) + float(g->top);
-            const GlyphAtlas::Uv uv = atlas.UvOf(*g);
+            const UiAtlas::Uv uv = atlas.UvOf(*g);
             out.Quad(gx, gy - float(g->h), gx + float(g->w), gy, uv.u0, uv.v0, uv.u1, uv.v1, col);
             out.CountGlyph();
           }

@@ -1,0 +1,143 @@
+// Glyphs and pictures packed into shelves of one texture. The atlas starts at 512 (a play
+// screen's glyphs and icons fit in a few rows of it) and doubles when full, laying the frame out
+// again. A picture is copied in with its edge pixels repeated around it, so filtering at its
+// border reads what a texture of its own would clamp to.
+#include "engine/desktop/detail/ui_atlas.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+constexpr int kAtlasMax = 2048;
+}
+
+const std::shared_ptr<Texture2D>& UiAtlas::texture() {
+  if (!texture_) Reset();
+  return texture_;
+}
+
+void UiAtlas::Reset() {
+  if (!texture_) texture_ = std::make_shared<Texture2D>(size_, size_);
+  if (texture_->width() != size_) texture_->Reinitialize(size_, size_);
+  texture_->name = "UI atlas";
+  auto& px = texture_->mutablePixels();
+  for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
+  // One opaque pixel in the corner stands in for plain-colour quads that share the atlas.
+  SetAlpha(0, 0, 255);
+  glyphs_.clear();
+  pictures_.clear();
+  shelfX_ = 2, shelfY_ = 2, shelfH_ = 0;
+  full_ = false;
+  dirty_ = true;
+}
+
+bool UiAtlas::atLargest() const { return size_ >= kAtlasMax; }
+
+void UiAtlas::Grow() {
+  size_ = std::min(size_ * 2, kAtlasMax);
+  Reset();
+}
+
+void UiAtlas::Publish() {
+  if (dirty_) {
+    texture()->Apply();
+    dirty_ = false;
+  }
+  // The atlas holds the pictures now; painted ones need not keep their pixels.
+  for (const ui::SpriteRef& s : copied_) s->ReleasePainted();
+  copied_.clear();
+}
+
+void UiAtlas::SetAlpha(int x, int yTop, uint8_t a) {
+  // The texture keeps rows bottom first; glyph rows come top first.
+  const int y = size_ - 1 - yTop;
+  texture_->mutablePixels()[(size_t(y) * size_ + size_t(x)) * 4 + 3] = a;
+}
+
+bool UiAtlas::Place(int w, int h, int& x, int& yTop) {
+  if (shelfX_ + w + 1 > size_) {
+    shelfX_ = 2;
+    shelfY_ += shelfH_ + 1;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h + 1 > size_ || w + 2 > size_) return false;
+  x = shelfX_, yTop = shelfY_;
+  shelfX_ += w + 1;
+  shelfH_ = std::max(shelfH_, h);
+  return true;
+}
+
+const UiAtlas::Glyph* UiAtlas::Find(ui::Font* main, char32_t c, int pixelSize, bool bold) {
+  texture();
+  const Key key{c, pixelSize, bold};
+  auto it = glyphs_.find(key);
+  if (it != glyphs_.end()) return &it->second;
+  ui::Font* font = ui::Font::ForChar(main, c);
+  Glyph g;
+  if (font && font->Rasterize(c, pixelSize, bold, bitmap_) && bitmap_.width > 0 &&
+      bitmap_.height > 0) {
+    int x = 0, y = 0;
+    if (!Place(bitmap_.width, bitmap_.height, x, y)) {
+      full_ = true;
+      return nullptr;
+    }
+    g = {x, y, bitmap_.width, bitmap_.height, bitmap_.left, bitmap_.top};
+    for (int row = 0; row < bitmap_.height; ++row)
+      for (int col = 0; col < bitmap_.width; ++col)
+        SetAlpha(x + col, y + row, bitmap_.coverage[size_t(row) * bitmap_.width + col]);
+    dirty_ = true;
+  }
+  return &(glyphs_[key] = g);
+}
+
+const UiAtlas::Uv* UiAtlas::PictureOf(const ui::SpriteRef& sprite) {
+  texture();
+  if (!sprite || !sprite->HasPixels() || sprite->width <= 0 || sprite->height <= 0) return nullptr;
+  auto it = pictures_.find(sprite.get());
+  if (it != pictures_.end() && !it->second.sprite.expired())
+    return it->second.placed ? &it->second.uv : nullptr;
+  Picture& entry = pictures_[sprite.get()];
+  entry = Picture{sprite, false, {}};
+  const int w = sprite->width, h = sprite->height;
+  // Large pictures keep a texture of their own, so the atlas stays small.
+  if (w > kAtlasMax / 4 || h > kAtlasMax / 4) return nullptr;
+  int x = 0, yTop = 0;
+  if (!Place(w + 2, h + 2, x, yTop)) {
+    pictures_.erase(sprite.get());
+    full_ = true;
+    return nullptr;
+  }
+  const std::vector<uint8_t>& rgba = sprite->Pixels();
+  if (rgba.size() < size_t(w) * size_t(h) * 4) return nullptr;
+  // The cell is (w + 2) x (h + 2) with the picture in its middle; rows are bottom first in both.
+  const int bottom = size_ - yTop - (h + 2);
+  auto& px = texture_->mutablePixels();
+  for (int row = 0; row < h + 2; ++row) {
+    const int sy = std::clamp(row - 1, 0, h - 1);
+    for (int col = 0; col < w + 2; ++col) {
+      const int sx = std::clamp(col - 1, 0, w - 1);
+      const uint8_t* s = &rgba[(size_t(sy) * w + size_t(sx)) * 4];
+      uint8_t* d = &px[(size_t(bottom + row) * size_ + size_t(x + col)) * 4];
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
+    }
+  }
+  const float n = float(size_);
+  entry.placed = true;
+  entry.uv = {float(x + 1) / n, float(bottom + 1) / n, float(x + 1 + w) / n,
+              float(bottom + 1 + h) / n};
+  copied_.push_back(sprite);
+  dirty_ = true;
+  return &entry.uv;
+}
+
+UiAtlas::Uv UiAtlas::UvOf(const Glyph& g) const {
+  const float s = float(size_);
+  return {float(g.x) / s, 1.f - float(g.y + g.h) / s, float(g.x + g.w) / s, 1.f - float(g.y) / s};
+}
+
+UiAtlas::Uv UiAtlas::PlainUv() const {
+  const float u = 0.5f / float(size_), v = 1.f - 0.5f / float(size_);
+  return {u, v, u, v};
+}
+
+}  // namespace engine
