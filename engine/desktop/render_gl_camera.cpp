@@ -1,5 +1,6 @@
-// A camera's pass. Opaque meshes draw front to back so hidden surfaces fail the depth test before
-// shading; the background (a "Gradient" material, or a soft gradient made from the camera's clear
+// A camera's pass. Opaque meshes draw front to back, copies of one mesh in one material in one
+// instanced call (groups ordered by their nearest copy), so hidden surfaces mostly fail the depth
+// test before shading; the background (a "Gradient" material, or a soft gradient made from the camera's clear
 // colour) fills what they left uncovered on the far plane; blended meshes, sprites and particles
 // follow back to front.
 #include "engine/desktop/detail/render_gl_camera.h"
@@ -17,9 +18,8 @@ bool GlCameraPass::Init(GLuint meshProgram) {
   mesh_ = meshProgram;
   if (!mesh_) return false;
   auto at = [&](const char* name) { return glGetUniformLocation(mesh_, name); };
-  u_ = {at("uMvp"),       at("uModel"), at("uNormalMat"), at("uColor"),
-        at("uShade"),     at("uSpec"),  at("uShininess"), at("uLit"),
-        at("uUseTex"),    at("uTex"),   at("uLightDir"),  at("uEye")};
+  u_ = {at("uViewProj"), at("uColor"), at("uShade"), at("uSpec"),     at("uShininess"),
+        at("uLit"),      at("uUseTex"), at("uTex"),  at("uLightDir"), at("uEye")};
   return true;
 }
 
@@ -61,19 +61,36 @@ void GlCameraPass::DrawBackground(const Camera& camera, RenderStats& stats) {
   glDepthMask(GL_TRUE);
 }
 
-void GlCameraPass::DrawMesh(const DrawItem& item, const Mat4& viewProj, const MaterialLook& look,
-                            RenderStats& stats) {
-  GpuMesh* g = res_.MeshFor(item.mesh);
-  if (!g) return;
-  const Mat4 mvp = viewProj * item.localToWorld;
-  const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.localToWorld)));
-  glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, &mvp[0][0]);
-  glUniformMatrix4fv(u_.model, 1, GL_FALSE, &item.localToWorld[0][0]);
-  glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, &normal[0][0]);
+void GlCameraPass::Add(std::vector<Group>& groups, size_t& used, const DrawItem& item,
+                       const MaterialLook& look, bool anyGroup) {
+  GpuMesh* mesh = res_.MeshFor(item.mesh);
+  if (!mesh) return;
+  // A mirroring placement turns the winding round.
+  const bool mirrored = glm::determinant(glm::mat3(item.localToWorld)) < 0.f;
+  auto same = [&](const Group& g) {
+    return g.mesh == mesh && g.look == &look && g.mirrored == mirrored;
+  };
+  Group* group = nullptr;
+  if (anyGroup) {
+    for (size_t i = 0; i < used && !group; ++i)
+      if (same(groups[i])) group = &groups[i];
+  } else if (used > 0 && same(groups[used - 1])) {
+    group = &groups[used - 1];
+  }
+  if (!group) {
+    if (used == groups.size()) groups.emplace_back();
+    group = &groups[used++];
+    group->mesh = mesh, group->look = &look, group->mirrored = mirrored;
+    group->placements.clear();
+  }
+  group->placements.push_back(item.localToWorld);
+}
+
+void GlCameraPass::DrawGroup(const Group& group, RenderStats& stats) {
+  const MaterialLook& look = *group.look;
   if (look.cull) {
     glEnable(GL_CULL_FACE);
-    // A mirroring placement turns the winding round.
-    glFrontFace(glm::determinant(glm::mat3(item.localToWorld)) < 0.f ? GL_CW : GL_CCW);
+    glFrontFace(group.mirrored ? GL_CW : GL_CCW);
   } else {
     glDisable(GL_CULL_FACE);
   }
@@ -85,10 +102,14 @@ void GlCameraPass::DrawMesh(const DrawItem& item, const Mat4& viewProj, const Ma
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, res_.TextureFor(look.texture));
   glUniform1i(u_.useTex, look.texture ? 1 : 0);
-  glBindVertexArray(g->vao);
-  glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, res_.instances());
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(group.placements.size() * sizeof(Mat4)),
+               group.placements.data(), GL_STREAM_DRAW);
+  glBindVertexArray(group.mesh->vao);
+  glDrawElementsInstanced(GL_TRIANGLES, group.mesh->count, GL_UNSIGNED_INT, nullptr,
+                          GLsizei(group.placements.size()));
   ++stats.drawCalls;
-  ++stats.meshes;
+  stats.meshes += int(group.placements.size());
 }
 
 void GlCameraPass::DrawSprite(const DrawItem& item, const SpriteRenderer& s, const Mat4& viewProj,
@@ -158,6 +179,7 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glUseProgram(mesh_);
+  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, &viewProj[0][0]);
   const Vec3 light = glm::normalize(Vec3(0.35f, -0.8f, 0.45f));
   glUniform3f(u_.lightDir, light.x, light.y, light.z);
   glUniform3f(u_.eye, eye.x, eye.y, eye.z);
@@ -185,10 +207,12 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
   }
   std::sort(opaque_.begin(), opaque_.end(),
             [](const Sorted& a, const Sorted& b) { return a.depth < b.depth; });
+  size_t used = 0;
   for (const Sorted& o : opaque_)
     for (const MaterialPtr& m : *o.item->materials)
       if (m && res_.LookOf(m).kind != MaterialKind::Gradient)
-        DrawMesh(*o.item, viewProj, res_.LookOf(m), stats);
+        Add(groups_, used, *o.item, res_.LookOf(m), true);
+  for (size_t i = 0; i < used; ++i) DrawGroup(groups_[i], stats);
   glDisable(GL_CULL_FACE);
   DrawBackground(camera, stats);
 
@@ -206,18 +230,28 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
+  // Blended meshes keep their order back to front: only neighbours of one kind share a draw.
+  used = 0;
+  auto flushMeshes = [&] {
+    if (used == 0) return;
+    glUseProgram(mesh_);
+    for (size_t i = 0; i < used; ++i) DrawGroup(groups_[i], stats);
+    used = 0;
+  };
   for (const Sorted& b : blended_) {
     if (b.particles) {
+      flushMeshes();
       DrawParticles(*b.particles, viewProj, camera, stats);
     } else if (auto* s = dynamic_cast<const SpriteRenderer*>(b.item->renderer)) {
+      flushMeshes();
       DrawSprite(*b.item, *s, viewProj, stats);
     } else {
-      glUseProgram(mesh_);
       for (const MaterialPtr& m : *b.item->materials)
         if (m && res_.LookOf(m).kind != MaterialKind::Gradient)
-          DrawMesh(*b.item, viewProj, res_.LookOf(m), stats);
+          Add(groups_, used, *b.item, res_.LookOf(m), false);
     }
   }
+  flushMeshes();
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);

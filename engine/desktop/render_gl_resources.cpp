@@ -21,6 +21,7 @@ void GlResources::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenBuffers(1, &instances_);
 }
 
 GpuMesh* GlResources::MeshFor(const MeshPtr& m) {
@@ -67,6 +68,14 @@ GpuMesh* GlResources::MeshFor(const MeshPtr& m) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+  // Each copy's placement: a column-major matrix, one per instance.
+  glBindBuffer(GL_ARRAY_BUFFER, instances_);
+  for (GLuint column = 0; column < 4; ++column) {
+    glEnableVertexAttribArray(3 + column);
+    glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                          reinterpret_cast<void*>(column * sizeof(Vec4)));
+    glVertexAttribDivisor(3 + column, 1);
+  }
   glBindVertexArray(0);
   g.count = GLsizei(idx.size());
   return &(meshes_[m.get()] = g);

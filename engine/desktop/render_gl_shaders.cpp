@@ -5,21 +5,23 @@
 namespace engine {
 namespace {
 
+// Meshes are drawn instanced: every copy of one mesh in one material is one draw, each copy's
+// placement an attribute of its own.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 void main() {
-  vWorld = (uModel * vec4(aPos, 1.0)).xyz;
-  vNormal = uNormalMat * aNormal;
+  vec4 world = aModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
   vUv = aUv;
-  gl_Position = uMvp * vec4(aPos, 1.0);
+  gl_Position = uViewProj * world;
 })";
 
 // Wrapped diffuse light blends from a shade colour to the base colour, with a soft highlight and

@@ -29,7 +29,7 @@ class GlCameraPass {
 
  private:
   struct Uniforms {
-    GLint mvp, model, normalMat, color, shade, spec, shininess, lit, useTex, tex, lightDir, eye;
+    GLint viewProj, color, shade, spec, shininess, lit, useTex, tex, lightDir, eye;
   };
   struct Sorted {
     float depth;
@@ -37,8 +37,17 @@ class GlCameraPass {
     const ParticleSystem* particles;
   };
   void DrawBackground(const Camera& camera, RenderStats& stats);
-  void DrawMesh(const DrawItem& item, const Mat4& viewProj, const MaterialLook& look,
-                RenderStats& stats);
+  // Copies of one mesh in one material, with the same winding: one instanced draw.
+  struct Group {
+    GpuMesh* mesh;
+    const MaterialLook* look;
+    bool mirrored;
+    std::vector<Mat4> placements;
+  };
+  // Adds a copy to `groups`: to the group of its kind (`anyGroup`) or only to the last one.
+  void Add(std::vector<Group>& groups, size_t& used, const DrawItem& item,
+           const MaterialLook& look, bool anyGroup);
+  void DrawGroup(const Group& group, RenderStats& stats);
   void DrawSprite(const DrawItem& item, const SpriteRenderer& s, const Mat4& viewProj,
                   RenderStats& stats);
   void DrawParticles(const ParticleSystem& ps, const Mat4& viewProj, const Camera& camera,
@@ -50,6 +59,8 @@ class GlCameraPass {
   Uniforms u_{};
   std::vector<DrawItem> items_;
   std::vector<Sorted> blended_, opaque_;
+  // Reused from frame to frame; only the first `used` are live.
+  std::vector<Group> groups_;
 };
 
 }  // namespace engine

@@ -55,6 +55,9 @@ class GlResources {
   /// Makes the plain white texture that stands in for "no picture".
   void Init();
   GLuint white() const { return white_; }
+  /// The buffer of per-copy placements (one matrix each) that every mesh's vertex array reads
+  /// as its instance attributes 3 to 6.
+  GLuint instances() const { return instances_; }
   /// The mesh's buffers, made on first use; nullptr for a mesh without triangles.
   GpuMesh* MeshFor(const MeshPtr& mesh);
   /// The texture's GPU copy, uploaded again when its version changed; a render target's colour
@@ -82,7 +85,7 @@ class GlResources {
   static void Release(GpuMesh& g);
   static void Release(GpuTarget& g);
 
-  GLuint white_ = 0;
+  GLuint white_ = 0, instances_ = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;
   std::unordered_map<const RenderTexture*, GpuTarget> targets_;
