@@ -115,6 +115,9 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
   double start = last, ourSeconds = 0, drawSeconds = 0, uiSeconds = 0;
   long long frame = 0;
   int status = 0;
+  // Overdraw: fragments shaded per window pixel, over the frames the driver counted.
+  if (options.stats) renderer.SetCountFragments(true);
+  long long lastFragments = -1, fragments = 0, pixels = 0;
   while (options.frames < 0 || frame < options.frames) {
     double frameStart = window.Now();
     if (!window.PumpEvents()) break;
@@ -152,6 +155,11 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
     ourSeconds += workEnd - frameStart;
     drawSeconds += renderer.stats().cpuSeconds;
     uiSeconds += renderer.stats().uiBuildSeconds;
+    if (renderer.stats().fragments >= 0 && renderer.stats().fragments != lastFragments) {
+      lastFragments = renderer.stats().fragments;
+      fragments += renderer.stats().fragments;
+      pixels += renderer.stats().pixels;
+    }
     window.Present();
     if (engine_.endRequested()) break;  // the host finished its activity
     if (frame == 1 && options.printFirstFrame) {
@@ -172,13 +180,16 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
     // "frame-ms": everything but presenting; "draw-ms": of that, issuing the drawing (our code
     // and the driver calls it makes), of which "ui-build-ms" lays out the UI quads (our code
     // only); "logic-ms": the rest (game, physics, UI routing, sound).
+    // "overdraw": fragments shaded per window pixel (the driver's pipeline statistics; -1
+    // where it has none).
     std::printf(
         "frames %lld fps %.1f frame-ms %.3f draw-ms %.3f ui-build-ms %.3f logic-ms %.3f "
-        "draw-calls %d meshes %d particles %d glyphs %d\n",
+        "draw-calls %d meshes %d particles %d glyphs %d overdraw %.2f\n",
         frame, double(frame) / seconds, 1000.0 * ourSeconds / double(frame),
         1000.0 * drawSeconds / double(frame), 1000.0 * uiSeconds / double(frame),
         1000.0 * (ourSeconds - drawSeconds) / double(frame), renderer.stats().drawCalls,
-        renderer.stats().meshes, renderer.stats().particles, renderer.stats().glyphs);
+        renderer.stats().meshes, renderer.stats().particles, renderer.stats().glyphs,
+        pixels > 0 ? double(fragments) / double(pixels) : -1.0);
   }
   return status;
 }

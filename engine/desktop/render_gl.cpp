@@ -47,6 +47,18 @@ struct GlRenderer::Impl final : RenderBackend {
   int msaaWanted = 0, msaa = 0;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
   int msWidth = 0, msHeight = 0;
+  // Fragment counting: two queries in turn, each read a frame after it ended so the count never
+  // waits for the GPU.
+  bool countFragments = false;
+  GLuint fragmentQueries[2] = {0, 0};
+  int fragmentQuery = 0;
+  bool fragmentQueryPending[2] = {false, false};
+  long long fragmentPixels[2] = {0, 0};
+
+  bool CanCountFragments() const {
+    return flavour == GlFlavour::Core && (epoxy_gl_version() >= 46 ||
+                                          epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query"));
+  }
 
   void RenderCamera(Camera& camera) override {
     if (camera.targetTexture) {
@@ -73,15 +85,21 @@ struct GlRenderer::Impl final : RenderBackend {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  // Canvases over the 3D view: the UI model becomes a list of textured quads in screen pixels,
-  // uploaded at once and drawn batch by batch.
-  void DrawUi(int width, int height, int offsetX, int offsetY) {
+  // The UI model becomes a list of textured quads in screen pixels, before the cameras draw: a
+  // UI that covers the whole screen opaquely spares them.
+  void BuildUi(int width, int height) {
     auto start = std::chrono::steady_clock::now();
     ui.Build(uiList, width, height);
     stats->uiBuildSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stats->glyphs = uiList.glyphs;
+  }
+
+  // Canvases over the 3D view: the list uploaded at once and drawn batch by batch, from the
+  // last quad that covers the screen on.
+  void DrawUi(int width, int height, int offsetX, int offsetY) {
     if (uiList.batches.empty()) return;
+    const int from = std::max(0, uiList.coveredFrom);
     // The UI lies on the near plane (depth 0), so it passes the same depth test the particles use
     // everywhere; sharing their state spares the driver another compiled variant of the program.
     glEnable(GL_DEPTH_TEST);
@@ -93,14 +111,15 @@ struct GlRenderer::Impl final : RenderBackend {
     quads.Upload(uiList.vertices);
     glEnable(GL_SCISSOR_TEST);
     for (const UiBatch& b : uiList.batches) {
-      if (b.count <= 0) continue;
+      const int first = std::max(b.first, from), count = b.first + b.count - first;
+      if (count <= 0) continue;
       if (b.clip.width > 0)
         glScissor(GLint(b.clip.x) + offsetX, GLint(b.clip.y) + offsetY, GLsizei(b.clip.width),
                   GLsizei(b.clip.height));
       else
         glScissor(offsetX, offsetY, width, height);
       glBindTexture(GL_TEXTURE_2D, res.TextureFor(b.texture));
-      quads.DrawRange(b.first, b.count);
+      quads.DrawRange(first, count);
       ++stats->drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -162,7 +181,8 @@ bool GlRenderer::Init(const std::filesystem::path& programFolder) {
   d.programs = GlProgramStore(programFolder);
   const GLuint mesh = d.programs.Link(MeshShaders(d.flavour));
   const GLuint quad = d.programs.Link(QuadShaders(d.flavour));
-  if (!d.cameraPass.Init(mesh) || !d.quads.Init(quad)) return false;
+  const GLuint background = d.programs.Link(BackgroundShaders(d.flavour));
+  if (!d.cameraPass.Init(mesh) || !d.quads.Init(quad, background)) return false;
   d.res.Init();
   RenderModel::SetBackend(impl_.get());
   return true;
@@ -172,6 +192,18 @@ void GlRenderer::DrawFrame(const ScreenArea& area) {
   auto start = std::chrono::steady_clock::now();
   Impl& d = *impl_;
   stats_.drawCalls = stats_.meshes = stats_.particles = stats_.glyphs = 0;
+  if (d.countFragments) {
+    // The other query ended a frame ago: its count is the last frame's.
+    const int q = d.fragmentQuery;
+    if (d.fragmentQueryPending[q]) {
+      GLuint64 count = 0;
+      glGetQueryObjectui64v(d.fragmentQueries[q], GL_QUERY_RESULT, &count);
+      stats_.fragments = (long long)count;
+      stats_.pixels = d.fragmentPixels[q];
+      d.fragmentQueryPending[q] = false;
+    }
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, d.fragmentQueries[q]);
+  }
   const int screenWidth = area.width, screenHeight = area.height;
   d.screenX = area.x;
   d.screenY = area.y;
@@ -194,12 +226,14 @@ void GlRenderer::DrawFrame(const ScreenArea& area) {
   Camera::GetAllCameras(cameras);
   for (Camera* camera : cameras)
     if (camera->targetTexture) d.RenderIntoTarget(*camera);
+  d.BuildUi(screenWidth, screenHeight);
+  const bool uiCovers = d.uiList.coveredFrom >= 0;
   const GLuint screen = d.ScreenFramebuffer(screenWidth, screenHeight);
   glBindFramebuffer(GL_FRAMEBUFFER, screen);
   // The multisampled picture holds the screen alone; the window holds it at its place.
   const int x = screen ? 0 : area.x, y = screen ? 0 : area.y;
   for (Camera* camera : cameras) {
-    if (camera->targetTexture) continue;
+    if (camera->targetTexture || uiCovers) continue;
     d.cameraPass.Draw(*camera, x, y, stats_);
     drewScreen = true;
   }
@@ -221,9 +255,25 @@ void GlRenderer::DrawFrame(const ScreenArea& area) {
                       area.y + screenHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+  if (d.countFragments) {
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    d.fragmentQueryPending[d.fragmentQuery] = true;
+    d.fragmentPixels[d.fragmentQuery] = (long long)d.windowWidth * d.windowHeight;
+    d.fragmentQuery ^= 1;
+  }
   if (++d.frames % 120 == 0) d.res.CollectGarbage();
   stats_.cpuSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void GlRenderer::SetCountFragments(bool on) {
+  Impl& d = *impl_;
+  if (on && !d.CanCountFragments()) {
+    Log::Info("Renderer: the driver cannot count shaded fragments");
+    on = false;
+  }
+  if (on && !d.fragmentQueries[0]) glGenQueries(2, d.fragmentQueries);
+  d.countFragments = on;
 }
 
 void GlRenderer::SetMultisampling(int samples) {

@@ -39,6 +39,11 @@ struct RenderStats {
   double cpuSeconds = 0;
   /// Of that, turning the UI model into quads (no driver calls).
   double uiBuildSeconds = 0;
+  /// Fragments shaded in the last frame whose count the driver has given (while counting is on
+  /// and the driver has pipeline statistics; -1 otherwise), and the window's pixels then: their
+  /// ratio is the frame's overdraw.
+  long long fragments = -1;
+  long long pixels = 0;
 };
 
 /// The renderer. Create it while the window's context is current; it installs itself as the
@@ -94,6 +99,10 @@ class GlRenderer {
   /// sample costs processor time: 4x multisampling there takes the game from about 49 to about
   /// 23 frames per second at 540 x 960.
   bool softwareRasterizer() const;
+  /// Counts the fragments each frame shades (pipeline statistics, where the driver has them:
+  /// Mesa's software rasterizer does, OpenGL ES does not); see RenderStats::fragments. Off by
+  /// default, since the count costs a little per frame.
+  void SetCountFragments(bool on);
   /// The window's pixels (the screen and any bars beside it) as RGBA, bottom row first; false
   /// when there is nothing to read.
   bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height);

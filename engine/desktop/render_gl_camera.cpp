@@ -39,12 +39,10 @@ void GlCameraPass::DrawBackground(const Camera& camera, RenderStats& stats) {
   } else {
     return;
   }
-  // Two quads on the far plane with those colours at their corners, drawn by the quad program
-  // under the particles' state, so the driver needs no extra program or compiled variant.
+  // Two opaque quads on the far plane with those colours at their corners. Their program never
+  // discards, so only the pixels no mesh covered are shaded.
   glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  quads_.Use(Mat4(1.f));
+  glDisable(GL_BLEND);
   const float rows[3] = {-1.f, 0.f, 1.f};
   const Color colours[3] = {bottom, mid, top};
   for (int band = 0; band < 2; ++band) {
@@ -57,7 +55,7 @@ void GlCameraPass::DrawBackground(const Camera& camera, RenderStats& stats) {
     corner(-1, false), corner(1, false), corner(1, true);
     corner(-1, false), corner(1, true), corner(-1, true);
   }
-  stats.drawCalls += quads_.Flush(res_.white(), false);
+  stats.drawCalls += quads_.FlushBackground(Mat4(1.f));
   glDepthMask(GL_TRUE);
 }
 

@@ -4,9 +4,11 @@
 
 namespace engine {
 
-bool GlQuads::Init(GLuint program) {
+bool GlQuads::Init(GLuint program, GLuint background) {
   program_ = program;
-  if (!program_) return false;
+  background_ = background;
+  if (!program_ || !background_) return false;
+  backgroundViewProj_ = glGetUniformLocation(background_, "uViewProj");
   viewProj_ = glGetUniformLocation(program_, "uViewProj");
   tex_ = glGetUniformLocation(program_, "uTex");
   soft_ = glGetUniformLocation(program_, "uSoft");
@@ -47,6 +49,19 @@ int GlQuads::Flush(GLuint texture, bool soft) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   glUniform1i(soft_, soft ? 1 : 0);
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+  vertices_.clear();
+  return 1;
+}
+
+int GlQuads::FlushBackground(const Mat4& viewProj) {
+  if (vertices_.empty()) return 0;
+  glUseProgram(background_);
+  glUniformMatrix4fv(backgroundViewProj_, 1, GL_FALSE, &viewProj[0][0]);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(UiVertex)),
+               vertices_.data(), GL_STREAM_DRAW);
   glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
   vertices_.clear();

@@ -89,6 +89,16 @@ void main() {
   fragColor = c;
 })";
 
+// The background: the quad program's vertices in their own colours. It never discards, so the
+// rasterizer tests depth before shading and the parts that meshes cover cost nothing.
+const char* kBackgroundFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vColor;
+})";
+
 // ES fragment shaders have no default float precision; high precision (which every ES 3.0
 // device has) keeps the picture the same as the desktop one.
 std::string Header(GlFlavour flavour) {
@@ -105,5 +115,6 @@ ShaderPair Pair(GlFlavour flavour, const char* vs, const char* fs) {
 
 ShaderPair MeshShaders(GlFlavour flavour) { return Pair(flavour, kMeshVs, kMeshFs); }
 ShaderPair QuadShaders(GlFlavour flavour) { return Pair(flavour, kQuadVs, kQuadFs); }
+ShaderPair BackgroundShaders(GlFlavour flavour) { return Pair(flavour, kQuadVs, kBackgroundFs); }
 
 }  // namespace engine

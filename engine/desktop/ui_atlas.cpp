@@ -90,14 +90,14 @@ const UiAtlas::Glyph* UiAtlas::Find(ui::Font* main, char32_t c, int pixelSize, b
   return &(glyphs_[key] = g);
 }
 
-const UiAtlas::Uv* UiAtlas::PictureOf(const ui::SpriteRef& sprite) {
+const UiAtlas::Region* UiAtlas::PictureOf(const ui::SpriteRef& sprite) {
   texture();
   if (!sprite || !sprite->HasPixels() || sprite->width <= 0 || sprite->height <= 0) return nullptr;
   auto it = pictures_.find(sprite.get());
   if (it != pictures_.end() && !it->second.sprite.expired())
-    return it->second.placed ? &it->second.uv : nullptr;
+    return it->second.placed ? &it->second.region : nullptr;
   Picture& entry = pictures_[sprite.get()];
-  entry = Picture{sprite, false, {}};
+  entry = Picture{sprite, false, Region{}};
   const int w = sprite->width, h = sprite->height;
   // Large pictures keep a texture of their own, so the atlas stays small.
   if (w > kAtlasMax / 4 || h > kAtlasMax / 4) return nullptr;
@@ -112,6 +112,8 @@ const UiAtlas::Uv* UiAtlas::PictureOf(const ui::SpriteRef& sprite) {
   // The cell is (w + 2) x (h + 2) with the picture in its middle; rows are bottom first in both.
   const int bottom = size_ - yTop - (h + 2);
   auto& px = texture_->mutablePixels();
+  bool opaque = true;
+  for (size_t i = 3; i < size_t(w) * size_t(h) * 4 && opaque; i += 4) opaque = rgba[i] == 255;
   for (int row = 0; row < h + 2; ++row) {
     const int sy = std::clamp(row - 1, 0, h - 1);
     for (int col = 0; col < w + 2; ++col) {
@@ -123,11 +125,12 @@ const UiAtlas::Uv* UiAtlas::PictureOf(const ui::SpriteRef& sprite) {
   }
   const float n = float(size_);
   entry.placed = true;
-  entry.uv = {float(x + 1) / n, float(bottom + 1) / n, float(x + 1 + w) / n,
-              float(bottom + 1 + h) / n};
+  entry.region.uv = {float(x + 1) / n, float(bottom + 1) / n, float(x + 1 + w) / n,
+                     float(bottom + 1 + h) / n};
+  entry.region.opaque = opaque;
   copied_.push_back(sprite);
   dirty_ = true;
-  return &entry.uv;
+  return &entry.region;
 }
 
 UiAtlas::Uv UiAtlas::UvOf(const Glyph& g) const {

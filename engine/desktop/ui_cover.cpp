@@ -52,6 +52,8 @@ void Label(UiAtlas& atlas, UiQuadWriter& out, const std::string& text, float cen
 void DrawHostCover(const HostCover::State& cover, int width, int height, UiAtlas& atlas,
                    UiQuadWriter& out) {
   const float w = float(width), h = float(height);
+  out.Begin(atlas.texture());
+  out.CoverScreen();
   Plain(atlas, out, 0.f, 0.f, w, h, kCoverPanel);
   const int titleSize = std::max(12, int(std::lround(0.075f * std::min(w, h))));
   const int noteSize = std::max(10, titleSize / 2);

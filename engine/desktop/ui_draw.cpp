@@ -37,6 +37,7 @@ struct UiDrawer::Impl {
   SpriteTextures sprites;
   UiQuadWriter out;
   std::vector<ui::Canvas*> canvases;
+  int screenWidth = 0, screenHeight = 0;
 
   // The look of a graphic that shows a widget's state.
   static Color StateTint(const ui::Graphic& g) {
@@ -69,12 +70,18 @@ struct UiDrawer::Impl {
     // Pictures with pixels of their own come from the atlas, like glyphs and plain colours (its
     // opaque pixel), so they all share one batch; large ones and pictures read from files have
     // textures of their own.
+    // An opaque picture or colour over the whole screen hides everything drawn before it.
+    const bool whole = !out.turned() && c.a >= 1.f && x0 <= 0.f && y0 <= 0.f &&
+                       x1 >= float(screenWidth) && y1 >= float(screenHeight) &&
+                       (image.type != ui::Image::Type::Filled || image.fillAmount() >= 1.f);
     if (!image.sprite) {
       out.Begin(atlas.texture());
+      if (whole) out.CoverScreen();
       Filled(image, x0, y0, x1, y1, c, atlas.PlainUv());
-    } else if (const UiAtlas::Uv* uv = atlas.PictureOf(image.sprite)) {
+    } else if (const UiAtlas::Region* region = atlas.PictureOf(image.sprite)) {
       out.Begin(atlas.texture());
-      Filled(image, x0, y0, x1, y1, c, *uv);
+      if (whole && region->opaque) out.CoverScreen();
+      Filled(image, x0, y0, x1, y1, c, region->uv);
     } else if (TexturePtr tex = sprites.For(image.sprite)) {
       out.Begin(tex);
       Filled(image, x0, y0, x1, y1, c, {0.f, 0.f, 1.f, 1.f});
@@ -234,6 +241,7 @@ void UiDrawer::Build(UiDrawList& list, int screenWidth, int screenHeight) {
   const HostCover::State* cover =
       Engine::HasCurrent() ? Engine::Current().cover().current() : nullptr;
   d.out.Start(list);
+  d.screenWidth = screenWidth, d.screenHeight = screenHeight;
   for (int attempt = 0; attempt < 3; ++attempt) {
     list.Clear();
     d.canvases.clear();

@@ -31,10 +31,14 @@ struct UiDrawList {
   std::vector<UiVertex> vertices;
   std::vector<UiBatch> batches;
   int glyphs = 0;
+  /// The first vertex of the last quad that covers the whole screen in opaque colours, or -1:
+  /// nothing under it shows (the cameras' picture, the UI before it), so none of that is drawn.
+  int coveredFrom = -1;
   void Clear() {
     vertices.clear();
     batches.clear();
     glyphs = 0;
+    coveredFrom = -1;
   }
 };
 

@@ -15,8 +15,9 @@ namespace engine {
 /// The quad program and its vertex stream.
 class GlQuads {
  public:
-  /// Takes the linked quad program and makes the vertex buffer; false without a program.
-  bool Init(GLuint program);
+  /// Takes the linked quad and background programs and makes the vertex buffer; false without
+  /// either.
+  bool Init(GLuint program, GLuint background);
   GLuint program() const { return program_; }
   /// Binds the program with that view-projection matrix.
   void Use(const Mat4& viewProj) const;
@@ -25,6 +26,9 @@ class GlQuads {
             Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1});
   /// Adds one vertex (three make a triangle).
   void Push(const UiVertex& v) { vertices_.push_back(v); }
+  /// Draws what was added with the background program (vertex colours only) and empties the
+  /// list; returns the draw calls made (0 or 1).
+  int FlushBackground(const Mat4& viewProj);
   /// Draws what was added with one texture (`soft`: each quad a round dot fading at its rim)
   /// and empties the list; returns the draw calls made (0 or 1).
   int Flush(GLuint texture, bool soft);
@@ -34,8 +38,8 @@ class GlQuads {
   void DrawRange(int first, int count) const;
 
  private:
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-  GLint viewProj_ = -1, tex_ = -1, soft_ = -1;
+  GLuint program_ = 0, background_ = 0, vao_ = 0, vbo_ = 0;
+  GLint viewProj_ = -1, tex_ = -1, soft_ = -1, backgroundViewProj_ = -1;
   std::vector<UiVertex> vertices_;
 };
 

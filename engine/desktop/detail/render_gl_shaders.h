@@ -19,5 +19,7 @@ struct ShaderPair {
 ShaderPair MeshShaders(GlFlavour flavour);
 /// Camera-facing particles, sprites, the background and the UI: textured, coloured quads.
 ShaderPair QuadShaders(GlFlavour flavour);
+/// The background gradient: the quads' vertex colours alone, never discarding.
+ShaderPair BackgroundShaders(GlFlavour flavour);
 
 }  // namespace engine

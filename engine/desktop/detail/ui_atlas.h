@@ -33,9 +33,14 @@ class UiAtlas {
   /// The glyph of `c` from `main` (or the face that has it), rasterised on first use; a glyph of
   /// no size for a character nothing can draw; nullptr when the atlas is full.
   const Glyph* Find(ui::Font* main, char32_t c, int pixelSize, bool bold);
+  /// A picture in the atlas: where it lies, and whether every pixel of it is opaque.
+  struct Region {
+    Uv uv{};
+    bool opaque = false;
+  };
   /// Where the sprite's picture lies in the atlas, copied in on first use; nothing for a picture
   /// that has no pixels of its own, is too large for the atlas, or does not fit (then `full`).
-  const Uv* PictureOf(const ui::SpriteRef& sprite);
+  const Region* PictureOf(const ui::SpriteRef& sprite);
   /// Whether a glyph or picture did not fit since the last Reset.
   bool full() const { return full_; }
   /// Whether the atlas is as large as it grows.
@@ -64,7 +69,7 @@ class UiAtlas {
   struct Picture {
     std::weak_ptr<const ui::Sprite> sprite;
     bool placed = false;
-    Uv uv{};
+    Region region;
   };
   void Reset();
   void SetAlpha(int x, int yTop, uint8_t a);

@@ -45,6 +45,11 @@ class UiQuadWriter {
     pivot_ = pivot;
   }
   void Upright() { turned_ = false; }
+  bool turned() const { return turned_; }
+  /// Vertices written so far this frame.
+  int vertices() const { return int(list_->vertices.size()); }
+  /// Marks what follows as covering the whole screen opaquely (see UiDrawList::coveredFrom).
+  void CoverScreen() { list_->coveredFrom = int(list_->vertices.size()); }
   /// Counts a drawn glyph.
   void CountGlyph() { ++list_->glyphs; }
 

@@ -400,30 +400,30 @@ TEST_P(Display, StoredProgramsAreLoadedAndDamagedOnesReplaced) {
 
   restart(folder);
   EXPECT_EQ(renderer->programsFromStore(), 0);
-  ASSERT_EQ(stored().size(), 2u);
+  ASSERT_EQ(stored().size(), 3u);
   EXPECT_EQ(Frame(), fromSource);
 
   restart(folder);
-  EXPECT_EQ(renderer->programsFromStore(), 2);
+  EXPECT_EQ(renderer->programsFromStore(), 3);
   EXPECT_EQ(Frame(), fromSource);
 
   {
     std::ofstream(stored()[0], std::ios::binary | std::ios::trunc) << "RFPB\x01\0\0\0garbage";
     engine::LogCapture log;
     restart(folder);
-    EXPECT_EQ(renderer->programsFromStore(), 1);
+    EXPECT_EQ(renderer->programsFromStore(), 2);
     EXPECT_EQ(log.Count("is damaged; linking from source"), 1);
     EXPECT_EQ(Frame(), fromSource);
   }
   restart(folder);
-  EXPECT_EQ(renderer->programsFromStore(), 2);
+  EXPECT_EQ(renderer->programsFromStore(), 3);
 
   // A path under a plain file cannot hold the store.
   {
     engine::LogCapture log;
     restart(stored()[0] / "sub");
     EXPECT_EQ(renderer->programsFromStore(), 0);
-    EXPECT_EQ(log.Count("cannot store the shader program"), 2);
+    EXPECT_EQ(log.Count("cannot store the shader program"), 3);
     EXPECT_EQ(Frame(), fromSource);
   }
   // What a first start does after storing: drop the context that compiled, draw from the store
@@ -431,7 +431,7 @@ TEST_P(Display, StoredProgramsAreLoadedAndDamagedOnesReplaced) {
   renderer.reset();
   ASSERT_TRUE(platform->RenewContext());
   restart(folder);
-  EXPECT_EQ(renderer->programsFromStore(), 2);
+  EXPECT_EQ(renderer->programsFromStore(), 3);
   EXPECT_EQ(Frame(), fromSource);
   fs::remove_all(folder);
 }
