@@ -4,22 +4,29 @@
 # with our CPU time per frame on the endless level at 540 x 960; and exec to the first frame of the
 # launcher's home panel (the default start) next to that of the game scene (--scene game); and
 # the game's first frame and frame rate with 4x multisampling and without; and on an OpenGL ES 3.0
-# context (--gles) next to the core profile.
+# context (--gles) next to the core profile. Then the headless figures beside their floors (the
+# bare driver's --help, bare Bullet), and at the end the table of the README's figures, each
+# beside its floor measured in this run.
 #
-#   bench/desktop_figures.sh [BUILD_DIR]     (default: build/release; needs ringfall and
-#                                             ringfall_floor built there)
+#   bench/desktop_figures.sh [BUILD_DIR]     (default: build/release; needs ringfall,
+#                                             ringfall_floor, ringfall-sim, bench_run and
+#                                             bench_physics built there)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build/release}"
 game="$build/app/ringfall"
 floor="$build/bench/floor/ringfall_floor"
+sim="$build/app/ringfall-sim"
+bench_run="$build/bench/run/bench_run"
+bench_physics="$build/bench/physics/bench_physics"
 runs="${RUNS:-7}"
-for exe in "$game" "$floor"; do
-  [[ -x "$exe" ]] || { echo "missing $exe: build the ringfall and ringfall_floor targets" >&2; exit 2; }
+for exe in "$game" "$floor" "$sim" "$bench_run" "$bench_physics"; do
+  [[ -x "$exe" ]] || { echo "missing $exe: build the release preset" >&2; exit 2; }
 done
 data="$(mktemp -d)"
 cache="$(mktemp -d)"
-trap 'rm -rf "$data" "$cache"' EXIT
+table="$(mktemp)"
+trap 'rm -rf "$data" "$cache" "$table"' EXIT
 export ALSOFT_DRIVERS=null
 # Our stored shader programs and the driver's own shader cache both live under the cache folder:
 # starting from an empty one makes the cold figures those of a first start on a new machine.
@@ -28,7 +35,8 @@ export XDG_CACHE_HOME="$cache/warm"
 # Everything runs inside one virtual display, so its start-up is not part of any figure.
 inner=$(cat <<'INNER'
 set -euo pipefail
-game="$1"; floor="$2"; data="$3"; runs="$4"
+game="$1"; floor="$2"; data="$3"; runs="$4"; table="$5"
+stat() { awk -v k="$1" '{for (i = 1; i < NF; ++i) if ($i == k) {print $(i + 1); exit}}'; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 first_frame_ms() {  # prints ms from exec to the first presented frame
   local start end
@@ -92,7 +100,60 @@ echo "  endless level at 540 x 960, uncapped: core, then ES"
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames'
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --gles --stats | grep '^frames'
 echo "floor, uncapped:"
-"$floor" --frames 900 | grep '^fps'
+floor_fps=$("$floor" --frames 900 | awk '/^fps/ {print $2}')
+echo "fps $floor_fps"
+play=$("$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames')
+echo "endless level, uncapped, once more beside the floor: $play"
+fps=$(printf '%s\n' "$play" | stat fps)
+{
+  echo "| desktop warm first frame, --scene game | ${g_med} ms (floor ${f_med} ms: + $((g_med - f_med)) ms) | <= floor + 10 ms |"
+  echo "| desktop first start, empty caches | ${g_first} ms (floor ${f_first} ms: + $((g_first - f_first)) ms) | <= floor + 150 ms |"
+  echo "| peak resident memory, endless level, 600 frames | ${g_rss} KiB (floor ${f_rss} KiB: + $(((g_rss - f_rss) / 1024)) MiB) | <= floor + 20 MiB |"
+  echo "| uncapped frame rate, endless level, 540 x 960 | ${fps} fps (floor ${floor_fps}: $(awk -v a="$fps" -v b="$floor_fps" 'BEGIN {printf "%.2f", a / b}')x) | >= 0.45x the floor, >= 400 fps |"
+  echo "| draw calls per frame in play | $(printf '%s\n' "$play" | stat draw-calls) ($(printf '%s\n' "$play" | stat glyphs) glyphs) | <= 12 |"
+  echo "| overdraw in play (fragments shaded per window pixel) | $(printf '%s\n' "$play" | stat overdraw) | <= 1.5 |"
+} >> "$table"
 INNER
 )
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$inner" _ "$game" "$floor" "$data" "$runs"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$inner" _ "$game" "$floor" "$data" "$runs" "$table"
+
+# Headless: no display needed.
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+wall_ms() {  # wall time of a whole process in ms (to 0.1 ms)
+  local start end
+  start=$(date +%s%N); "$@" >/dev/null 2>&1; end=$(date +%s%N)
+  awk -v d=$((end - start)) 'BEGIN {printf "%.1f", d / 1e6}'
+}
+peak_kib() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
+s=(); h=()
+for i in $(seq "$runs"); do
+  h+=("$(wall_ms "$sim" --help)")
+  s+=("$(wall_ms "$sim" --scene game --frames 1 --data-dir "$data")")
+done
+h_med=$(printf '%s\n' "${h[@]}" | median); s_med=$(printf '%s\n' "${s[@]}" | median)
+h_rss=$(peak_kib "$sim" --help); s_rss=$(peak_kib "$sim" --scene game --frames 1 --data-dir "$data")
+echo "headless start, ringfall-sim --scene game --frames 1, median of $runs: ${s_med} ms, ${s_rss} KiB peak (bare driver --help: ${h_med} ms, ${h_rss} KiB)"
+# A 100,000-frame autoplay run from the launcher, the whole process; the score shows it played.
+auto="$data/auto"; mkdir -p "$auto"
+a_start=$(date +%s%N)
+a_state=$(/usr/bin/time -f "rss %M" -o "$auto/time" "$sim" --autoplay --frames 100000 --seed 1 --data-dir "$auto" --state 2>/dev/null)
+a_ms=$(( ($(date +%s%N) - a_start) / 1000000 ))
+a_rss=$(awk '/^rss/ {print $2}' "$auto/time")
+a_score=$(printf '%s\n' "$a_state" | awk -F': ' '/^  "score"/ {gsub(",", "", $2); print $2}')
+a_best=$(printf '%s\n' "$a_state" | awk -F': ' '/"bestScore"/ {gsub(",", "", $2); print $2; exit}')
+echo "autoplay 100,000 frames from the launcher, whole process: ${a_ms} ms, ${a_rss} KiB peak, final score ${a_score:-?}, best ${a_best:-?} (bare driver --help: ${h_med} ms)"
+played=$("$bench_run" --benchmark_filter='EndlessFramePlayed$' --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true 2>/dev/null | awk '/_median/ {print $2; exit}')
+bullet=$("$bench_physics" --benchmark_filter='BulletFloor' --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true 2>/dev/null | awk '/_median/ {print $2; exit}')
+echo "headless frame in play (bench_run EndlessFramePlayed, median): ${played} us (bare Bullet step: ${bullet} us)"
+
+{
+  echo "| ringfall-sim --scene game --frames 1, wall | ${s_med} ms, ${s_rss} KiB (--help ${h_med} ms, ${h_rss} KiB) | <= 10 ms, <= 12 MiB |"
+  echo "| autoplay 100,000 frames, whole process | ${a_ms} ms, ${a_rss} KiB, score ${a_score:-?} | <= 1.0 s, played all the way |"
+  echo "| headless frame in play (EndlessFramePlayed) | ${played} us (bare Bullet ${bullet} us) | <= 5 us |"
+} >> "$table"
+echo
+echo "| figure | measured (floor in this run) | goal |"
+echo "|---|---|---|"
+cat "$table"

@@ -59,9 +59,11 @@ TEST(DisplayGeneratedArt, StoredPicturesDrawAsPaintedOnesAndADamagedOneIsPainted
   const std::vector<uint8_t> painted = HomePanel(cache);
   ASSERT_FALSE(painted.empty());
   const int paintedNow = GeneratedCache::makes() - made;
-  EXPECT_GE(paintedNow, 3) << "the backdrop, the title picture and the button shapes";
-  const fs::path tower = cache / "generated" / "kit_tower_240x300.bin";
-  ASSERT_TRUE(fs::exists(tower));
+  EXPECT_GE(paintedNow, 2) << "the button shapes";
+  fs::path entry;
+  for (const auto& f : fs::directory_iterator(cache / "generated"))
+    if (f.path().filename().string().rfind("kit_pill", 0) == 0) entry = f.path();
+  ASSERT_FALSE(entry.empty()) << "the button shape is kept in the cache";
 
   const int loadedFirst = GeneratedCache::loads() - loaded;
   const std::vector<uint8_t> stored = HomePanel(cache);
@@ -70,11 +72,11 @@ TEST(DisplayGeneratedArt, StoredPicturesDrawAsPaintedOnesAndADamagedOneIsPainted
   EXPECT_LT(Differing(stored, painted), 0.001);
 
   {
-    std::ifstream in(tower, std::ios::binary);
+    std::ifstream in(entry, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
-    bytes[bytes.size() - 1000] ^= 0x5a;
-    std::ofstream(tower, std::ios::binary | std::ios::trunc) << bytes;
+    bytes[bytes.size() - 100] ^= 0x5a;
+    std::ofstream(entry, std::ios::binary | std::ios::trunc) << bytes;
   }
   const int damaged = GeneratedCache::damaged();
   const std::vector<uint8_t> repainted = HomePanel(cache);
