@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "adkit/qx_bgm_manager.h"
 #include "adkit/qx_canvas_controller.h"
@@ -202,7 +203,10 @@ TEST(KitArtTest, TheIllustrationsFarRingHalvesLieBehindTheColumn) {
   const ui::Sprite& s = *content::KitTowerPicture();
   ASSERT_EQ(s.width, 240);
   ASSERT_EQ(s.height, 300);
-  auto at = [&](int x, int y) { return &s.rgba[(static_cast<size_t>(y) * s.width + x) * 4]; };
+  // The picture is painted when first asked for.
+  const std::vector<uint8_t>& rgba = s.Pixels();
+  ASSERT_EQ(rgba.size(), size_t{240} * 300 * 4);
+  auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * s.width + x) * 4]; };
   auto columnColour = [](const uint8_t* p) { return p[0] > 225 && p[1] > 225 && p[2] > 225; };
   for (int ring = 0; ring < 4; ++ring) {
     const int centre = 210 - 58 * ring;
