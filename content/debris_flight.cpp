@@ -34,12 +34,14 @@ bool DebrisFlight::ScreenTop(const Vec3& at, float& top) const {
   const engine::Transform& t = transform();
   const engine::Quat turn = t.rotation();
   const Vec3 scale = t.lossyScale();
+  // Eight corners through one snapshot of the camera's mapping.
+  const engine::Camera::ScreenProjection project = camera->screenProjection();
   bool any = false;
   for (int corner = 0; corner < 8; ++corner) {
     const Vec3 local{(corner & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
                      (corner & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
                      (corner & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
-    const Vec3 screen = camera->WorldToScreenPoint(at + turn * (local * scale));
+    const Vec3 screen = project(at + turn * (local * scale));
     if (screen.z <= camera->nearClipPlane) return false;
     top = any ? std::max(top, screen.y) : screen.y;
     any = true;

@@ -122,21 +122,48 @@ Vec3 Camera::ViewportToWorldPoint(const Vec3& v) const {
   return tr.position() + tr.rotation() * view;
 }
 
-Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
-  const Transform& tr = transform();
-  Vec3 view = glm::inverse(tr.rotation()) * (world - tr.position());
+namespace {
+// World to viewport through a camera's turn, place and lens (the one formula both the camera and
+// its projection snapshot use).
+Vec3 ToViewport(const Quat& toView, const Vec3& eye, bool orthographic, float halfHeight,
+                float tanHalfFov, float aspect, const Vec3& world) {
+  Vec3 view = toView * (world - eye);
   float nx, ny;
   if (orthographic) {
-    float h = std::max(std::fabs(orthographicSize), 1e-6f);
-    nx = view.x / (h * aspect());
-    ny = view.y / h;
+    nx = view.x / (halfHeight * aspect);
+    ny = view.y / halfHeight;
   } else {
     float z = std::fabs(view.z) < kMinDepth ? (view.z < 0 ? -kMinDepth : kMinDepth) : view.z;
-    float t = TanHalfFov(fieldOfView);
-    nx = view.x / (z * t * aspect());
-    ny = view.y / (z * t);
+    nx = view.x / (z * tanHalfFov * aspect);
+    ny = view.y / (z * tanHalfFov);
   }
   return {(nx + 1.f) * 0.5f, (ny + 1.f) * 0.5f, view.z};
+}
+}  // namespace
+
+Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
+  const Transform& tr = transform();
+  return ToViewport(glm::inverse(tr.rotation()), tr.position(), orthographic,
+                    std::max(std::fabs(orthographicSize), 1e-6f), TanHalfFov(fieldOfView),
+                    aspect(), world);
+}
+
+Camera::ScreenProjection Camera::screenProjection() const {
+  const Transform& tr = transform();
+  ScreenProjection p;
+  p.toView = glm::inverse(tr.rotation());
+  p.eye = tr.position();
+  p.orthographic = orthographic;
+  p.halfHeight = std::max(std::fabs(orthographicSize), 1e-6f);
+  p.tanHalfFov = TanHalfFov(fieldOfView);
+  p.aspect = aspect();
+  p.pixels = pixelRect();
+  return p;
+}
+
+Vec3 Camera::ScreenProjection::operator()(const Vec3& world) const {
+  const Vec3 v = ToViewport(toView, eye, orthographic, halfHeight, tanHalfFov, aspect, world);
+  return {pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z};
 }
 
 Vec3 Camera::ScreenToViewportPoint(const Vec3& s) const {

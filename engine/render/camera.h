@@ -87,6 +87,18 @@ class Camera : public Component {
   Vec3 WorldToScreenPoint(const Vec3& world) const;
   Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
   Vec3 WorldToViewportPoint(const Vec3& world) const;
+  /// The camera's world-to-screen mapping as it stands now, taken once for many points: each
+  /// call gives what WorldToScreenPoint gives, without working out the camera's turn, field of
+  /// view and pixel rectangle again for every point.
+  struct ScreenProjection {
+    Quat toView;
+    Vec3 eye;
+    bool orthographic = false;
+    float halfHeight = 1.f, tanHalfFov = 1.f, aspect = 1.f;
+    Rect pixels;
+    Vec3 operator()(const Vec3& world) const;
+  };
+  ScreenProjection screenProjection() const;
   Vec3 ScreenToViewportPoint(const Vec3& screen) const;
   Vec3 ViewportToScreenPoint(const Vec3& viewport) const;
   /// The ray from the camera through a screen point (z ignored): from the near plane for a

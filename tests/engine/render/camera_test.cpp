@@ -51,6 +51,12 @@ TEST_P(CameraScreenTest, ScreenToWorldAndBack) {
   Camera* cam = MakeCamera("cam", c.position, c.euler);
   ExpectNear(cam->ScreenToWorldPoint(c.screen), c.world);
   ExpectNear(cam->WorldToScreenPoint(c.world), c.screen);
+  // The snapshot of the mapping gives the very same numbers, also for an orthographic lens.
+  const Vec3 w = c.world + Vec3(0.3f, -0.2f, 0.1f);
+  EXPECT_EQ(cam->screenProjection()(w), cam->WorldToScreenPoint(w));
+  cam->orthographic = true;
+  cam->orthographicSize = 7.f;
+  EXPECT_EQ(cam->screenProjection()(w), cam->WorldToScreenPoint(w));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CameraScreenTest, ::testing::ValuesIn(kScreenCases),
