@@ -67,15 +67,18 @@ bool UiAtlas::Place(int w, int h, int& x, int& yTop) {
   return true;
 }
 
-const UiAtlas::Glyph* UiAtlas::Find(ui::Font* main, char32_t c, int pixelSize, bool bold) {
+const UiAtlas::Glyph* UiAtlas::Find(ui::Font* main, char32_t c, int pixelSize, bool bold,
+                                    int outline) {
   texture();
-  const Key key{c, pixelSize, bold};
+  const Key key{c, pixelSize, bold, outline};
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return &it->second;
   ui::Font* font = ui::Font::ForChar(main, c);
   Glyph g;
-  if (font && font->Rasterize(c, pixelSize, bold, bitmap_) && bitmap_.width > 0 &&
-      bitmap_.height > 0) {
+  const bool drawn =
+      font && (outline > 0 ? font->RasterizeOutline(c, pixelSize, bold, float(outline), bitmap_)
+                           : font->Rasterize(c, pixelSize, bold, bitmap_));
+  if (drawn && bitmap_.width > 0 && bitmap_.height > 0) {
     int x = 0, y = 0;
     if (!Place(bitmap_.width, bitmap_.height, x, y)) {
       full_ = true;

@@ -1,7 +1,7 @@
 // UI model to quads. Root canvases draw in sorting order (ties in hierarchy order); inside a
 // canvas, objects draw depth-first in child order, so children cover their parents. Images are
 // plain colours, pictures, or partly filled pictures (horizontal, vertical, radial); texts are
-// glyph quads from the atlas (ui_atlas.cpp), with their outline copies first. Widgets tint
+// glyph quads from the atlas (ui_atlas.cpp), over their outline (one grown copy of each glyph). Widgets tint
 // their graphics while pressed and dim them while disabled. While the host covers the game, its
 // cover (ui_cover.cpp) is drawn instead.
 #include "engine/desktop/ui_draw.h"
@@ -174,15 +174,15 @@ struct UiDrawer::Impl {
     const int pixelSize = std::max(1, int(std::lround(float(text.fontSize) * scale.y)));
     const bool bold = text.bold();
     auto lines = text.Layout();
-    auto emit = [&](const Color& col, Vec2 offset) {
+    auto emit = [&](const Color& col, int outlinePixels) {
       out.Begin(atlas.texture());
       for (const auto& line : lines) {
         float pen = line.x;
-        const float baseline = r.y + line.baseline * scale.y + offset.y;
+        const float baseline = r.y + line.baseline * scale.y;
         for (char32_t ch : line.chars) {
-          const UiAtlas::Glyph* g = atlas.Find(font, ch, pixelSize, bold);
+          const UiAtlas::Glyph* g = atlas.Find(font, ch, pixelSize, bold, outlinePixels);
           if (g && g->w > 0) {
-            const float gx = std::round(r.x + pen * scale.x + offset.x) + float(g->left);
+            const float gx = std::round(r.x + pen * scale.x) + float(g->left);
             const float gy = std::round(baseline) + float(g->top);
             const UiAtlas::Uv uv = atlas.UvOf(*g);
             out.Quad(gx, gy - float(g->h), gx + float(g->w), gy, uv.u0, uv.v0, uv.u1, uv.v1, col);
@@ -196,11 +196,15 @@ struct UiDrawer::Impl {
         outline && outline->enabled()) {
       Color oc = outline->effectColor;
       if (outline->useGraphicAlpha) oc.a *= c.a;
-      Vec2 d = outline->effectDistance * scale;
-      for (Vec2 o : {Vec2(d.x, d.y), Vec2(-d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, -d.y)})
-        emit(oc, o);
+      // One even border, the glyph grown by the effect's distance, under the glyph: four shifted
+      // copies would double the strokes' edges, leave the corners jagged and shade every glyph
+      // five times.
+      const Vec2 d = outline->effectDistance * scale;
+      const int radius =
+          std::max(1, int(std::lround(std::max(std::fabs(d.x), std::fabs(d.y)))));
+      emit(oc, radius);
     }
-    emit(c, {0, 0});
+    emit(c, 0);
   }
 
   // The rectangle on the screen before its turn: the pivot, and the own units scaled to pixels.

@@ -31,8 +31,9 @@ class UiAtlas {
   const std::shared_ptr<Texture2D>& texture();
   int size() const { return size_; }
   /// The glyph of `c` from `main` (or the face that has it), rasterised on first use; a glyph of
-  /// no size for a character nothing can draw; nullptr when the atlas is full.
-  const Glyph* Find(ui::Font* main, char32_t c, int pixelSize, bool bold);
+  /// no size for a character nothing can draw; nullptr when the atlas is full. With `outline`
+  /// above 0, the glyph's outline `outline` pixels wide instead (drawn once under the glyph).
+  const Glyph* Find(ui::Font* main, char32_t c, int pixelSize, bool bold, int outline = 0);
   /// A picture in the atlas: where it lies, and whether every pixel of it is opaque.
   struct Region {
     Uv uv{};
@@ -59,11 +60,13 @@ class UiAtlas {
     char32_t c;
     int size;
     bool bold;
+    int outline;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
     size_t operator()(const Key& k) const {
-      return std::hash<uint64_t>()((uint64_t(k.c) << 20) ^ (uint64_t(k.size) << 1) ^ k.bold);
+      return std::hash<uint64_t>()((uint64_t(k.c) << 20) ^ (uint64_t(k.size) << 1) ^ k.bold ^
+                                   (uint64_t(k.outline) << 52));
     }
   };
   struct Picture {
