@@ -136,16 +136,19 @@ echo "headless start, ringfall-sim --scene game --frames 1, median of $runs: ${s
 # A 100,000-frame autoplay run from the launcher, the whole process; the score shows it played.
 auto="$data/auto"; mkdir -p "$auto"
 a_start=$(date +%s%N)
-a_state=$(/usr/bin/time -f "rss %M" -o "$auto/time" "$sim" --autoplay --frames 100000 --seed 1 --data-dir "$auto" --state 2>/dev/null)
+/usr/bin/time -f "rss %M" -o "$auto/time" "$sim" --autoplay --frames 100000 --seed 1 \
+  --data-dir "$auto" --state >"$auto/state.json" 2>/dev/null
 a_ms=$(( ($(date +%s%N) - a_start) / 1000000 ))
 a_rss=$(awk '/^rss/ {print $2}' "$auto/time")
-a_score=$(printf '%s\n' "$a_state" | awk -F': ' '/^  "score"/ {gsub(",", "", $2); print $2}')
-a_best=$(printf '%s\n' "$a_state" | awk -F': ' '/"bestScore"/ {gsub(",", "", $2); print $2; exit}')
-echo "autoplay 100,000 frames from the launcher, whole process: ${a_ms} ms, ${a_rss} KiB peak, final score ${a_score:-?}, best ${a_best:-?} (bare driver --help: ${h_med} ms)"
-played=$("$bench_run" --benchmark_filter='EndlessFramePlayed$' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true 2>/dev/null | awk '/_median/ {print $2; exit}')
-bullet=$("$bench_physics" --benchmark_filter='BulletFloor' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true 2>/dev/null | awk '/_median/ {print $2; exit}')
+a_score=$(awk -F': ' '/^  "score"/ {gsub(",", "", $2); v = $2} END {print v}' "$auto/state.json")
+a_level=$(awk -F': ' '/^  "level"/ {gsub(",", "", $2); v = $2} END {print v}' "$auto/state.json")
+echo "autoplay 100,000 frames from the launcher, whole process: ${a_ms} ms, ${a_rss} KiB peak, final score ${a_score:-?} on level index ${a_level:-?} (bare driver --help: ${h_med} ms)"
+"$bench_run" --benchmark_filter='EndlessFramePlayed' \
+  --benchmark_report_aggregates_only=true >"$auto/run.txt" 2>/dev/null
+"$bench_physics" --benchmark_filter='BulletFloor' --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true >"$auto/physics.txt" 2>/dev/null
+played=$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/run.txt")
+bullet=$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/physics.txt")
 echo "headless frame in play (bench_run EndlessFramePlayed, median): ${played} us (bare Bullet step: ${bullet} us)"
 
 {
