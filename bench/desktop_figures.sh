@@ -76,10 +76,10 @@ echo "first frame of the launcher's home panel (the default start), median of $r
 rss() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
 f_rss=$(rss "$floor" --frames 600)
 g_rss=$(rss "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)
-g_first=$(XDG_CACHE_HOME="$(dirname "$XDG_CACHE_HOME")/first" rss "$game" --scene game --data-dir "$data" \
+g_first_rss=$(XDG_CACHE_HOME="$(dirname "$XDG_CACHE_HOME")/first" rss "$game" --scene game --data-dir "$data" \
   --pref currentLevel=5 --frames 600 --no-vsync)
 echo "peak resident memory (KiB): floor $f_rss, ringfall $g_rss (floor + $(((g_rss - f_rss) / 1024)) MiB)"
-echo "  the very first start (empty shader caches): ringfall $g_first (floor + $(((g_first - f_rss) / 1024)) MiB)"
+echo "  the very first start (empty shader caches): ringfall $g_first_rss (floor + $(((g_first_rss - f_rss) / 1024)) MiB)"
 
 echo "endless level at 540 x 960, the game's target frame rate honoured:"
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --stats | grep '^frames'
