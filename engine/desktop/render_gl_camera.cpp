@@ -127,9 +127,14 @@ void GlCameraPass::DrawSprite(const DrawItem& item, const SpriteRenderer& s, con
   stats.drawCalls += quads_.Flush(res_.TextureFor(tex), false);
 }
 
+namespace {
+TexturePtr ParticleTexture(const ParticleSystem& ps) {
+  return ps.material ? ps.material->mainTexture() : nullptr;
+}
+}  // namespace
+
 void GlCameraPass::DrawParticles(const ParticleSystem& ps, const Mat4& viewProj,
-                                 const Camera& camera, RenderStats& stats) {
-  if (ps.particleCount() == 0) return;
+                                 const Camera& camera, RenderStats& stats, bool flush) {
   quads_.Use(viewProj);
   // Camera-facing quads: the camera's right and up axes span each particle.
   const Vec3 right = camera.transform().right(), up = camera.transform().up();
@@ -147,8 +152,9 @@ void GlCameraPass::DrawParticles(const ParticleSystem& ps, const Mat4& viewProj,
     quads_.Push(w, right * half, up * half, Color::Multiply(p.color, tint));
     ++stats.particles;
   }
-  // Without a picture each particle is a soft round dot rather than a hard square.
-  stats.drawCalls += quads_.Flush(res_.TextureFor(tex), !tex);
+  // Without a picture each particle is a soft round dot rather than a hard square. Systems of
+  // one picture that follow each other in the back-to-front order share the draw.
+  if (flush) stats.drawCalls += quads_.Flush(res_.TextureFor(tex), !tex);
 }
 
 void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& stats) {
@@ -236,10 +242,14 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
     for (size_t i = 0; i < used; ++i) DrawGroup(groups_[i], stats);
     used = 0;
   };
-  for (const Sorted& b : blended_) {
+  for (size_t i = 0; i < blended_.size(); ++i) {
+    const Sorted& b = blended_[i];
     if (b.particles) {
       flushMeshes();
-      DrawParticles(*b.particles, viewProj, camera, stats);
+      const Sorted* next = i + 1 < blended_.size() ? &blended_[i + 1] : nullptr;
+      const bool last = !next || !next->particles ||
+                        ParticleTexture(*next->particles) != ParticleTexture(*b.particles);
+      DrawParticles(*b.particles, viewProj, camera, stats, last);
     } else if (auto* s = dynamic_cast<const SpriteRenderer*>(b.item->renderer)) {
       flushMeshes();
       DrawSprite(*b.item, *s, viewProj, stats);

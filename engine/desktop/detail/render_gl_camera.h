@@ -50,8 +50,9 @@ class GlCameraPass {
   void DrawGroup(const Group& group, RenderStats& stats);
   void DrawSprite(const DrawItem& item, const SpriteRenderer& s, const Mat4& viewProj,
                   RenderStats& stats);
+  // `flush`: draw what was gathered (else the next system of the same picture adds to it).
   void DrawParticles(const ParticleSystem& ps, const Mat4& viewProj, const Camera& camera,
-                     RenderStats& stats);
+                     RenderStats& stats, bool flush);
 
   GlResources& res_;
   GlQuads& quads_;
