@@ -15,34 +15,42 @@ using engine::Key;
 
 std::string CategoryText(ADType type) { return std::string(ADTypeName(type)); }
 
+// The route of each category, in category order: the letter pair held during a press that adds
+// the pressed name to the category's list, what a press of a listed control requests, and
+// whether classification ends there.
+struct Route {
+  ADType type;
+  Key first, second;
+  void (*request)();  // null: no request
+  bool ends;
+};
+const Route kRoutes[] = {
+    {ADType::OV都弹广告按钮, Key::A, Key::N, static_cast<void (*)()>(&QXADManager::ShowOV), false},
+    {ADType::OPPO广告的按钮, Key::A, Key::O, &QXADManager::ShowOPPO, false},
+    {ADType::VIVO广告的按钮, Key::A, Key::V, &QXADManager::ShowVIVO, false},
+    {ADType::测试原生的按钮, Key::T, Key::N, &QXADManager::ShowTestNative, false},
+    {ADType::测试插屏的按钮, Key::T, Key::I, &QXADManager::ShowTestTable, false},
+    {ADType::游戏操作的按钮, Key::T, Key::P, &QXADManager::ShowADOnPlay, true},
+    // Rewarded videos are started by the game itself, never by a press.
+    {ADType::激励广告的按钮, Key::T, Key::V, nullptr, true},
+    {ADType::不接广告的按钮, Key::H, Key::D, nullptr, true},
+    {ADType::更新列表的按钮, Key::T, Key::C, &ShowADManager::RefreshBtnList, false},
+};
+
 }  // namespace
 
 // ----- Classification -----
 
 void ShowADManager::ClickEvent(const std::string& btn_name) {
-  AdAddBtn(Key::A, Key::N, ADType::OV都弹广告按钮, btn_name);
-  AdAddBtn(Key::A, Key::O, ADType::OPPO广告的按钮, btn_name);
-  AdAddBtn(Key::A, Key::V, ADType::VIVO广告的按钮, btn_name);
-  AdAddBtn(Key::T, Key::N, ADType::测试原生的按钮, btn_name);
-  AdAddBtn(Key::T, Key::I, ADType::测试插屏的按钮, btn_name);
-  AdAddBtn(Key::T, Key::P, ADType::游戏操作的按钮, btn_name);
-  AdAddBtn(Key::T, Key::V, ADType::激励广告的按钮, btn_name);
-  AdAddBtn(Key::H, Key::D, ADType::不接广告的按钮, btn_name);
-  AdAddBtn(Key::T, Key::C, ADType::更新列表的按钮, btn_name);
+  for (const Route& r : kRoutes) AdAddBtn(r.first, r.second, r.type, btn_name);
   AdRemoveBtn(Key::T, Key::D, btn_name);
 
-  // Each listed category acts and the classification goes on.
-  checkButton(ADType::OV都弹广告按钮, btn_name, static_cast<void (*)()>(&QXADManager::ShowOV));
-  checkButton(ADType::OPPO广告的按钮, btn_name, &QXADManager::ShowOPPO);
-  checkButton(ADType::VIVO广告的按钮, btn_name, &QXADManager::ShowVIVO);
-  checkButton(ADType::测试原生的按钮, btn_name, &QXADManager::ShowTestNative);
-  checkButton(ADType::测试插屏的按钮, btn_name, &QXADManager::ShowTestTable);
-  checkButton(ADType::更新列表的按钮, btn_name, &RefreshBtnList);
-
-  // The play, rewarded and no-ad categories end it; rewarded videos are started by the game.
-  if (checkButton(ADType::游戏操作的按钮, btn_name, &QXADManager::ShowADOnPlay)) return;
-  if (checkButton(ADType::激励广告的按钮, btn_name)) return;
-  if (checkButton(ADType::不接广告的按钮, btn_name)) return;
+  // Each listed category that does not end the classification acts, in category order; then the
+  // first listed one that ends it (play, rewarded, no ad) acts and ends it.
+  for (const Route& r : kRoutes)
+    if (!r.ends) checkButton(r.type, btn_name, r.request);
+  for (const Route& r : kRoutes)
+    if (r.ends && checkButton(r.type, btn_name, r.request)) return;
 
   ShowClickTipe(btn_name + "是点哪都弹的按钮");
   QXADManager::ShowADOnAnyWhere();
@@ -81,20 +89,36 @@ void ShowADManager::doNothing() {}
 
 // ----- Listeners -----
 
-void ShowADManager::Listen(engine::ui::Button& button) {
-  // The name is read at the press, so a renamed control classifies under its new name.
-  engine::Ref<engine::GameObject> control(&button.gameObject());
-  button.onClick.AddListener([control] {
-    if (engine::GameObject* o = control.get()) ClickEvent(o->name());
+namespace {
+// The router's listener on a control's press or change event: classifies the control's object
+// name, read at the press, so a renamed control classifies under its new name. A toggle's every
+// change counts, on and off alike (the new value is ignored).
+template <class Event>
+void ListenTo(Event& event, engine::GameObject& control) {
+  engine::Ref<engine::GameObject> ref(&control);
+  event.AddListener([ref](auto&&...) {
+    if (engine::GameObject* o = ref.get()) ShowADManager::ClickEvent(o->name());
   });
 }
 
-void ShowADManager::Listen(engine::ui::Toggle& toggle) {
-  // Every change counts, on and off alike.
-  engine::Ref<engine::GameObject> control(&toggle.gameObject());
-  toggle.onValueChanged.AddListener([control](bool) {
-    if (engine::GameObject* o = control.get()) ClickEvent(o->name());
-  });
+// Puts the listener on `control` and records it, unless it is recorded already.
+template <class Control, class Event>
+void PickUp(Control* control, Event Control::*event, std::vector<engine::Ref<Control>>& known) {
+  if (!control) return;
+  for (auto& k : known)
+    if (k.get() == control) return;
+  ListenTo(control->*event, control->gameObject());
+  known.emplace_back(control);
+}
+}  // namespace
+
+void ShowADManager::PickUpControls() {
+  // Every object of the loaded scenes, inactive ones and the persistent set included: its button,
+  // then its toggle (an object with both lands in both lists).
+  for (engine::GameObject* o : engine::AllSceneObjects()) {
+    PickUp(o->GetComponent<engine::ui::Button>(), &engine::ui::Button::onClick, _allButton);
+    PickUp(o->GetComponent<engine::ui::Toggle>(), &engine::ui::Toggle::onValueChanged, _allToggle);
+  }
 }
 
 void ShowADManager::isNewScene() {
@@ -115,12 +139,7 @@ void ShowADManager::CreateListener() {
   const engine::Scene& active = engine::SceneManager::GetActiveScene();
   _thisScene = active.id;
   engine::Log::Info("新场景已加载，场景名字" + active.name);
-  for (engine::GameObject* o : engine::AllSceneObjects()) {
-    if (auto* button = o->GetComponent<engine::ui::Button>()) _allButton.emplace_back(button);
-    if (auto* toggle = o->GetComponent<engine::ui::Toggle>()) _allToggle.emplace_back(toggle);
-  }
-  for (auto& button : _allButton) Listen(*button);
-  for (auto& toggle : _allToggle) Listen(*toggle);
+  PickUpControls();
 }
 
 void ShowADManager::RefreshBtnList() {
@@ -128,26 +147,7 @@ void ShowADManager::RefreshBtnList() {
   if (ShowADManager* router = _instance.get()) router->Invoke("RefreshBtnList_Con", 1.f);
 }
 
-void ShowADManager::RefreshBtnList_Con() {
-  for (engine::GameObject* o : engine::AllSceneObjects()) {
-    if (auto* button = o->GetComponent<engine::ui::Button>()) {
-      bool known = false;
-      for (auto& b : _allButton) known = known || b.get() == button;
-      if (!known) {
-        Listen(*button);
-        _allButton.emplace_back(button);
-      }
-    }
-    if (auto* toggle = o->GetComponent<engine::ui::Toggle>()) {
-      bool known = false;
-      for (auto& t : _allToggle) known = known || t.get() == toggle;
-      if (!known) {
-        Listen(*toggle);
-        _allToggle.emplace_back(toggle);
-      }
-    }
-  }
-}
+void ShowADManager::RefreshBtnList_Con() { PickUpControls(); }
 
 // ----- Lifecycle -----
 

@@ -72,8 +72,9 @@ class ShowADManager : public engine::Component {
   static void AdRemoveBtn(engine::Key key_1, engine::Key key_2, const std::string& btn_name);
   void isNewScene();
   void CreateListener();
-  void Listen(engine::ui::Button& button);
-  void Listen(engine::ui::Toggle& toggle);
+  /// Puts the router's listener on every button and toggle of the loaded scenes it has not
+  /// recorded since the last scene change, and records them in discovery order.
+  void PickUpControls();
 
   static inline std::shared_ptr<ADList> _ADList;
   engine::SceneId _thisScene = 0;  // the scene whose controls got listeners last; 0 none
