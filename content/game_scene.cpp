@@ -299,7 +299,7 @@ void BuildGameScene() {
     b.freezeRotation = true;
   });
   auto bounce = std::make_shared<engine::PhysicsMaterial>();
-  bounce->bounciness = 0.9f;
+  bounce->bounciness = game::mc::kBounciness;
   ball->AddComponent<engine::SphereCollider>([&](engine::SphereCollider& c) {
     c.radius = 0.5f;
     c.material = bounce;

@@ -62,10 +62,11 @@ void Play(const Ref<C>& component) {
   if (auto* c = component.get()) c->Play();
 }
 
-// The progress ratio id / (count - 1), 0 while the list holds fewer than two platforms.
-float Progress(int id, int count) {
-  if (count < 2) return 0.f;
-  return static_cast<float>(id) / static_cast<float>(count - 1);
+// How far down the column platform `id` of `count` lies, id / (count - 1) times `scale` (1 for a
+// ratio, 100 for a percentage); 0 while the list holds fewer than two platforms.
+double Progress(int id, int count, double scale = 1.0) {
+  if (count < 2) return 0.0;
+  return static_cast<double>(id) * scale / static_cast<double>(count - 1);
 }
 
 const engine::Quat kPickupTurn = engine::EulerToQuat({-90.f, 0.f, 0.f});
@@ -146,11 +147,10 @@ void mc::Update() {
   if (count >= 2 && currentPlayformId / (count - 1) == 1) SetObjectActive(LevelPassedPin, true);
 
   const int u = Unit();
-  const int L = Base::currentLevel;
 
   // Drag grows from startDrag at the first platform to finalDrag at the last.
   if (engine::Rigidbody* rb = body()) {
-    float p = engine::Clamp01(Progress(currentPlayformId, count));
+    float p = engine::Clamp01(static_cast<float>(Progress(currentPlayformId, count)));
     rb->drag = startDrag + (finalDrag - startDrag) * p;
   }
 
@@ -192,21 +192,31 @@ void mc::Update() {
   // knocked past the finish, or fell beside the column); the run is over.
   if (isActive && count > 0 && transform().position().y < LowestPlatformY() - kFloorDepth) Fail();
 
-  const bool burning = scoreInRow > 2 * L + 2;
+  const bool burning = scoreInRow > BurnThreshold();
   SetObjectActive(psBurn, burning);
   SetObjectActive(psBurn1, burning);
 
-  if (auto* m = mat.get()) m->bounciness = scoreNow != 0 ? 0.9f : 0.f;
+  if (auto* m = mat.get()) m->bounciness = scoreNow != 0 ? kBounciness : 0.f;
 }
 
 void mc::LateUpdate() {
   if (!setUpvelocity) return;
-  if (engine::Rigidbody* rb = body()) rb->SetVelocity({0.f, 60.f, 0.f});
+  if (engine::Rigidbody* rb = body()) rb->SetVelocity({0.f, kKickSpeed, 0.f});
   setUpvelocity = false;
 }
 
 void mc::Squash() {
   if (auto* a = anim.get()) a->Play("Base Layer.Splash", -1, 0.f);
+}
+
+void mc::BounceBack(bool strong, bool splashSound) {
+  if (strong)
+    engine::Haptics::MediumImpact();
+  else
+    engine::Haptics::LightImpact();
+  if (splashSound) Play(splash);
+  setUpvelocity = true;
+  Squash();
 }
 
 void mc::OnCollisionEnter(const engine::Collision& collision) {
@@ -216,7 +226,6 @@ void mc::OnCollisionEnter(const engine::Collision& collision) {
   // still report a contact from that step; it belongs to no platform any more.
   if (collision.collider && !collision.collider->enabled()) return;
   const int u = Unit();
-  const int L = Base::currentLevel;
   // The pieces of a ring meet edge to edge, and a ball landing on a seam touches two of them in
   // the same step. That is one bounce: another piece of the ring met in the same frame adds
   // only its hazard rule (no second kick, splash mark or sound). The same piece met again keeps
@@ -229,7 +238,7 @@ void mc::OnCollisionEnter(const engine::Collision& collision) {
   rt_.bounceRing = ring;
 
   if (other->CompareTag("Fail")) {
-    if (scoreInRow > 3 * L + 3) {
+    if (scoreInRow > SmashThreshold()) {
       currentPlatform = other;
       scoreInRow = u;
       ForceDestroy();
@@ -245,23 +254,18 @@ void mc::OnCollisionEnter(const engine::Collision& collision) {
     scoreInRow = 0;
   } else if (currentPlatform.get() != other) {
     currentPlatform = other;
-    if (scoreInRow > 3 * u) {
+    if (scoreInRow > SmashThreshold()) {
       ForceDestroy();
       scoreInRow = u;
     } else {
       scoreInRow = u;
       PlaceDecal();
-      engine::Haptics::MediumImpact();
-      Play(splash);
-      setUpvelocity = true;
-      Squash();
+      BounceBack(true, true);
     }
   } else {
     scoreInRow = u;
     PlaceDecal();
-    engine::Haptics::LightImpact();
-    setUpvelocity = true;
-    Squash();
+    BounceBack(false, false);
     if (scoreNow != 0) {
       Play(splash);
     } else {
@@ -306,10 +310,7 @@ void mc::ForceDestroy() {
         r->SetMaterial(mcMat);
   }
   StartTask(destroyLayerTask(platform));
-  engine::Haptics::MediumImpact();
-  Play(splash);
-  setUpvelocity = true;
-  Squash();
+  BounceBack(true, true);
   ++currentPlayformId;
 }
 
@@ -394,8 +395,8 @@ void mc::AddMoney(int money) {
   // The coins come from the store, so any int may be there: the sum saturates at the ends of the
   // int range instead of overflowing.
   const long long sum = static_cast<long long>(currency) + money;
-  currency = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+  currency = static_cast<int>(
+      std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   engine::Prefs::SetInt(StoredKeys::kCurrency, currency);
 }
 
@@ -456,9 +457,7 @@ void mc::Fail() {
   Play(death);
   transform().SetLocalScale({2.3f, 1.7f, 2.3f});
   const int count = platformCount();
-  const int percent = count < 2 ? 0
-                                : static_cast<int>(static_cast<double>(currentPlayformId) * 100.0 /
-                                                   static_cast<double>(count - 1));
+  const int percent = static_cast<int>(Progress(currentPlayformId, count, 100.0));
   SetText(restartPercentage, std::to_string(percent) + "% 完成度");
   adkit::AnalyticsEvents::Send(adkit::AnalyticsEvents::kLevelFail, "percentage", percent);
   if (engine::Prefs::HasKey(StoredKeys::kSessionsCount))

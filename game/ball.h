@@ -170,6 +170,16 @@ class mc : public engine::BaseSceneManager<mc> {
 
   /// The level's point unit u = Base::currentLevel + 1.
   static int Unit();
+  /// A run of passes worth more than this (3u) smashes the platform the ball lands on, hazard
+  /// pieces included.
+  static int SmashThreshold() { return 3 * Unit(); }
+  /// A run worth more than this (2u) sets the ball burning.
+  static int BurnThreshold() { return 2 * Unit(); }
+  /// The bounciness of the ball's physics material while the run counts (0 once it is lost);
+  /// the game scene gives the collider's material the same.
+  static constexpr float kBounciness = 0.9f;
+  /// The upward speed a bounce kicks the ball to, in the late step after the contact.
+  static constexpr float kKickSpeed = 60.f;
   /// How far below the lowest platform's origin a ball in play fails the run (a ring is 1.5
   /// thick above its origin; the ball's radius is about 0.9).
   static constexpr float kFloorDepth = 3.f;
@@ -180,6 +190,9 @@ class mc : public engine::BaseSceneManager<mc> {
  private:
   void PlaceDecal();
   void Squash();
+  /// A bounce's kick and feedback: a medium (`strong`) or light vibration, the splash sound when
+  /// `splashSound`, the kick up at the late step and the squash.
+  void BounceBack(bool strong, bool splashSound);
   void SwitchCohort(int index);
   engine::Rigidbody* body() const;
   int platformCount() const;
