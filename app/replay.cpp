@@ -670,9 +670,12 @@ int VerifyReplay(const std::string& path, double* seconds) {
     return same ? 0 : 1;
   }
   const bool same = player.firstDifference() == 0;
+  const uint64_t matched = player.checkpointsMatched();
   const std::string agree =
-      same ? "; all " + std::to_string(player.checkpointsMatched()) + " checkpoints agree"
-           : checkpoints;
+      !same          ? checkpoints
+      : matched == 0 ? "; it stopped before its first checkpoint (frame " +
+                           std::to_string(kCheckpointFrames) + "), so only its reading is checked"
+                     : "; all " + std::to_string(matched) + " checkpoints agree";
   say("no end (the run stopped after frame " + std::to_string(s.frames) +
       "); verified up to its last frame: " + resim + agree + version);
   return same ? 0 : 1;
