@@ -290,6 +290,18 @@ void mc::PlaceDecal() {
   copy->transform().SetLocalScale({0.001f, 0.001f, 0.001f});
   copy->transform().SetLocalEulerAngles(
       {0.f, 0.f, static_cast<float>(engine::Random::Range(-180, 180))});
+  // Bounded: the oldest mark still there makes way (marks on rings already gone count for none).
+  auto& placed = rt_.decals;
+  placed.emplace_back(copy);
+  if (placed.size() > kMaxDecals) {
+    placed.erase(std::remove_if(placed.begin(), placed.end(),
+                                [](const engine::Ref<GameObject>& d) { return !d; }),
+                 placed.end());
+    if (placed.size() > kMaxDecals) {
+      engine::Destroy(placed.front().get());
+      placed.pop_front();
+    }
+  }
 }
 
 void mc::ForceDestroy() {

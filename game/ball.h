@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "engine/core/not_copied.h"
@@ -43,6 +44,10 @@ class mc : public engine::BaseSceneManager<mc> {
   engine::Ref<engine::ParticleSystem> psSplash;
   /// Splash-mark templates left where the ball bounces.
   std::vector<engine::Ref<engine::GameObject>> decal;
+  /// The most splash marks kept at once: placing one more removes the oldest still there. A run
+  /// leaves marks on the rings it passes, far above the ball long before this many; only a ball
+  /// bouncing on one ring for a long time (the start menu) reaches it.
+  static constexpr size_t kMaxDecals = 64;
   /// The piece of the last contact; empty at the start and after each platform passed.
   engine::Ref<engine::GameObject> currentPlatform;
   /// Not 0: the ball bounces and repeated contacts with one piece are harmless. 0: no bounce,
@@ -205,6 +210,8 @@ class mc : public engine::BaseSceneManager<mc> {
     // The frame and the ring of the last contact (a seam's second piece is the same bounce).
     int64_t bounceFrame = -1;
     engine::Ref<engine::GameObject> bounceRing;
+    // The splash marks placed, oldest first, at most `kMaxDecals`.
+    std::deque<engine::Ref<engine::GameObject>> decals;
   };
   engine::NotCopied<Runtime> rt_;
 };

@@ -300,6 +300,24 @@ TEST_F(RunTest, DecalsSitOnThePieceAtTheBallWithATinyScale) {
   EXPECT_FLOAT_EQ(decal.localScale().x, 0.001f);
 }
 
+// A ball bouncing on one ring for ever (the start menu) leaves a bounded number of marks: past
+// the limit the oldest makes way, the newest stay.
+TEST_F(RunTest, SplashMarksAreBoundedAndTheOldestMakesWay) {
+  Load(0);
+  Above(0);
+  GameObject& safe = piece(0, "Safe");
+  Touch(safe);
+  engine::Ref<GameObject> first = &safe.transform().GetChild(0)->gameObject();
+  for (size_t i = 1; i < game::mc::kMaxDecals + 40; ++i) Touch(safe);
+  engine::Ref<GameObject> newest =
+      &safe.transform().GetChild(safe.transform().childCount() - 1)->gameObject();
+  Frames(1);  // removals take effect at the end of the frame
+  EXPECT_EQ(safe.transform().childCount(), static_cast<int>(game::mc::kMaxDecals));
+  EXPECT_FALSE(first) << "the oldest mark made way";
+  EXPECT_TRUE(newest);
+  EXPECT_TRUE(ball().isActive);
+}
+
 TEST_F(RunTest, AShatteredPlatformFliesApartAndIsDeactivatedAfterOneSecond) {
   Load(0);
   GameObject& p = platform(0);
