@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "adkit/qx_pause_panel_manager.h"
+#include "adkit/tip_timer.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
@@ -78,6 +79,8 @@ class Autoplay : public engine::InputSource {
     if (!ball || !base) return;
     if (!ball->isActive) {
       Release(out);
+      // The timed rest notice lets presses through to the game: it is closed between runs.
+      if (CloseTimedNotice(out)) return;
       // A failed run: take the revive offer once (a host that plays the video revives the
       // ball); once the offer is gone, restart.
       if (GameObject* revive = GameObject::Find("ReviveBlock");
@@ -94,6 +97,12 @@ class Autoplay : public engine::InputSource {
   }
 
  private:
+  struct Cached {
+    engine::Ref<GameObject> owner;
+    std::vector<Span> spans;
+    bool finish = false;
+  };
+
   // Taps the centre of an active UI object: press now, release next frame.
   bool TapIfShown(const char* name, std::vector<InputEvent>& out) {
     return TapIfShown(GameObject::Find(name), out);
@@ -109,6 +118,20 @@ class Autoplay : public engine::InputSource {
         if (engine::ui::Button* button = engine::ui::FirstButton(panel.get()))
           return TapIfShown(&button->gameObject(), out);
     return false;
+  }
+
+  // The timed rest notice (a test panel of the kit): its confirm button takes presses once its
+  // countdown is over; until then the bot waits. It lives in the game scene, so it is looked up
+  // again now and then after a load.
+  bool CloseTimedNotice(std::vector<InputEvent>& out) {
+    if (!timedNotice_ && frame_ % 60 == 0)
+      timedNotice_ = engine::FindObjectOfType<adkit::TipTimer>();
+    const adkit::TipTimer* timer = timedNotice_.get();
+    if (!timer || !timer->TipPanel || !timer->TipPanel->activeInHierarchy()) return false;
+    engine::ui::Button* confirm = timer->Confirm_btn.get();
+    if (confirm && confirm->IsInteractable()) return TapIfShown(&confirm->gameObject(), out);
+    Release(out);
+    return true;
   }
 
   bool TapIfShown(GameObject* o, std::vector<InputEvent>& out) {
@@ -130,11 +153,14 @@ class Autoplay : public engine::InputSource {
   }
 
   // The spans of a platform's pieces in the column's frame, cached per platform.
-  const std::vector<Span>& SpansOf(GameObject& platform, engine::Transform& column) {
+  // What the bot knows of a platform: its pieces' spans in the column's frame and whether it is
+  // the finish, worked out once per platform.
+  const Cached& CacheOf(GameObject& platform, engine::Transform& column) {
     auto it = spans_.find(&platform);
-    if (it != spans_.end() && it->second.owner.get() == &platform) return it->second.spans;
+    if (it != spans_.end() && it->second.owner.get() == &platform) return it->second;
     Cached& c = spans_[&platform];
     c.owner = &platform;
+    c.finish = IsFinish(platform);
     c.spans.clear();
     if (spans_.size() > 256) {
       // Drop entries of platforms that are gone (the endless level keeps making new ones).
@@ -175,7 +201,7 @@ class Autoplay : public engine::InputSource {
       }
       c.spans.push_back(s);
     }
-    return c.spans;
+    return c;
   }
 
   // What lies under a column-frame angle, for a ball covering `margin` degrees each side: a
@@ -246,8 +272,9 @@ class Autoplay : public engine::InputSource {
     for (int j = id; j < last; ++j) {
       GameObject* p = base.platforms[static_cast<size_t>(j)].get();
       if (!p || !p->activeSelf()) continue;
-      const std::vector<Span>& spans = SpansOf(*p, base.transform());
-      const bool finish = IsFinish(*p);
+      const Cached& cached = CacheOf(*p, base.transform());
+      const std::vector<Span>& spans = cached.spans;
+      const bool finish = cached.finish;
       const Under under = At(spans, a, margin);
       if (under == Under::Gap) {
         combo = (j == id && touched) ? u : combo + u;
@@ -427,10 +454,6 @@ class Autoplay : public engine::InputSource {
     out.push_back({InputEvent::Kind::PointerMove, pointer_});
   }
 
-  struct Cached {
-    engine::Ref<GameObject> owner;
-    std::vector<Span> spans;
-  };
   struct Plan {
     engine::Ref<GameObject> platform;
     float angle = 0.f;
@@ -448,6 +471,7 @@ class Autoplay : public engine::InputSource {
   Vec2 tapAt_{0.f};
   int cooldown_ = 0;
   std::map<const GameObject*, Cached> spans_;
+  engine::Ref<adkit::TipTimer> timedNotice_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/sim_driver.h"
 
 #include <CLI/CLI.hpp>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/ui/lookup.h"
+#include "game/ball.h"
+#include "game/column.h"
 
 namespace app {
 
@@ -108,6 +111,10 @@ int RunSim(int argc, char** argv) {
   cli.add_flag("--verify", verify,
                "With --replay: re-simulate and compare with the recorded end; prints one line, "
                "exits 0 (the same), 1 (they differ) or 2 (the file cannot be taken)");
+  long long progressEvery = 0;
+  AddIntegerOption(cli, "--progress", progressEvery, 1, LLONG_MAX,
+                   "Every N frames, log one line of the run's progress (level, score, points "
+                   "earned since the start), so a long run can be seen to be moving");
   cli.footer(
       "Script commands (one per line, \"<frame> <command>\"):\n"
       "  pointer down|move|up X Y   key down|up KEY   tap NAME\n"
@@ -150,6 +157,8 @@ int RunSim(int argc, char** argv) {
   std::stable_sort(
       script.begin(), script.end(),
       [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+  long long earned = 0;
+  int lastScore = game::mc::score;
   for (long long frame = 0; frame < common.frames; ++frame) {
     for (auto it = releases.begin(); it != releases.end();) {
       if (it->first == frame) {
@@ -197,6 +206,17 @@ int RunSim(int argc, char** argv) {
     run.BeforeFrame(dt);
     engine.Frame(dt);
     notices.Observe();
+    // Points earned: every rise of the score, so a run that fails and starts again still
+    // counts up while the game is being played.
+    if (progressEvery > 0) {
+      const int score = game::mc::score;
+      if (score > lastScore) earned += score - lastScore;
+      lastScore = score;
+      if ((frame + 1) % progressEvery == 0)
+        engine::Log::Info("progress: frame " + std::to_string(frame + 1) + ", level " +
+                          std::to_string(game::Base::currentLevel) + ", score " +
+                          std::to_string(score) + ", points earned " + std::to_string(earned));
+    }
     if (engine.endRequested()) break;  // the host finished its activity
   }
 

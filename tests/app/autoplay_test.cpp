@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "adkit/qx_pause_panel_manager.h"
 #include "app/notice_watch.h"
 #include "content/content.h"
@@ -68,6 +70,37 @@ TEST_F(AutoplayTest, LoseLandsOnAHazardAndRestarts) {
   Play(3600, failed, [] { return engine::Prefs::GetInt("sessionsCount") >= 1; });
   EXPECT_GT(failed, 0);
   EXPECT_EQ(engine::Prefs::GetInt("sessionsCount"), 1) << "it pressed RestartButton";
+}
+
+// The endless level played for 100,000 frames (almost half an hour of game time) keeps scoring
+// all the way: no notice, panel or offer leaves the bot standing before it. Points are counted at
+// every rise of the score, so a fail and a restart do not hide a stall; one run, looked at in
+// windows of 10,000 frames.
+TEST_F(AutoplayTest, TheEndlessLevelKeepsScoringForAHundredThousandFrames) {
+#if defined(RINGFALL_EMULATED_TESTS) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "each frame costs many times more under an emulator or the sanitizers; the "
+                  "plain builds run this";
+#endif
+  engine_.prefs().SetInt("currentLevel", 5);
+  engine_.scenes().LoadNow(1);
+  auto bot = app::MakeAutoplay("win");
+  engine_.SetInputSource(bot.get());
+  constexpr int kWindow = 10000;
+  long long earned = 0;
+  int last = game::mc::score;
+  std::vector<long long> perWindow;
+  for (int f = 1; f <= 10 * kWindow; ++f) {
+    engine_.Frame(1.f / 60.f);
+    if (game::mc::score > last) earned += game::mc::score - last;
+    last = game::mc::score;
+    if (f % kWindow == 0) perWindow.push_back(earned);
+  }
+  long long before = 0;
+  for (size_t w = 0; w < perWindow.size(); ++w) {
+    EXPECT_GT(perWindow[w], before + 100) << "no points in frames " << w * kWindow << " to "
+                                          << (w + 1) * kWindow;
+    before = perWindow[w];
+  }
 }
 
 TEST(AutoplayModes, AnUnknownModeHasNoBot) {

@@ -216,7 +216,7 @@ TEST_F(SimTest, HelpListsEveryFlag) {
   EXPECT_EQ(r.status, 0);
   for (const char* flag : {"--scene", "--frames", "--dt", "--seed", "--data-dir", "--pref",
                            "--pref-str", "--script", "--host", "--host-method",
-                           "--host-reply-after", "--state", "--autoplay", "timescale", "tap"})
+                           "--host-reply-after", "--state", "--progress", "--autoplay", "timescale", "tap"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
