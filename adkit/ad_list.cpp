@@ -159,7 +159,22 @@ nlohmann::ordered_json ADList::ToJson() const {
   return out;
 }
 
+std::string ADList::SavedText() const {
+  const Json json = ToJson();
+  std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  if (text.size() > engine::ResourceStore::kMaxAssetBytes)
+    text = json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  return text;
+}
+
 bool ADList::Save(const std::filesystem::path& file) const {
+  // Checked before anything is touched: a file the kit could not read back is never written.
+  const std::string text = SavedText();
+  if (text.size() > engine::ResourceStore::kMaxAssetBytes) {
+    engine::Log::Error("btnManager: the lists are not saved: " + std::to_string(text.size()) +
+                       " bytes is more than an asset may be, and the kit could not read it back");
+    return false;
+  }
   std::error_code ec;
   if (hadProblems_ && std::filesystem::exists(file, ec)) {
     // An older damaged copy is never replaced: the next free name is used.
@@ -175,8 +190,7 @@ bool ADList::Save(const std::filesystem::path& file) const {
       return false;
     }
   }
-  if (!engine::WriteFileAtomically(
-          file, ToJson().dump(2, ' ', false, Json::error_handler_t::replace) + "\n")) {
+  if (!engine::WriteFileAtomically(file, text)) {
     engine::Log::Error("btnManager: could not write " + file.string());
     return false;
   }

@@ -51,7 +51,11 @@ class ADList {
   /// The asset as stored JSON: the switches and the nine lists, plus whatever else the read
   /// document held (unknown fields, lists after the ninth), in the document's order.
   nlohmann::ordered_json ToJson() const;
-  /// Writes `ToJson()` to `file` atomically. When the asset had problems on reading, the old file
+  /// `ToJson()` as the file is written: indented, or on one line when the indented text would be
+  /// larger than an asset may be (a deep document grows with every level's indent).
+  std::string SavedText() const;
+  /// Writes `SavedText()` to `file` atomically; refused with an error line when even that is
+  /// larger than an asset may be, since the kit could not read it back. When the asset had problems on reading, the old file
   /// is first copied to "<file>.damaged" (or ".damaged.N" when older copies hold that name) so
   /// nothing the kit could not read is lost. False (with an error line) when writing failed.
   bool Save(const std::filesystem::path& file) const;

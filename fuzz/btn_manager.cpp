@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (list.按钮列表.size() != static_cast<size_t>(adkit::kADTypeCount))
     Finding("the asset did not give nine lists");
 
-  const std::string saved = list.ToJson().dump(2);
+  const std::string saved = list.SavedText();
   std::vector<std::string> again;
   adkit::ADList reread = adkit::ADList::Parse(saved, again);
   // Lists after the ninth are kept as they were read, and reported again; nothing else may be.

@@ -65,10 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (store.SetFloat("fuzz.nan", std::numeric_limits<float>::quiet_NaN()))
       Finding("a NaN was accepted");
     if (store.SetString("fuzz.text", std::string(1, '\xff'))) Finding("invalid UTF-8 was accepted");
+    if (!store.Flush()) Finding("writing the store failed");
+    // Kept values that left no room were set aside whole at the write: what is compared is what
+    // the store holds after it.
     values = store.values();
     kept = store.keptValues();
     if (probed && values.at("fuzz.probe") != probe) Finding("a set value reads back differently");
-    if (!store.Flush()) Finding("writing the store failed");
+    if (fs::file_size(file) > engine::PrefStore::kMaxFileBytes)
+      Finding("the store wrote a file past its own limit");
   }
   fs::remove(aside, ec);
   engine::PrefStore again(file);

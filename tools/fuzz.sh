@@ -15,6 +15,31 @@ targets=(store_file script btn_manager bad_words host_message replay)
 work=$(mktemp -d "${TMPDIR:-/tmp}/ringfall-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# The store and asset targets read up to a little past their 1 MiB limit, from seeds that reach
+# the limits: files at and past the nesting limit, and files near the size limit whose kept
+# values grow when written one a line. Too large to keep in the tree, they are made here, in
+# the scratch corpus.
+declare -A max_len=([store_file]=1100000 [btn_manager]=1100000)
+repeat() { awk -v s="$1" -v n="$2" 'BEGIN { for (i = 0; i < n; i++) printf "%s", s }'; }
+seed_limits() {  # seed_limits TARGET FOLDER
+  case $1 in
+    store_file)
+      { printf '{"currentLevel":1,"deep":'; repeat '[' 63; repeat ']' 63; printf '}'; } >"$2/depth-64.json"
+      { printf '{"currentLevel":1,"deep":'; repeat '[' 64; repeat ']' 64; printf '}'; } >"$2/depth-65.json"
+      { printf '{"currentLevel":1'
+        awk 'BEGIN { while (n < 1040000) { s = sprintf(",\"%060d\":[]", i++); n += length(s); printf "%s", s } }'
+        printf '}'; } >"$2/kept-tight.json"
+      { printf '{"currentLevel":1,"zeros":['; repeat '0,' 220000; printf '0]}'; } >"$2/kept-zeros.json"
+      ;;
+    btn_manager)
+      { printf '{"按钮列表":[],"x":'; repeat '[' 63; repeat ']' 63; printf '}'; } >"$2/depth-64.json"
+      { printf '{"按钮列表":[],"x":'; repeat '[' 20000; repeat ']' 20000; printf '}'; } >"$2/depth-20000.json"
+      { printf '{"按钮列表":[{"name":"L","按钮列表":['; repeat '"ButtonName",' 80000
+        printf '"Last"]}]}'; } >"$2/near-size.json"
+      ;;
+  esac
+}
+
 failed=0
 for t in "${targets[@]}"; do
   fuzzer="$build/fuzz/fuzz_$t"
@@ -24,7 +49,10 @@ for t in "${targets[@]}"; do
     continue
   fi
   mkdir -p "$work/$t"
-  if (cd "$work" && "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+  seed_limits "$t" "$work/$t"
+  len=()
+  [[ -n "${max_len[$t]:-}" ]] && len=(-max_len="${max_len[$t]}")
+  if (cd "$work" && "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "${len[@]}" \
       -artifact_prefix="$work/$t-" "$work/$t" "$root/fuzz/corpus/$t" >"$work/$t.log" 2>&1); then
     runs=$(awk '/stat::number_of_executed_units:/ { print $2 }' "$work/$t.log")
     echo "fuzz: $t: ${runs:-?} inputs in ${seconds}s, no finding"

@@ -198,6 +198,24 @@ TEST(ADListTest, SavingAfterADeepAssetKeepsItAsideAndWritesTheLists) {
   EXPECT_TRUE(reread.List(ADType::不接广告的按钮).Contains("Quit"));
 }
 
+// Lists near the size limit, whose indented form would pass it, are saved on one line: the file
+// written is always one the kit reads back.
+TEST(ADListTest, ListsNearTheSizeLimitAreSavedOnOneLineAndReadBack) {
+  kittest::ResourceFolder folder;
+  std::string names;
+  for (int i = 0; i < 80000; ++i) names += "\"ButtonName\",";
+  const std::string text = R"({"按钮列表": [{"name": "L", "按钮列表": [)" + names + R"("Last"]}]})";
+  ASSERT_LT(text.size(), ResourceStore::kMaxAssetBytes);
+  std::vector<std::string> problems;
+  ADList list = ADList::Parse(text, problems);
+  ASSERT_TRUE(list.Save(folder.asset()));
+  EXPECT_LE(fs::file_size(folder.asset()), ResourceStore::kMaxAssetBytes);
+  std::vector<std::string> again;
+  ADList reread = ADList::Parse(folder.ReadAsset(), again);
+  EXPECT_THAT(again, IsEmpty());
+  EXPECT_EQ(reread.按钮列表[0].buttons().size(), 80001u);
+}
+
 // What is no plain file at the asset's name is never read from or waited on.
 TEST(ADListTest, APipeOrAFolderAsTheAssetIsRefusedWithALineNamingIt) {
   for (const char* what : {"pipe", "folder"}) {
