@@ -151,16 +151,26 @@ TEST_F(RunTest, ARewardAfterTheCountdownStillRevivesTheBall) {
   EXPECT_FALSE(menu().reviveBlock->activeSelf());
 }
 
-TEST_F(RunTest, TheTestHostRewardRevivesThroughTheReviveButton) {
-  auto host = std::make_unique<engine::TestHost>();
-  host->Implement("ShowVideo", 3);
-  host->ReplyAfter("ShowVideo", 30);
-  engine_.SetBridge(std::move(host));
-  Load(0);
-  DropPast(0);
-  Above(1);
-  ball().scoreInRow = 1;
-  Touch(piece(1, "Hazard"));
+// The revive offer with a test host that plays rewarded videos.
+class ReviveWithHost : public RunTest {
+ protected:
+  // A host with "ShowVideo" (answering `replyAfter` frames later; never when negative), and a
+  // run that fails at its first hazard, so the revive offer shows.
+  void FailWithVideoHost(int replyAfter) {
+    auto host = std::make_unique<engine::TestHost>();
+    host->Implement("ShowVideo", 3);
+    if (replyAfter >= 0) host->ReplyAfter("ShowVideo", replyAfter);
+    engine_.SetBridge(std::move(host));
+    Load(0);
+    DropPast(0);
+    Above(1);
+    ball().scoreInRow = 1;
+    Touch(piece(1, "Hazard"));
+  }
+};
+
+TEST_F(ReviveWithHost, TheTestHostRewardRevivesThroughTheReviveButton) {
+  FailWithVideoHost(30);
   menu()
       .reviveBlock->transform()
       .Find("ReviveButton")
@@ -174,15 +184,8 @@ TEST_F(RunTest, TheTestHostRewardRevivesThroughTheReviveButton) {
   EXPECT_FALSE(menu().reviveBlock->activeSelf());
 }
 
-TEST_F(RunTest, ARewardArrivingAfterTheSceneThatAskedWasReloadedIsRefusedWithALine) {
-  auto host = std::make_unique<engine::TestHost>();
-  host->Implement("ShowVideo", 3);
-  engine_.SetBridge(std::move(host));
-  Load(0);
-  DropPast(0);
-  Above(1);
-  ball().scoreInRow = 1;
-  Touch(piece(1, "Hazard"));
+TEST_F(ReviveWithHost, ARewardArrivingAfterTheSceneThatAskedWasReloadedIsRefusedWithALine) {
+  FailWithVideoHost(-1);
   menu().Revive();
   const int asked = adkit::QXRewardManager::pendingId;
   ASSERT_GT(asked, 0);
@@ -197,15 +200,8 @@ TEST_F(RunTest, ARewardArrivingAfterTheSceneThatAskedWasReloadedIsRefusedWithALi
   EXPECT_EQ(adkit::QXRewardManager::tally.paid, 0);
 }
 
-TEST_F(RunTest, AHostReplyThatTheVideoWillNotPayEndsTheReviveOfferAtOnce) {
-  auto host = std::make_unique<engine::TestHost>();
-  host->Implement("ShowVideo", 3);
-  engine_.SetBridge(std::move(host));
-  Load(0);
-  DropPast(0);
-  Above(1);
-  ball().scoreInRow = 1;
-  Touch(piece(1, "Hazard"));
+TEST_F(ReviveWithHost, AHostReplyThatTheVideoWillNotPayEndsTheReviveOfferAtOnce) {
+  FailWithVideoHost(-1);
   menu().Revive();
   Frames(10);
   ASSERT_TRUE(menu().reviveBlock->activeSelf());
