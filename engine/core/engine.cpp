@@ -20,6 +20,20 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
+// Walks the children `o` has when the walk begins, in order: a hook may move children in or out
+// meanwhile, so those that left, were destroyed or were switched off are skipped (SetParent
+// activates a moved object where it lands). `visit` returns false to end the walk.
+template <class F>
+void WalkOwnChildren(GameObject* o, F&& visit) {
+  std::vector<Ref<GameObject>> children;
+  children.reserve(o->children().size());
+  for (auto& child : o->children()) children.emplace_back(child.get());
+  for (auto& ref : children) {
+    GameObject* child = ref.get();
+    if (child && child->parentObject() == o && child->activeSelf() && !visit(child)) return;
+  }
+}
+
 }  // namespace
 
 Engine::Engine(Config config)
@@ -325,16 +339,10 @@ void Engine::ActivateTree(GameObject* o) {
     if (c->enabled_ && !c->live_) ComponentEnabledChanged(c);
     if (!alive || !o->activeInHierarchy()) return;
   }
-  // A hook may move children in or out while we walk: walk the children as they were, skip
-  // those that left (SetParent activates a moved object where it lands) and those now gone.
-  std::vector<Ref<GameObject>> children;
-  children.reserve(o->children_.size());
-  for (auto& child : o->children_) children.emplace_back(child.get());
-  for (auto& ref : children) {
-    GameObject* child = ref.get();
-    if (child && child->parent_ == o && child->activeSelf_) ActivateTree(child);
-    if (!alive || !o->activeInHierarchy()) return;
-  }
+  WalkOwnChildren(o, [&](GameObject* child) {
+    ActivateTree(child);
+    return alive && o->activeInHierarchy();
+  });
 }
 
 void Engine::DeactivateTree(GameObject* o) {
@@ -343,13 +351,10 @@ void Engine::DeactivateTree(GameObject* o) {
     scheduler_->StopAll(c);
     DisableComponent(c);
   }
-  std::vector<Ref<GameObject>> children;
-  children.reserve(o->children_.size());
-  for (auto& child : o->children_) children.emplace_back(child.get());
-  for (auto& ref : children) {
-    GameObject* child = ref.get();
-    if (child && child->parent_ == o && child->activeSelf_) DeactivateTree(child);
-  }
+  WalkOwnChildren(o, [&](GameObject* child) {
+    DeactivateTree(child);
+    return true;
+  });
 }
 
 void Engine::QueueDestroy(GameObject* object) {
