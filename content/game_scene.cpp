@@ -95,6 +95,19 @@ constexpr glm::ivec2 kTabletShotSize{2048, 2732};
 constexpr float kRotateSpeed = 240.f;
 constexpr float kMaxRotSpeed = 60.f;
 constexpr float kMinSwipeDistX = 0.005f;
+// The column reaches from the finish up to this height in a built level; the endless level's
+// column goes this far below 0, past anything its generator places.
+constexpr float kColumnTop = 90.f;
+constexpr float kEndlessColumnDepth = 30000.f;
+constexpr float kColumnScaleXZ = 9.9f;
+constexpr float kBallColliderRadius = 0.5f;  // the sphere mesh's radius, scaled with the ball
+constexpr float kCameraNear = 0.3f;
+constexpr float kCameraFar = 1000.f;
+constexpr float kBackgroundDistance = 900.f;  // in front of the far plane, behind everything
+// The endless level's first platform: turned as a built level's first one is, and the next
+// platform goes one spacing below it.
+constexpr float kFirstPlatformTurn = -20.f;
+constexpr float kEndlessNextOffset = -15.f;
 
 // ----- Colours, one set per level index -----
 // Safe colours stay clear of the orange ball and of the near-black hazards.
@@ -263,29 +276,22 @@ std::vector<engine::Ref<GameObject>> LoadPool(const PoolDef& pool) {
   return out;
 }
 
-}  // namespace
-
-void BuildGameScene() {
-  // Templates are registered with the first game scene of an engine and built on first use.
-  if (!engine::Resources::LoadTemplate("Platform_finish")) RegisterTowerTemplates();
-  Palette& colours = Colours();
-  colours.ForLevel(engine::Prefs::GetInt(game::StoredKeys::kCurrentLevel));
-  engine::Physics::SetGravity(kGravity);
-
-  // The column holder; its platforms are placed by Base when it is created.
-  GameObject* column = GameObject::Create("Base");
-
-  // The central cylinder. Base sizes it to reach from the finish up to height 90; the endless
-  // level keeps this placement, which reaches far below anything the generator places.
+// The central cylinder. Base sizes it to reach from the finish up to kColumnTop; the endless
+// level keeps this placement, which reaches far below anything the generator places.
+GameObject* BuildColumnCylinder(const Palette& colours) {
   GameObject* cylinder = GameObject::Create("MainColumn");
-  cylinder->transform().SetPosition({0.f, (90.f - 30000.f) * 0.5f, 0.f});
-  cylinder->transform().SetLocalScale({9.9f, (90.f + 30000.f) * 0.5f, 9.9f});
+  cylinder->transform().SetPosition({0.f, (kColumnTop - kEndlessColumnDepth) * 0.5f, 0.f});
+  cylinder->transform().SetLocalScale(
+      {kColumnScaleXZ, (kColumnTop + kEndlessColumnDepth) * 0.5f, kColumnScaleXZ});
   cylinder->AddComponent<engine::MeshFilter>(
       [](engine::MeshFilter& f) { f.mesh = CylinderMesh(); });
   cylinder->AddComponent<engine::MeshRenderer>(
       [&](engine::MeshRenderer& r) { r.SetSharedMaterial(colours.column); });
+  return cylinder;
+}
 
-  // The ball: a body moved by gravity, a sphere collider that bounces, and its controller.
+// The ball: a body moved by gravity, a sphere collider that bounces, and its controller.
+GameObject* BuildBall(const Palette& colours) {
   GameObject* ball = GameObject::Create("Ball");
   ball->SetTag("Player");
   ball->transform().SetPosition({0.f, kBallStartY, kBallZ});
@@ -301,13 +307,17 @@ void BuildGameScene() {
   auto bounce = std::make_shared<engine::PhysicsMaterial>();
   bounce->bounciness = game::mc::kBounciness;
   ball->AddComponent<engine::SphereCollider>([&](engine::SphereCollider& c) {
-    c.radius = 0.5f;
+    c.radius = kBallColliderRadius;
     c.material = bounce;
   });
   ball->AddComponent<game::mc>();
+  return ball;
+}
 
-  // The camera: held at x = 0, z = -50 and Yoffset above the ball, looking down at the front
-  // of the rings so the ball sits in the upper part of the view with the next platforms below.
+// The camera: held at x = 0, z = -50 and Yoffset above the ball, looking down at the front of
+// the rings so the ball sits in the upper part of the view with the next platforms below; the
+// store screenshot tool on it, and the gradient behind everything.
+void BuildCamera(const Palette& colours, GameObject* ball) {
   GameObject* cameraObject = GameObject::Create("Main Camera");
   cameraObject->SetTag("MainCamera");
   cameraObject->transform().SetPosition(
@@ -316,8 +326,8 @@ void BuildGameScene() {
   cameraObject->transform().SetEulerAngles({kCameraPitch, 0.f, 0.f});
   cameraObject->AddComponent<engine::Camera>([&](engine::Camera& c) {
     c.fieldOfView = kCameraFov;
-    c.nearClipPlane = 0.3f;
-    c.farClipPlane = 1000.f;
+    c.nearClipPlane = kCameraNear;
+    c.farClipPlane = kCameraFar;
     c.backgroundColor = colours.background->GetColor("_SpecColor");
   });
   cameraObject->AddComponent<game::MainCamera>([&](game::MainCamera& m) {
@@ -333,11 +343,16 @@ void BuildGameScene() {
   });
   // The gradient behind everything: the renderer paints a "Gradient" material as the background.
   GameObject* background = GameObject::Create("Background", &cameraObject->transform());
-  background->transform().SetLocalPosition({0.f, 0.f, 900.f});
+  background->transform().SetLocalPosition({0.f, 0.f, kBackgroundDistance});
   background->AddComponent<engine::MeshFilter>([](engine::MeshFilter& f) { f.mesh = QuadMesh(); });
   background->AddComponent<engine::MeshRenderer>(
       [&](engine::MeshRenderer& r) { r.SetSharedMaterial(colours.background); });
+}
 
+// The level: Base on the column holder places the platforms of the stored level when it is
+// created. The endless level starts on a begin platform placed as the first platform of a built
+// level would be (safe under the resting ball); the generator goes on below it.
+void BuildLevel(GameObject* column, GameObject* cylinder, GameObject* ball) {
   column->AddComponent<game::Base>([&](game::Base& b) {
     b.playerTransform = ball;
     b.minSwipeDistX = kMinSwipeDistX;
@@ -356,21 +371,20 @@ void BuildGameScene() {
     b.midCount = kMidCount;
     b.hardCount = kHardCount;
   });
-
-  // The endless level starts on a begin platform placed as the first platform of a built level
-  // would be (turned -20 degrees, safe under the resting ball); the generator goes on below it.
   if (engine::Prefs::GetInt(game::StoredKeys::kCurrentLevel) == game::Base::kEndlessLevel) {
     auto* base = column->GetComponent<game::Base>();
-    GameObject* start =
-        engine::Instantiate(base->begin.front().get(), Vec3(0.f),
-                            engine::EulerToQuat({0.f, -20.f, 0.f}), &column->transform());
+    GameObject* start = engine::Instantiate(base->begin.front().get(), Vec3(0.f),
+                                            engine::EulerToQuat({0.f, kFirstPlatformTurn, 0.f}),
+                                            &column->transform());
     base->platforms.emplace_back(start);
-    base->currentYOffset = -15.f;
+    base->currentYOffset = kEndlessNextOffset;
   }
+}
 
-  // Decoration: the column's colours blend towards the level's colour as the ball goes down
-  // (the colour schemes), and the column wears soft vertical stripes (a texture put into its
-  // material when the scene starts).
+// Decoration: the column's colours blend towards the level's colour as the ball goes down (the
+// colour schemes), and the column wears soft vertical stripes (a texture put into its material
+// when the scene starts).
+void BuildColumnLooks(const Palette& colours) {
   GameObject* schemes = GameObject::Create("ColorSchemes");
   auto* scheme = schemes->AddComponent<game::colorSchemen>([&](game::colorSchemen& c) {
     c.baseCylinderRef = colours.column;
@@ -391,20 +405,41 @@ void BuildGameScene() {
     t.mat = colours.column;
     t.texturte = ColumnStripes();
   });
+}
 
+// The run's screens and the kit. With the kit's test switch: the cross-promotion drawer at the
+// right edge, as a game shows a pop-out ad placement, for integrators to try the placement's
+// panel. A run started here rather than on the launcher gets the kit the launcher would have
+// made, so presses route the same way; on later loads the persistent kit objects are already
+// running (the test objects are made at the first load after the switch went on).
+void BuildRunAndKit(GameObject* ball) {
   BuildRunContent(ball);
   BuildGameKitContent(ball->GetComponent<game::mc>()->canvas.get());
-  // With the kit's test switch: the cross-promotion drawer at the right edge, as a game shows a
-  // pop-out ad placement, for integrators to try the placement's panel.
   if (KitTestOn()) BuildPopOutDrawer();
-
-  // A run started here rather than on the launcher gets the kit the launcher would have made, so
-  // presses route the same way; on later loads the persistent kit objects are already running
-  // (the test objects are made at the first load after the switch went on).
   if (!KitObjectsRunning())
     CreateKitObjects();
   else
     CreateKitTestObjects();
+}
+
+}  // namespace
+
+void BuildGameScene() {
+  // Templates are registered with the first game scene of an engine and built on first use.
+  if (!engine::Resources::LoadTemplate("Platform_finish")) RegisterTowerTemplates();
+  Palette& colours = Colours();
+  colours.ForLevel(engine::Prefs::GetInt(game::StoredKeys::kCurrentLevel));
+  engine::Physics::SetGravity(kGravity);
+
+  // The column holder comes first and gets its Base once the ball and the camera exist: objects
+  // are made, and their hooks run, in this order.
+  GameObject* column = GameObject::Create("Base");
+  GameObject* cylinder = BuildColumnCylinder(colours);
+  GameObject* ball = BuildBall(colours);
+  BuildCamera(colours, ball);
+  BuildLevel(column, cylinder, ball);
+  BuildColumnLooks(colours);
+  BuildRunAndKit(ball);
 }
 
 }  // namespace content
