@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/meshes.h"
+#include "content/run_parts.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -28,15 +29,6 @@ constexpr float kTopRing = 11.f;
 constexpr float kBallRadius = 1.8f;
 // How far in front of the camera the model stands; the fit scales it to the frame anyway.
 constexpr float kDistance = 80.f;
-
-GameObject* Piece(const char* name, engine::Transform* parent, engine::MeshPtr mesh,
-                  engine::MaterialPtr material) {
-  GameObject* o = GameObject::Create(name, parent);
-  o->AddComponent<engine::MeshFilter>([&](engine::MeshFilter& f) { f.mesh = std::move(mesh); });
-  o->AddComponent<engine::MeshRenderer>(
-      [&](engine::MeshRenderer& r) { r.SetSharedMaterial(std::move(material)); });
-  return o;
-}
 
 engine::MaterialPtr Material(const char* name, Color c, Color mid) {
   engine::MaterialPtr m = engine::MakeMaterial(name);
@@ -99,7 +91,7 @@ GameObject* BuildLauncherTower(GameObject* frame) {
   auto column = Material("HomeColumn", Color::Hex(0xF5F5F5), Color::Hex(0xD8D8DE));
   auto hazard = Material("HomeHazard", Color::Hex(0xD63031), Color::Hex(0x9B2223));
   const float columnTop = kTopRing + 4.f, columnBottom = kTopRing - kRingStep * kRings - 2.f;
-  GameObject* cylinder = Piece("HomeColumn", &model->transform(), CylinderMesh(), column);
+  GameObject* cylinder = run::MeshObject("HomeColumn", &model->transform(), CylinderMesh(), column);
   cylinder->transform().SetLocalPosition({0.f, (columnTop + columnBottom) * 0.5f, 0.f});
   cylinder->transform().SetLocalScale({9.9f, (columnTop - columnBottom) * 0.5f, 9.9f});
 
@@ -112,14 +104,14 @@ GameObject* BuildLauncherTower(GameObject* frame) {
     ring->transform().SetLocalEulerAngles({0.f, 110.f * static_cast<float>(i), 0.f});
     const float hazardWidth = i % 2 == 1 ? 40.f : 0.f;
     const float safeWidth = 300.f - hazardWidth;
-    Color mid = safe[i];
-    mid.r *= 0.75f, mid.g *= 0.75f, mid.b *= 0.75f;
-    GameObject* piece = Piece("Safe", &ring->transform(), RingSectorMesh(safeWidth),
-                              Material("HomeRing", safe[i], mid));
+    const Color mid = safe[i].Scaled(0.75f);
+    GameObject* piece = run::MeshObject("Safe", &ring->transform(), RingSectorMesh(safeWidth),
+                                        Material("HomeRing", safe[i], mid));
     // Centred on the front (-z) of the ring, leaving the back open.
     piece->transform().SetLocalEulerAngles({0.f, 180.f, 0.f});
     if (hazardWidth > 0.f) {
-      GameObject* h = Piece("Hazard", &ring->transform(), RingSectorMesh(hazardWidth), hazard);
+      GameObject* h =
+          run::MeshObject("Hazard", &ring->transform(), RingSectorMesh(hazardWidth), hazard);
       h->transform().SetLocalEulerAngles({0.f, 180.f + (safeWidth + hazardWidth) * 0.5f, 0.f});
     }
   }
@@ -127,7 +119,7 @@ GameObject* BuildLauncherTower(GameObject* frame) {
   auto ballMaterial = Material("HomeBall", Color::Hex(0xFF7F50), Color::Hex(0xE0603A));
   ballMaterial->SetColor("_SpecColor", Color{1.f, 1.f, 1.f, 0.6f});
   ballMaterial->SetFloat("_Glossiness", 40.f);
-  GameObject* ball = Piece("HomeBall", &model->transform(), SphereMesh(), ballMaterial);
+  GameObject* ball = run::MeshObject("HomeBall", &model->transform(), SphereMesh(), ballMaterial);
 
   root->AddComponent<LauncherTower>([&](LauncherTower& t) {
     t.frame = frame;
