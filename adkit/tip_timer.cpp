@@ -12,6 +12,7 @@
 namespace adkit {
 
 void TipTimer::Start() {
+  instance = this;
   engine::Transform& t = transform();
   TipPanel = t.childCount() > 0 ? &t.GetChild(0)->gameObject() : nullptr;
   Confirm_Text = engine::ui::FirstText(Confirm_btn ? &Confirm_btn->gameObject() : nullptr);

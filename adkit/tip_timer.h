@@ -18,6 +18,10 @@ namespace adkit {
 /// The timed notice's component; its object's first child is the notice panel.
 class TipTimer : public engine::Component {
  public:
+  /// The timed notice that started last (there is one in a scene that has it); absent once it
+  /// is destroyed. Lets callers that look every frame reach it without a search by name.
+  static inline engine::Ref<TipTimer> instance;
+
   /// The notice panel; replaced before the first frame by the object's first child.
   engine::Ref<engine::GameObject> TipPanel;
   /// The confirm button.

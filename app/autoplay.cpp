@@ -14,6 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/mesh.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -53,12 +54,54 @@ struct Span {
 
 enum class Under { Gap, Safe, Hazard, Edge };
 
+// The objects the bot presses, by name. The scenes build them when they load, so they are looked
+// up once per scene load (inactive ones too); the one used is the first of a name that is active
+// in the hierarchy, the one a look-up by name would find.
+enum class Named { StartButton, ClosePauseButton, PlayButton, ReviveBlock, ReviveButton,
+                   RestartButton, Count };
+constexpr const char* kNames[] = {"StartButton",  "ClosePauseButton", "PlayButton",
+                                  "ReviveBlock",  "ReviveButton",     "RestartButton"};
+static_assert(std::size(kNames) == static_cast<size_t>(Named::Count));
+
+class SceneObjects {
+ public:
+  GameObject* Shown(Named which) {
+    const engine::SceneId scene = engine::SceneManager::GetActiveScene().id;
+    if (scene != scene_) Scan(scene);
+    for (const engine::Ref<GameObject>& o : found_[static_cast<size_t>(which)])
+      if (GameObject* g = o.get(); g && g->activeInHierarchy()) return g;
+    return nullptr;
+  }
+  /// The timed rest notice of the loaded scenes (a test panel of the kit), if any.
+  adkit::TipTimer* timedNotice() {
+    const engine::SceneId scene = engine::SceneManager::GetActiveScene().id;
+    if (scene != scene_) Scan(scene);
+    return timedNotice_.get();
+  }
+
+ private:
+  void Scan(engine::SceneId scene) {
+    scene_ = scene;
+    for (auto& list : found_) list.clear();
+    timedNotice_ = nullptr;
+    for (GameObject* o : engine::AllSceneObjects()) {
+      for (size_t i = 0; i < std::size(kNames); ++i)
+        if (o->name() == kNames[i]) found_[i].push_back(o);
+      if (!timedNotice_)
+        if (auto* timer = o->GetComponent<adkit::TipTimer>()) timedNotice_ = timer;
+    }
+  }
+
+  engine::SceneId scene_ = -1;
+  std::vector<engine::Ref<GameObject>> found_[std::size(kNames)];
+  engine::Ref<adkit::TipTimer> timedNotice_;
+};
+
 class Autoplay : public engine::InputSource {
  public:
   explicit Autoplay(bool win) : win_(win) {}
 
   void Poll(std::vector<InputEvent>& out) override {
-    ++frame_;
     if (tapRelease_) {
       out.push_back({InputEvent::Kind::PointerUp, tapAt_});
       tapRelease_ = false;
@@ -71,9 +114,10 @@ class Autoplay : public engine::InputSource {
     }
     // What stands before play, as a player meets it: the launcher's start, the overlay's pause
     // panel, and the notice overlay's tip and pause panels.
-    if (TapIfShown("StartButton", out) || TapIfShown("ClosePauseButton", out) || CloseNotice(out))
+    if (TapIfShown(Named::StartButton, out) || TapIfShown(Named::ClosePauseButton, out) ||
+        CloseNotice(out))
       return;
-    if (TapIfShown("PlayButton", out)) return;
+    if (TapIfShown(Named::PlayButton, out)) return;
     game::mc* ball = game::mc::Instance();
     game::Base* base = game::Base::Instance();
     if (!ball || !base) return;
@@ -83,12 +127,11 @@ class Autoplay : public engine::InputSource {
       if (CloseTimedNotice(out)) return;
       // A failed run: take the revive offer once (a host that plays the video revives the
       // ball); once the offer is gone, restart.
-      if (GameObject* revive = GameObject::Find("ReviveBlock");
-          revive && revive->activeInHierarchy()) {
-        if (!revivePressed_ && TapIfShown("ReviveButton", out)) revivePressed_ = true;
+      if (objects_.Shown(Named::ReviveBlock)) {
+        if (!revivePressed_ && TapIfShown(Named::ReviveButton, out)) revivePressed_ = true;
         return;
       }
-      TapIfShown("RestartButton", out);
+      TapIfShown(Named::RestartButton, out);
       return;
     }
     revivePressed_ = false;
@@ -104,8 +147,8 @@ class Autoplay : public engine::InputSource {
   };
 
   // Taps the centre of an active UI object: press now, release next frame.
-  bool TapIfShown(const char* name, std::vector<InputEvent>& out) {
-    return TapIfShown(GameObject::Find(name), out);
+  bool TapIfShown(Named which, std::vector<InputEvent>& out) {
+    return TapIfShown(objects_.Shown(which), out);
   }
 
   // Presses the button of the notice overlay's panel that is shown (the pause panel's button
@@ -121,12 +164,9 @@ class Autoplay : public engine::InputSource {
   }
 
   // The timed rest notice (a test panel of the kit): its confirm button takes presses once its
-  // countdown is over; until then the bot waits. It lives in the game scene, so it is looked up
-  // again now and then after a load.
+  // countdown is over; until then the bot waits.
   bool CloseTimedNotice(std::vector<InputEvent>& out) {
-    if (!timedNotice_ && frame_ % 60 == 0)
-      timedNotice_ = engine::FindObjectOfType<adkit::TipTimer>();
-    const adkit::TipTimer* timer = timedNotice_.get();
+    const adkit::TipTimer* timer = objects_.timedNotice();
     if (!timer || !timer->TipPanel || !timer->TipPanel->activeInHierarchy()) return false;
     engine::ui::Button* confirm = timer->Confirm_btn.get();
     if (confirm && confirm->IsInteractable()) return TapIfShown(&confirm->gameObject(), out);
@@ -464,14 +504,13 @@ class Autoplay : public engine::InputSource {
   int lastId_ = -1;
   int sameRingFrames_ = 0;
   bool bold_ = false;
-  int64_t frame_ = 0;
   bool held_ = false;
   Vec2 pointer_{0.f};
   bool tapRelease_ = false;
   Vec2 tapAt_{0.f};
   int cooldown_ = 0;
   std::map<const GameObject*, Cached> spans_;
-  engine::Ref<adkit::TipTimer> timedNotice_;
+  SceneObjects objects_;
 };
 
 }  // namespace

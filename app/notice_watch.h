@@ -3,11 +3,12 @@
 // every frame and reports the figures in `--state`.
 #pragma once
 
-#include <vector>
+#include <array>
+#include <cstddef>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/core/object.h"
+#include "content/notices.h"
 
 namespace engine {
 class GameObject;
@@ -18,7 +19,7 @@ namespace app {
 class NoticeWatch {
  public:
   /// Looks at the notices shown at the end of a frame: each that was not shown at the last look
-  /// counts as opened (during a run when one is in progress now).
+  /// counts as opened (during a run when one is in progress now). Allocates nothing.
   void Observe();
 
   /// {"shown": N, "shownDuringRun": N, "mostAtOnce": N}.
@@ -29,7 +30,10 @@ class NoticeWatch {
   int mostAtOnce = 0;
 
  private:
-  std::vector<engine::Ref<engine::GameObject>> open_;
+  // The panels shown at the last look. Compared by address only while each is alive (a destroyed
+  // panel reads as absent), so a new panel at a freed address still counts as opened.
+  std::array<engine::Ref<engine::GameObject>, content::ShownNoticeList::kMost> open_;
+  std::size_t openCount_ = 0;
 };
 
 }  // namespace app

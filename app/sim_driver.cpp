@@ -205,7 +205,8 @@ int RunSim(int argc, char** argv) {
     }
     run.BeforeFrame(dt);
     engine.Frame(dt);
-    notices.Observe();
+    // Only the state report shows what the watch counts.
+    if (state) notices.Observe();
     // Points earned: every rise of the score, so a run that fails and starts again still
     // counts up while the game is being played.
     if (progressEvery > 0) {

@@ -21,10 +21,10 @@ bool RunActive() {
   return ball && ball->isGameStarted && ball->isActive;
 }
 
-std::vector<engine::GameObject*> ShownNotices() {
-  std::vector<engine::GameObject*> shown;
+ShownNoticeList ShownNotices() {
+  ShownNoticeList shown;
   auto add = [&](const engine::Ref<engine::GameObject>& panel) {
-    if (Shown(panel)) shown.push_back(panel.get());
+    if (Shown(panel)) shown.panels[shown.count++] = panel.get();
   };
   if (const adkit::QX_CanvasController* canvas = adkit::QX_CanvasController::instance.get())
     add(canvas->PausePanel);
@@ -32,8 +32,7 @@ std::vector<engine::GameObject*> ShownNotices() {
     add(notices->TipPanel);
     add(notices->PausePanel);
   }
-  if (engine::GameObject* timer = engine::GameObject::Find("TipTimer"))
-    if (const auto* tip = timer->GetComponent<adkit::TipTimer>()) add(tip->TipPanel);
+  if (const adkit::TipTimer* tip = adkit::TipTimer::instance.get()) add(tip->TipPanel);
   return shown;
 }
 

@@ -4,7 +4,8 @@
 // times it: rarely, and never in the middle of a run or on top of another notice.
 #pragma once
 
-#include <vector>
+#include <array>
+#include <cstddef>
 
 #include "engine/core/component.h"
 
@@ -21,9 +22,23 @@ bool RunActive();
 /// Whether the revive offer of a failed run is shown (its countdown runs in game time).
 bool ReviveOffered();
 
+/// Notice panels shown at one moment, in a fixed order; a value, so looking every frame costs
+/// no allocation.
+struct ShownNoticeList {
+  /// One of each kind at most.
+  static constexpr std::size_t kMost = 4;
+  std::array<engine::GameObject*, kMost> panels{};
+  std::size_t count = 0;
+
+  bool empty() const { return count == 0; }
+  std::size_t size() const { return count; }
+  engine::GameObject* const* begin() const { return panels.data(); }
+  engine::GameObject* const* end() const { return panels.data() + count; }
+};
+
 /// The notice panels shown now, in a fixed order: the overlay's pause panel, the notice
 /// overlay's tip panel and pause panel, the timed rest notice's panel.
-std::vector<engine::GameObject*> ShownNotices();
+ShownNoticeList ShownNotices();
 
 /// The game's health-play reminder. It counts play, the game time that passes in the game scene
 /// (frozen time, a paused game or a host's advertisement, does not count), and once `period`

@@ -152,6 +152,37 @@ TEST_F(SessionTest, TenMinutesFromTheLauncherMeetNoNoticeDuringARunAndNeverTwoAt
   EXPECT_EQ(watch_.mostAtOnce, 1);
 }
 
+// The bot looks up what it presses once per scene load: when the game scene is loaded again
+// in the middle of a run (every button it knew is gone, a new one in its place), it presses the
+// new scene's start and plays on.
+TEST_F(SessionTest, AfterTheGameSceneIsLoadedAgainMidRunTheBotStartsAndPlaysOn) {
+  auto bot = app::MakeAutoplay("win");
+  engine_.SetInputSource(bot.get());
+  // Frames until a run is in progress, up to `most`.
+  auto untilARun = [&](int most) {
+    for (int f = 1; f <= most; ++f) {
+      engine_.Frame(1.f / 30.f);
+      watch_.Observe();
+      if (content::RunActive()) return f;
+    }
+    return -1;
+  };
+  ASSERT_GT(untilARun(1800), 0) << "no run started from the launcher";
+  for (int f = 0; f < 60; ++f) engine_.Frame(1.f / 30.f);
+  ASSERT_TRUE(content::RunActive());
+  engine_.scenes().LoadNow(1);
+  ASSERT_FALSE(content::RunActive()) << "the new scene waits for its start";
+  EXPECT_GT(untilARun(600), 0) << "no run started in the new scene";
+  const int before = game::mc::score;
+  for (int f = 0; f < 900; ++f) {
+    engine_.Frame(1.f / 30.f);
+    watch_.Observe();
+  }
+  EXPECT_GT(game::mc::score, before) << "it did not play on";
+  EXPECT_EQ(watch_.shownDuringRun, 0);
+  engine_.SetInputSource(nullptr);
+}
+
 // The health reminder, made due every 20 s here: one that falls due during a run waits for the
 // run's end, and it shows between runs only.
 TEST_F(SessionTest, TheHealthReminderThatFallsDueDuringARunWaitsForItsEnd) {
