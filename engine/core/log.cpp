@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace engine {
@@ -16,6 +17,12 @@ std::vector<SinkEntry>& Sinks() {
   return sinks;
 }
 int g_nextId = 1;
+// Lines may come from worker threads (the mixer's, a background writer's): one line at a time.
+// Recursive, because a sink may log or change the sinks while it runs.
+std::recursive_mutex& Guard() {
+  static std::recursive_mutex guard;
+  return guard;
+}
 }  // namespace
 
 char Log::Letter(LogLevel level) {
@@ -31,24 +38,30 @@ char Log::Letter(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+  std::lock_guard<std::recursive_mutex> lock(Guard());
   // Copy first: a sink may add or remove sinks while it runs.
   auto sinks = Sinks();
   for (auto& entry : sinks) entry.sink(level, text);
 }
 
 int Log::AddSink(LogSink sink) {
+  std::lock_guard<std::recursive_mutex> lock(Guard());
   int id = g_nextId++;
   Sinks().push_back({id, std::move(sink)});
   return id;
 }
 
 void Log::RemoveSink(int id) {
+  std::lock_guard<std::recursive_mutex> lock(Guard());
   auto& sinks = Sinks();
   sinks.erase(std::remove_if(sinks.begin(), sinks.end(), [id](auto& e) { return e.id == id; }),
               sinks.end());
 }
 
-void Log::ClearSinks() { Sinks().clear(); }
+void Log::ClearSinks() {
+  std::lock_guard<std::recursive_mutex> lock(Guard());
+  Sinks().clear();
+}
 
 LogSink Log::ConsoleSink() {
   return [](LogLevel level, std::string_view text) {

@@ -54,6 +54,10 @@ DesktopLoop::~DesktopLoop() {
 }
 
 bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
+  // The sound device opens on the mixer's worker while the window and its context are made.
+  auto mixer = std::make_unique<OpenAlMixer>();
+  mixer->OpenInBackground();
+  engine_.SetAudioOutput(std::move(mixer));
   std::unique_ptr<Window> window = MakeSdlWindow();
   if (!window->Open(config)) return false;
   Window& w = *window;
@@ -76,9 +80,6 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
                                                                 : 4);
   draw_ = &engine_.system<GlDrawSystem>();
   draw_->renderer = renderer_.get();
-  auto mixer = std::make_unique<OpenAlMixer>();
-  mixer->Open();
-  engine_.SetAudioOutput(std::move(mixer));
   if (!engine_.inputSource()) {
     input_.window = &w;
     engine_.SetInputSource(&input_);

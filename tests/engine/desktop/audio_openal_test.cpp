@@ -131,6 +131,66 @@ TEST_F(AudioOpenAl, NoDeviceRunsSilentWithOneInformationLine) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A start opens the device on the mixer's worker: what the model plays before it is ready
+// sounds once it is, a long clip (made on the worker) joins a few frames later, and a short one
+// asked for once the device is there plays in the frame that asked.
+TEST_F(AudioOpenAl, SoundsAskedBeforeTheDeviceIsReadyPlayOnceItIs) {
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        Rig rig;
+        auto* music = engine::GameObject::Create("music")->AddComponent<engine::AudioSource>(
+            [](engine::AudioSource& s) {
+              s.clip = Beep(3.f);
+              s.loop = true;
+              s.playOnAwake = false;
+            });
+        rig.mixer.OpenInBackground();
+        music->Play();
+        rig.engine.Frame(1 / 60.f);
+        // Frames go on while the device opens and the long clip is made; give both ten seconds.
+        int frames = 0;
+        while (rig.mixer.playingVoices() < 1 && frames < 600) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(16));
+          rig.engine.Frame(1 / 60.f);
+          ++frames;
+        }
+        if (rig.mixer.opening() || rig.mixer.silent()) std::exit(10);
+        if (rig.mixer.playingVoices() != 1) std::exit(11);
+        rig.source->Play();
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 2) std::exit(12);
+        music->Stop();
+        rig.engine.Frame(1 / 60.f);
+        if (rig.mixer.playingVoices() != 1) std::exit(13);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AudioOpenAl, NoDeviceOpenedInTheBackgroundRunsSilentWithOneInformationLine) {
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+        engine::LogCapture log;
+        Rig rig;
+        rig.mixer.OpenInBackground();
+        rig.source->loop = true;
+        rig.source->Play();
+        for (int i = 0; i < 600 && rig.mixer.opening(); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(16));
+          rig.engine.Frame(1 / 60.f);
+        }
+        rig.engine.Run(30);
+        if (rig.mixer.opening() || !rig.mixer.silent()) std::exit(10);
+        if (!rig.source->isPlaying() || rig.mixer.playingVoices() != 0) std::exit(11);
+        if (log.lines.size() != 1 || !log.Has("I Audio: no sound device; the game runs silent"))
+          std::exit(12);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // The wave driver mixes into a file: a played tone leaves non-silent samples, at the volume the
 // source and the listener give it.
 TEST_F(AudioOpenAl, WaveDriverRecordsWhatWasPlayed) {
