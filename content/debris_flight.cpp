@@ -26,27 +26,37 @@ Vec2 BendAwayFromCamera(Vec2 heading, Vec2 view, float awayShare) {
   return length > 1e-6f ? bent / length : side * lean;
 }
 
-bool DebrisFlight::ScreenTop(const Vec3& at, float& top) const {
-  const engine::Camera* camera = engine::Camera::main();
+bool DebrisFlight::Look(const engine::Camera& camera, Sight& sight) const {
   const auto* filter = gameObject().GetComponent<engine::MeshFilter>();
-  if (!camera || !filter || !filter->mesh) return false;
+  if (!filter || !filter->mesh) return false;
   const engine::Mesh& mesh = *filter->mesh;
   const engine::Transform& t = transform();
   const engine::Quat turn = t.rotation();
   const Vec3 scale = t.lossyScale();
-  // Eight corners through one snapshot of the camera's mapping.
-  const engine::Camera::ScreenProjection project = camera->screenProjection();
-  bool any = false;
+  sight.project = camera.screenProjection();
+  sight.nearClip = camera.nearClipPlane;
   for (int corner = 0; corner < 8; ++corner) {
     const Vec3 local{(corner & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
                      (corner & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
                      (corner & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
-    const Vec3 screen = project(at + turn * (local * scale));
-    if (screen.z <= camera->nearClipPlane) return false;
-    top = any ? std::max(top, screen.y) : screen.y;
-    any = true;
+    sight.corners[corner] = turn * (local * scale);
   }
-  return any;
+  return true;
+}
+
+bool DebrisFlight::ScreenTop(const Sight& sight, const Vec3& at, ScreenBox& box) {
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 screen = sight.project(at + sight.corners[corner]);
+    if (screen.z <= sight.nearClip) return false;
+    if (corner == 0) {
+      box = {screen.y, screen.x, screen.x};
+    } else {
+      box.top = std::max(box.top, screen.y);
+      box.left = std::min(box.left, screen.x);
+      box.right = std::max(box.right, screen.x);
+    }
+  }
+  return true;
 }
 
 void DebrisFlight::LateUpdate() {
@@ -69,6 +79,7 @@ void DebrisFlight::LateUpdate() {
   const Vec3 step = now - last_;
   const Vec2 flat{step.x, step.z};
   const float speed = glm::length(flat);
+  Sight sight;
   if (!flying_) {
     // Choose the line once, from the shatter's first step (or the piece's forward if that step
     // had no horizontal part).
@@ -81,26 +92,37 @@ void DebrisFlight::LateUpdate() {
     const float headingLength = glm::length(heading);
     line_ = headingLength > 1e-6f ? BendAwayFromCamera(heading / headingLength, view, awayShare)
                                   : Vec2{0.f};
-    hasTop_ = ScreenTop(last_, top_);
+    ScreenBox start;
+    hasTop_ = Look(*camera, sight) && ScreenTop(sight, last_, start);
+    top_ = start.top;
     flying_ = true;
+  } else if (hasTop_ && !Look(*camera, sight)) {
+    hasTop_ = false;
   }
   Vec3 next = last_ + Vec3(line_.x * speed, step.y, line_.y * speed);
-  float top = 0.f;
-  if (hasTop_ && ScreenTop(next, top)) {
+  ScreenBox box;
+  bool seen = hasTop_ && ScreenTop(sight, next, box);
+  if (seen) {
     // Lower the piece until its top is back on the row it had; the screen row grows steadily
     // with height here, so a few secant steps settle it.
-    for (int i = 0; i < 4 && top > top_ + 0.25f; ++i) {
-      float higher = 0.f;
-      if (!ScreenTop(next + Vec3(0.f, 1.f, 0.f), higher) || higher <= top) break;
-      next.y -= (top - top_) / (higher - top);
-      if (!ScreenTop(next, top)) break;
+    for (int i = 0; i < 4 && box.top > top_ + 0.25f; ++i) {
+      ScreenBox higher;
+      if (!ScreenTop(sight, next + Vec3(0.f, 1.f, 0.f), higher) || higher.top <= box.top) break;
+      next.y -= (box.top - top_) / (higher.top - box.top);
+      if (!(seen = ScreenTop(sight, next, box))) break;
     }
-    top_ = std::min(top_, top);
+    top_ = std::min(top_, box.top);
   } else {
     hasTop_ = false;
   }
   t.SetPosition(next);
   last_ = next;
+  // Its top never rises again and its line leads away from the middle, so a piece that has
+  // left the view stays out of it: it is put away at once instead of at the end of its flight.
+  if (!seen) return;
+  const engine::Rect& view = sight.project.pixels;
+  if (box.top < view.y || box.right < view.x || box.left > view.x + view.width)
+    gameObject().SetActive(false);
 }
 
 }  // namespace content

@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/camera.h"
 
 namespace content {
 
@@ -14,7 +15,10 @@ namespace content {
 ///   (to the side it already leans to) and a little away;
 /// - the piece never rises on the screen: if the top of its drawn box would go higher than the
 ///   frame before (the camera following the ball down, or the piece flying off towards the
-///   horizon), the piece is lowered to keep it where it was.
+///   horizon), the piece is lowered to keep it where it was;
+/// - once its drawn box has wholly left the view (below the bottom edge, or past a side), the
+///   piece is deactivated, as the shatter does at the end of the flight: it never comes back,
+///   so it costs nothing more while its platform lasts.
 /// Without a main camera the shatter's flight is left as it is.
 class DebrisFlight : public engine::Component {
  public:
@@ -25,9 +29,23 @@ class DebrisFlight : public engine::Component {
   void LateUpdate() override;
 
  private:
-  /// The highest screen row of the piece's drawn box, with the piece's root at `at`; false when
-  /// the box is not in front of the camera.
-  bool ScreenTop(const engine::Vec3& at, float& top) const;
+  /// What one frame's screen checks of the piece share: the camera's mapping and the corners of
+  /// the piece's drawn box relative to its root, turned and scaled as the piece is this frame.
+  struct Sight {
+    engine::Camera::ScreenProjection project;
+    float nearClip = 0.f;
+    engine::Vec3 corners[8];
+  };
+  /// Where the piece's drawn box lies on the screen: its highest row, its leftmost and rightmost
+  /// columns (pixels).
+  struct ScreenBox {
+    float top = 0.f, left = 0.f, right = 0.f;
+  };
+  /// Fills `sight` for this frame as `camera` sees the piece; false when it has no mesh.
+  bool Look(const engine::Camera& camera, Sight& sight) const;
+  /// The screen box of the piece's drawn box with the piece's root at `at`; false when the box
+  /// is not in front of the camera.
+  static bool ScreenTop(const Sight& sight, const engine::Vec3& at, ScreenBox& box);
 
   bool placed_ = false;   // `last_` holds a position noted in an earlier frame
   bool flying_ = false;   // the shatter has detached the piece and its line is chosen

@@ -360,13 +360,15 @@ engine::Task mc::destroyLayerTask(Ref<GameObject> layer) {
     const float dt = engine::Time::deltaTime();
     t += dt;
     v += dt * gravityY;
+    // Every piece tumbles by the same turn this frame (what Rotate would make of these angles).
+    const engine::Quat tumble = engine::EulerToQuat({45.f * dt, 90.f * dt, 20.f * dt});
     for (auto& piece : pieces) {
       GameObject* p = piece.get();
-      if (!p) continue;
+      if (!p || !p->activeSelf()) continue;  // put away early, out of sight
       engine::Transform& tr = p->transform();
       Vec3 f = tr.forward();
       tr.SetPosition(tr.position() + Vec3(f.x * dt * 100.f, v * dt, f.z * dt * 100.f));
-      tr.Rotate({45.f * dt, 90.f * dt, 20.f * dt});
+      tr.SetLocalRotation(tr.localRotation() * tumble);
     }
     co_await engine::NextFrame();
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -321,8 +322,9 @@ TEST_F(HudLayout, EverythingShownIsInsideTheWindowAtEachSize) {
 // A streak at full speed: the ball drops through ring after ring at 100 units per second, the
 // camera following it down, with the column turned so that each ring's pieces start at every
 // side of it in turn (the front ones heading straight at the camera). Every flying piece must
-// keep its distance from the camera and stay off the score, the progress bar and the labels.
-TEST_F(HudLayout, ShatteredPiecesFlyOffWithoutComingAtTheCameraOrOverTheHud) {
+// keep its distance from the camera and stay off the score, the progress bar and the labels. A
+// piece is put away before its flight ends only once it is wholly out of the view.
+TEST_F(HudLayout, ShatteredPiecesFlyOffWithoutComingAtTheCameraOrOverTheHudAndGoOnceOutOfView) {
   for (float turn : {0.f, 30.f, 75.f, 120.f, 165.f, 210.f, 255.f, 300.f, 345.f}) {
     SCOPED_TRACE("column turned " + std::to_string(turn));
     Load(540, 960, 3);
@@ -349,7 +351,9 @@ TEST_F(HudLayout, ShatteredPiecesFlyOffWithoutComingAtTheCameraOrOverTheHud) {
       collider->SetEnabled(false);
 
     std::map<const engine::GameObject*, float> startDistance;
-    int flewAway = 0;
+    std::map<const engine::GameObject*, int> flyingSince;
+    std::set<const engine::GameObject*> away;
+    int flewAway = 0, putAwayEarly = 0;
     for (int frame = 0; frame < 90; ++frame) {
       engine::Transform& b = ball->transform();
       b.SetPosition(b.position() + engine::Vec3(0.f, -100.f / 60.f, 0.f));
@@ -357,9 +361,28 @@ TEST_F(HudLayout, ShatteredPiecesFlyOffWithoutComingAtTheCameraOrOverTheHud) {
       engine::Camera* camera = engine::Camera::main();
       ASSERT_NE(camera, nullptr);
       const engine::Vec3 eye = camera->transform().position();
+      const engine::Rect view = camera->pixelRect();
       for (auto& ref : pieces) {
         engine::GameObject* piece = ref.get();
-        if (!piece || !piece->activeInHierarchy() || piece->transform().parent()) continue;
+        if (!piece || piece->transform().parent()) continue;
+        const int since = flyingSince.try_emplace(piece, frame).first->second;
+        if (!piece->activeSelf()) {
+          // The flight lasts a second; before that a piece goes only when nothing of it shows.
+          if (away.insert(piece).second && frame - since < 55) {
+            const engine::Mesh& mesh = *piece->GetComponent<engine::MeshFilter>()->mesh;
+            const engine::Mat4& toWorld = piece->transform().localToWorldMatrix();
+            bool shows = false;
+            for (const engine::Vec3& p : mesh.positions) {
+              const engine::Vec3 s =
+                  camera->WorldToScreenPoint(engine::Vec3(toWorld * engine::Vec4(p, 1.f)));
+              shows = shows || (s.x >= view.x && s.x <= view.x + view.width && s.y >= view.y &&
+                                s.y <= view.y + view.height);
+            }
+            EXPECT_FALSE(shows) << "a piece in view was put away at frame " << frame;
+            ++putAwayEarly;
+          }
+          continue;
+        }
         const engine::Mesh& mesh = *piece->GetComponent<engine::MeshFilter>()->mesh;
         const engine::Mat4& toWorld = piece->transform().localToWorldMatrix();
         float nearest = 1e9f;
@@ -389,6 +412,7 @@ TEST_F(HudLayout, ShatteredPiecesFlyOffWithoutComingAtTheCameraOrOverTheHud) {
     }
     EXPECT_GE(startDistance.size(), 12u) << "several rings shattered";
     EXPECT_GT(flewAway, 0) << "the pieces fly off";
+    EXPECT_GT(putAwayEarly, 0) << "pieces out of view stay until the flight's end";
   }
 }
 
