@@ -1,8 +1,8 @@
-// A camera's pass. Opaque meshes draw front to back, copies of one mesh in one material in one
-// instanced call (groups ordered by their nearest copy), so hidden surfaces mostly fail the depth
-// test before shading; the background (a "Gradient" material, or a soft gradient made from the camera's clear
-// colour) fills what they left uncovered on the far plane; blended meshes, sprites and particles
-// follow back to front.
+// A camera's pass. Opaque meshes draw front to back, copies of one mesh in materials that differ
+// only in their colours in one instanced call (groups ordered by their nearest copy), so hidden
+// surfaces mostly fail the depth test before shading; the background (a "Gradient" material, or
+// a soft gradient made from the camera's clear colour) fills what they left uncovered on the far
+// plane; blended meshes, sprites and particles follow back to front.
 #include "engine/desktop/detail/render_gl_camera.h"
 
 #include <algorithm>
@@ -18,8 +18,7 @@ bool GlCameraPass::Init(GLuint meshProgram) {
   mesh_ = meshProgram;
   if (!mesh_) return false;
   auto at = [&](const char* name) { return glGetUniformLocation(mesh_, name); };
-  u_ = {at("uViewProj"), at("uColor"), at("uShade"), at("uSpec"),     at("uShininess"),
-        at("uLit"),      at("uUseTex"), at("uTex"),  at("uLightDir"), at("uEye")};
+  u_ = {at("uViewProj"), at("uLit"), at("uUseTex"), at("uTex"), at("uLightDir"), at("uEye")};
   return true;
 }
 
@@ -59,29 +58,55 @@ void GlCameraPass::DrawBackground(const Camera& camera, RenderStats& stats) {
   glDepthMask(GL_TRUE);
 }
 
+namespace {
+// Copies drawn alike but for their colours can share an instanced draw.
+bool DrawAlike(const MaterialLook& a, const MaterialLook& b) {
+  return a.kind == b.kind && a.cull == b.cull && a.texture == b.texture;
+}
+}  // namespace
+
 void GlCameraPass::Add(std::vector<Group>& groups, size_t& used, const DrawItem& item,
                        const MaterialLook& look, bool anyGroup) {
   GpuMesh* mesh = res_.MeshFor(item.mesh);
   if (!mesh) return;
   // A mirroring placement turns the winding round.
   const bool mirrored = glm::determinant(glm::mat3(item.localToWorld)) < 0.f;
-  auto same = [&](const Group& g) {
-    return g.mesh == mesh && g.look == &look && g.mirrored == mirrored;
-  };
   Group* group = nullptr;
   if (anyGroup) {
     for (size_t i = 0; i < used && !group; ++i)
-      if (same(groups[i])) group = &groups[i];
-  } else if (used > 0 && same(groups[used - 1])) {
+      if (groups[i].mesh == mesh && groups[i].look == &look && groups[i].mirrored == mirrored)
+        group = &groups[i];
+  } else if (used > 0 && groups[used - 1].mesh == mesh && groups[used - 1].mirrored == mirrored &&
+             DrawAlike(*groups[used - 1].look, look)) {
     group = &groups[used - 1];
   }
   if (!group) {
     if (used == groups.size()) groups.emplace_back();
     group = &groups[used++];
     group->mesh = mesh, group->look = &look, group->mirrored = mirrored;
-    group->placements.clear();
+    group->copies.clear();
   }
-  group->placements.push_back(item.localToWorld);
+  group->copies.push_back({item.localToWorld, look.base, look.shade, look.spec, look.shininess});
+}
+
+void GlCameraPass::MergeAlike(std::vector<Group>& groups, size_t& used) {
+  // Each group takes the copies of the later groups it can draw with, in their order, so copies
+  // that lie in one plane cover each other as they did when each material drew on its own.
+  size_t kept = 0;
+  for (size_t i = 0; i < used; ++i) {
+    if (!groups[i].mesh) continue;
+    for (size_t j = i + 1; j < used; ++j) {
+      Group& later = groups[j];
+      if (later.mesh != groups[i].mesh || later.mirrored != groups[i].mirrored ||
+          !DrawAlike(*later.look, *groups[i].look))
+        continue;
+      groups[i].copies.insert(groups[i].copies.end(), later.copies.begin(), later.copies.end());
+      later.mesh = nullptr;
+    }
+    if (kept != i) std::swap(groups[kept], groups[i]);
+    ++kept;
+  }
+  used = kept;
 }
 
 void GlCameraPass::DrawGroup(const Group& group, RenderStats& stats) {
@@ -92,22 +117,18 @@ void GlCameraPass::DrawGroup(const Group& group, RenderStats& stats) {
   } else {
     glDisable(GL_CULL_FACE);
   }
-  glUniform4f(u_.color, look.base.r, look.base.g, look.base.b, look.base.a);
-  glUniform4f(u_.shade, look.shade.r, look.shade.g, look.shade.b, look.shade.a);
-  glUniform4f(u_.spec, look.spec.r, look.spec.g, look.spec.b, look.spec.a);
-  glUniform1f(u_.shininess, look.shininess);
   glUniform1i(u_.lit, look.kind != MaterialKind::Unlit ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, res_.TextureFor(look.texture));
   glUniform1i(u_.useTex, look.texture ? 1 : 0);
   glBindBuffer(GL_ARRAY_BUFFER, res_.instances());
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(group.placements.size() * sizeof(Mat4)),
-               group.placements.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(group.copies.size() * sizeof(MeshInstance)),
+               group.copies.data(), GL_STREAM_DRAW);
   glBindVertexArray(group.mesh->vao);
   glDrawElementsInstanced(GL_TRIANGLES, group.mesh->count, GL_UNSIGNED_INT, nullptr,
-                          GLsizei(group.placements.size()));
+                          GLsizei(group.copies.size()));
   ++stats.drawCalls;
-  stats.meshes += int(group.placements.size());
+  stats.meshes += int(group.copies.size());
 }
 
 void GlCameraPass::DrawSprite(const DrawItem& item, const SpriteRenderer& s, const Mat4& viewProj,
@@ -216,6 +237,7 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
     for (const MaterialPtr& m : *o.item->materials)
       if (m && res_.LookOf(m).kind != MaterialKind::Gradient)
         Add(groups_, used, *o.item, res_.LookOf(m), true);
+  MergeAlike(groups_, used);
   for (size_t i = 0; i < used; ++i) DrawGroup(groups_[i], stats);
   glDisable(GL_CULL_FACE);
   DrawBackground(camera, stats);

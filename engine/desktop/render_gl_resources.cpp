@@ -3,6 +3,7 @@
 #include "engine/desktop/detail/render_gl_resources.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -68,13 +69,22 @@ GpuMesh* GlResources::MeshFor(const MeshPtr& m) {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
-  // Each copy's placement: a column-major matrix, one per instance.
+  // Each copy's placement (a column-major matrix) and colours, one per instance.
   glBindBuffer(GL_ARRAY_BUFFER, instances_);
   for (GLuint column = 0; column < 4; ++column) {
     glEnableVertexAttribArray(3 + column);
-    glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                          reinterpret_cast<void*>(column * sizeof(Vec4)));
+    glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          reinterpret_cast<void*>(offsetof(MeshInstance, model) +
+                                                  column * sizeof(Vec4)));
     glVertexAttribDivisor(3 + column, 1);
+  }
+  const size_t colours[4] = {offsetof(MeshInstance, base), offsetof(MeshInstance, shade),
+                             offsetof(MeshInstance, spec), offsetof(MeshInstance, shininess)};
+  for (GLuint i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(7 + i);
+    glVertexAttribPointer(7 + i, i < 3 ? 4 : 1, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          reinterpret_cast<void*>(colours[i]));
+    glVertexAttribDivisor(7 + i, 1);
   }
   glBindVertexArray(0);
   g.count = GLsizei(idx.size());

@@ -5,22 +5,34 @@
 namespace engine {
 namespace {
 
-// Meshes are drawn instanced: every copy of one mesh in one material is one draw, each copy's
-// placement an attribute of its own.
+// Meshes are drawn instanced: every copy of one mesh in materials that differ only in their
+// colours is one draw, each copy's placement and colours attributes of its own.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aShade;
+layout(location = 9) in vec4 aSpec;
+layout(location = 10) in float aShininess;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
+flat out vec4 vColor;
+flat out vec4 vShade;
+flat out vec4 vSpec;
+flat out float vShininess;
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vNormal = transpose(inverse(mat3(aModel))) * aNormal;
   vUv = aUv;
+  vColor = aColor;
+  vShade = aShade;
+  vSpec = aSpec;
+  vShininess = aShininess;
   gl_Position = uViewProj * world;
 })";
 
@@ -30,10 +42,10 @@ const char* kMeshFs = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
-uniform vec4 uColor;
-uniform vec4 uShade;
-uniform vec4 uSpec;
-uniform float uShininess;
+flat in vec4 vColor;
+flat in vec4 vShade;
+flat in vec4 vSpec;
+flat in float vShininess;
 uniform int uLit;
 uniform int uUseTex;
 uniform sampler2D uTex;
@@ -41,7 +53,7 @@ uniform vec3 uLightDir;
 uniform vec3 uEye;
 out vec4 fragColor;
 void main() {
-  vec4 base = uColor;
+  vec4 base = vColor;
   if (uUseTex != 0) base *= texture(uTex, vUv);
   if (uLit == 0) { fragColor = base; return; }
   vec3 n = normalize(vNormal);
@@ -50,10 +62,10 @@ void main() {
   vec3 l = -uLightDir;
   float diff = max(dot(n, l), 0.0);
   float wrap = clamp(diff * 0.75 + 0.25, 0.0, 1.0);
-  vec3 col = mix(uShade.rgb, base.rgb, wrap);
+  vec3 col = mix(vShade.rgb, base.rgb, wrap);
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), uShininess);
-  col += uSpec.rgb * uSpec.a * spec;
+  float spec = pow(max(dot(n, h), 0.0), vShininess);
+  col += vSpec.rgb * vSpec.a * spec;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
   col += vec3(0.12) * rim;
   fragColor = vec4(col, base.a);

@@ -29,7 +29,7 @@ class GlCameraPass {
 
  private:
   struct Uniforms {
-    GLint viewProj, color, shade, spec, shininess, lit, useTex, tex, lightDir, eye;
+    GLint viewProj, lit, useTex, tex, lightDir, eye;
   };
   struct Sorted {
     float depth;
@@ -37,16 +37,20 @@ class GlCameraPass {
     const ParticleSystem* particles;
   };
   void DrawBackground(const Camera& camera, RenderStats& stats);
-  // Copies of one mesh in one material, with the same winding: one instanced draw.
+  // Copies of one mesh with the same winding, in materials that draw alike but for their
+  // colours (`look` is the first copy's): one instanced draw.
   struct Group {
     GpuMesh* mesh;
     const MaterialLook* look;
     bool mirrored;
-    std::vector<Mat4> placements;
+    std::vector<MeshInstance> copies;
   };
-  // Adds a copy to `groups`: to the group of its kind (`anyGroup`) or only to the last one.
+  // Adds a copy to `groups`: to the group of its mesh and material (`anyGroup`), or only to the
+  // last group if that draws alike.
   void Add(std::vector<Group>& groups, size_t& used, const DrawItem& item,
            const MaterialLook& look, bool anyGroup);
+  // Joins the groups that draw alike into the first of them.
+  static void MergeAlike(std::vector<Group>& groups, size_t& used);
   void DrawGroup(const Group& group, RenderStats& stats);
   void DrawSprite(const DrawItem& item, const SpriteRenderer& s, const Mat4& viewProj,
                   RenderStats& stats);

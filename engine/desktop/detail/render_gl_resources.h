@@ -49,14 +49,25 @@ struct MaterialLook {
   Color top, mid, bottom;
 };
 
+/// One drawn copy of a mesh: its placement and its material's colours, which the mesh program
+/// reads as per-copy attributes (3 to 6 the placement, 7 to 10 the colours and highlight), so
+/// copies in materials that differ only in colour share one draw.
+struct MeshInstance {
+  Mat4 model;
+  Color base, shade, spec;
+  float shininess = 24.f;
+  float unused[3] = {0.f, 0.f, 0.f};
+};
+static_assert(sizeof(MeshInstance) == 32 * sizeof(float), "the attribute layout is packed");
+
 /// The GPU side of the engine's resources.
 class GlResources {
  public:
   /// Makes the plain white texture that stands in for "no picture".
   void Init();
   GLuint white() const { return white_; }
-  /// The buffer of per-copy placements (one matrix each) that every mesh's vertex array reads
-  /// as its instance attributes 3 to 6.
+  /// The buffer of drawn copies (MeshInstance) that every mesh's vertex array reads as its
+  /// instance attributes.
   GLuint instances() const { return instances_; }
   /// The mesh's buffers, made on first use; nullptr for a mesh without triangles.
   GpuMesh* MeshFor(const MeshPtr& mesh);

@@ -374,6 +374,79 @@ TEST_P(Display, ParticlesAndSpritesFaceTheCameraAndBlend) {
   EXPECT_GT(blend.r, 80);
 }
 
+// Copies of one mesh in materials that differ only in colour draw in one call (a mirrored copy,
+// wound the other way round, in one more), and the picture is the one the materials drew each
+// in a call of its own: among the copies are two plates in one plane, so the order in which the
+// materials cover each other shows too.
+TEST_P(Display, CopiesOfAMeshInMaterialsOfSeveralColoursShareADraw) {
+  MakeCamera();
+  const Color colours[3] = {Color::Hex(0x3FC1C9), Color::Hex(0xFF7F50), Color::Hex(0x8E44AD)};
+  // Coral's nearest copy is farther than purple's, so coral draws after purple and its plate
+  // covers the purple one where they overlap, though the purple plate lies farther back.
+  struct Copy {
+    int material;
+    Vec3 at, scale;
+    bool plate;
+  };
+  const Copy copies[] = {
+      {0, {-0.9f, 0.9f, 0.5f}, {1, 1, 1}, false},  {0, {0.9f, 0.2f, 1.5f}, {1, 1, 1}, false},
+      {1, {-0.3f, 0.6f, 1.f}, {1, 1, 1}, false},   {1, {-0.4f, -0.6f, 0.5f}, {2, 0.02f, 2}, true},
+      {2, {0.4f, 0.8f, -1.f}, {1, 1, 1}, false},   {2, {0.f, 0.f, 0.f}, {2, 0.02f, 2}, true},
+      {2, {0.8f, -0.9f, 0.5f}, {-1, 1, 1}, false},
+  };
+  std::vector<engine::MeshRenderer*> renderers;
+  Vec3 firstPlate{0.f};
+  for (const Copy& c : copies) {
+    engine::MeshRenderer* r = MakeCube(colours[c.material], c.at);
+    r->transform().SetLocalScale(c.scale);
+    if (c.plate) {
+      // Tilted towards the camera; the second plate lies in the first one's plane, further in.
+      r->transform().SetEulerAngles({-60, 0, 0});
+      if (c.material == 1)
+        firstPlate = c.at;
+      else
+        r->transform().SetPosition(firstPlate + r->transform().forward() * 0.8f);
+    }
+    renderers.push_back(r);
+  }
+  auto useMeshes = [&](bool onePerMaterial) {
+    const std::shared_ptr<engine::Mesh> shared = Cube();
+    std::shared_ptr<engine::Mesh> own[3] = {Cube(), Cube(), Cube()};
+    engine::MaterialPtr materials[3];
+    for (int m = 0; m < 3; ++m) {
+      materials[m] = engine::MakeMaterial("copy");
+      materials[m]->SetColor(colours[m]);
+    }
+    for (size_t i = 0; i < renderers.size(); ++i) {
+      const int m = copies[i].material;
+      renderers[i]->gameObject().GetComponent<engine::MeshFilter>()->mesh =
+          onePerMaterial ? own[m] : shared;
+      renderers[i]->SetSharedMaterial(materials[m]);
+    }
+  };
+  useMeshes(true);
+  const std::vector<uint8_t> apart = Frame();
+  EXPECT_EQ(renderer->stats().drawCalls, 1 + 3 + 1);  // the background, the materials, the mirror
+  useMeshes(false);
+  const std::vector<uint8_t> together = Frame();
+  EXPECT_EQ(renderer->stats().drawCalls, 1 + 1 + 1);
+  EXPECT_EQ(renderer->stats().meshes, int(std::size(copies)));
+  ASSERT_EQ(apart.size(), together.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < apart.size(); ++i) differ += i % 4 != 3 && apart[i] != together[i];
+  EXPECT_EQ(differ, 0u);
+  // Each colour shows.
+  std::set<int> hues;
+  for (int y = 0; y < height; y += 4)
+    for (int x = 0; x < width; x += 4) {
+      Pixel p = At(together, x, y);
+      if (p.b > p.r + 40 && p.g > p.r + 40) hues.insert(0);
+      if (p.r > p.b + 60 && p.g > p.b + 20) hues.insert(1);
+      if (p.b > p.g + 60 && p.r > p.g + 20) hues.insert(2);
+    }
+  EXPECT_EQ(hues.size(), 3u);
+}
+
 // Programs linked once are stored as driver binaries and loaded on the next start; a damaged
 // stored file is reported, relinked and replaced; a folder that cannot be written only costs the
 // store; a renewed context draws from the store. Every way draws the same picture.
