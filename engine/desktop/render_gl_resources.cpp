@@ -103,7 +103,7 @@ GLuint GlResources::TextureFor(const TexturePtr& t) {
     auto it = targets_.find(rt);
     if (it != targets_.end() && !it->second.source.expired()) return it->second.color;
   }
-  auto* t2 = dynamic_cast<const Texture2D*>(t.get());
+  auto* t2 = dynamic_cast<Texture2D*>(t.get());
   if (!t2) return white_;
   auto it = textures_.find(t.get());
   if (it != textures_.end() && it->second.source.expired()) {
@@ -121,16 +121,70 @@ GLuint GlResources::TextureFor(const TexturePtr& t) {
   if (g.version != t->version()) {
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2->width(), t2->height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, t2->pixels().data());
-    GLint filter = t2->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (g.version != 0 && t2->OnlyWrittenSince(g.version)) {
+      UploadWritten(*t2, g.version);
+    } else {
+      UploadWhole(*t2);
+      GLint filter = t2->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     g.version = t->version();
+    t2->Uploaded(g.version);
   }
   return g.id;
+}
+
+void GlResources::UploadWhole(const Texture2D& t) {
+  const int w = t.width(), h = t.height();
+  if (t.keepsPixels()) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+    return;
+  }
+  // No copy in memory: the fill colour (unless one rectangle covers it all), then what was
+  // written on it.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  const bool covered =
+      t.holdsEveryWritten() &&
+      std::any_of(t.written().begin(), t.written().end(), [&](const Texture2D::Written& r) {
+        return r.x == 0 && r.y == 0 && r.w == w && r.h == h && r.version <= t.version();
+      });
+  if (!covered) FillWhole(t);
+  if (!t.holdsEveryWritten())
+    Log::Warning("Renderer: texture \"" + t.name +
+                 "\" keeps no pixels and was uploaded before; parts of it are lost");
+  UploadWritten(t, 0);
+}
+
+void GlResources::FillWhole(const Texture2D& t) {
+  // A band of rows at a time, so no whole picture is made in memory.
+  const int w = t.width(), h = t.height();
+  const int bandRows = std::min(h, 32);
+  std::vector<uint8_t> band(size_t(w) * size_t(bandRows) * 4);
+  const Color32 fill = t.fill();
+  for (size_t i = 0; i < band.size(); i += 4)
+    band[i] = fill.r, band[i + 1] = fill.g, band[i + 2] = fill.b, band[i + 3] = fill.a;
+  for (int y = 0; y < h; y += bandRows)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, std::min(bandRows, h - y), GL_RGBA, GL_UNSIGNED_BYTE,
+                    band.data());
+}
+
+void GlResources::UploadWritten(const Texture2D& t, uint64_t since) {
+  for (const Texture2D::Written& r : t.written()) {
+    if (r.version <= since || r.version > t.version()) continue;
+    if (t.keepsPixels()) {
+      // Straight from the texture's own rows.
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, t.width());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                      &t.pixels()[(size_t(r.y) * size_t(t.width()) + size_t(r.x)) * 4]);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    } else {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                      r.rgba.data());
+    }
+  }
 }
 
 GpuTarget* GlResources::TargetFor(const RenderTexturePtr& rt) {
@@ -185,8 +239,8 @@ const MaterialLook& GlResources::LookOf(const MaterialPtr& material) {
   MaterialLook& look = cached.look;
   cached.source = material;
   cached.version = m.version();
-  look.kind = m.shader == "Gradient" ? MaterialKind::Gradient
-              : m.shader == "Unlit"  ? MaterialKind::Unlit
+  look.kind = m.shader == "Gradient"   ? MaterialKind::Gradient
+              : m.shader == "Unlit"    ? MaterialKind::Unlit
               : m.shader == "Particle" ? MaterialKind::Particle
                                        : MaterialKind::Lit;
   look.blended = m.renderQueue >= 3000 || look.kind == MaterialKind::Particle;

@@ -1,7 +1,8 @@
 // Glyphs and pictures packed into shelves of one texture. The atlas starts at 512 (a play
 // screen's glyphs and icons fit in a few rows of it) and doubles when full, laying the frame out
 // again. A picture is copied in with its edge pixels repeated around it, so filtering at its
-// border reads what a texture of its own would clamp to.
+// border reads what a texture of its own would clamp to. The atlas keeps no copy of its pixels:
+// each new glyph or picture is written as its own cell, and only that cell is uploaded.
 #include "engine/desktop/detail/ui_atlas.h"
 
 #include <algorithm>
@@ -17,13 +18,14 @@ const std::shared_ptr<Texture2D>& UiAtlas::texture() {
 }
 
 void UiAtlas::Reset() {
-  if (!texture_) texture_ = std::make_shared<Texture2D>(size_, size_);
+  if (!texture_) texture_ = std::make_shared<Texture2D>(size_, size_, Color32{255, 255, 255, 0});
   if (texture_->width() != size_) texture_->Reinitialize(size_, size_);
   texture_->name = "UI atlas";
-  auto& px = texture_->mutablePixels();
-  for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
+  // The GPU holds the atlas; memory holds only the cells written since the last upload.
+  texture_->KeepNoPixels({255, 255, 255, 0});
   // One opaque pixel in the corner stands in for plain-colour quads that share the atlas.
-  SetAlpha(0, 0, 255);
+  const uint8_t opaque[4] = {255, 255, 255, 255};
+  texture_->SetPixels(0, size_ - 1, 1, 1, opaque);
   glyphs_.clear();
   pictures_.clear();
   shelfX_ = 2, shelfY_ = 2, shelfH_ = 0;
@@ -46,12 +48,6 @@ void UiAtlas::Publish() {
   // The atlas holds the pictures now; painted ones need not keep their pixels.
   for (const ui::SpriteRef& s : copied_) s->ReleasePainted();
   copied_.clear();
-}
-
-void UiAtlas::SetAlpha(int x, int yTop, uint8_t a) {
-  // The texture keeps rows bottom first; glyph rows come top first.
-  const int y = size_ - 1 - yTop;
-  texture_->mutablePixels()[(size_t(y) * size_ + size_t(x)) * 4 + 3] = a;
 }
 
 bool UiAtlas::Place(int w, int h, int& x, int& yTop) {
@@ -85,9 +81,15 @@ const UiAtlas::Glyph* UiAtlas::Find(ui::Font* main, char32_t c, int pixelSize, b
       return nullptr;
     }
     g = {x, y, bitmap_.width, bitmap_.height, bitmap_.left, bitmap_.top};
-    for (int row = 0; row < bitmap_.height; ++row)
-      for (int col = 0; col < bitmap_.width; ++col)
-        SetAlpha(x + col, y + row, bitmap_.coverage[size_t(row) * bitmap_.width + col]);
+    // White with the glyph's coverage as alpha; the texture's rows go bottom first, the
+    // bitmap's top first.
+    const int w = bitmap_.width, h = bitmap_.height;
+    cell_.assign(size_t(w) * size_t(h) * 4, 255);
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col)
+        cell_[(size_t(h - 1 - row) * size_t(w) + size_t(col)) * 4 + 3] =
+            bitmap_.coverage[size_t(row) * size_t(w) + size_t(col)];
+    texture_->SetPixels(x, size_ - y - h, w, h, cell_);
     dirty_ = true;
   }
   return &(glyphs_[key] = g);
@@ -114,18 +116,20 @@ const UiAtlas::Region* UiAtlas::PictureOf(const ui::SpriteRef& sprite) {
   if (rgba.size() < size_t(w) * size_t(h) * 4) return nullptr;
   // The cell is (w + 2) x (h + 2) with the picture in its middle; rows are bottom first in both.
   const int bottom = size_ - yTop - (h + 2);
-  auto& px = texture_->mutablePixels();
   bool opaque = true;
   for (size_t i = 3; i < size_t(w) * size_t(h) * 4 && opaque; i += 4) opaque = rgba[i] == 255;
+  const size_t cellW = size_t(w) + 2;
+  cell_.resize(cellW * (size_t(h) + 2) * 4);
   for (int row = 0; row < h + 2; ++row) {
     const int sy = std::clamp(row - 1, 0, h - 1);
     for (int col = 0; col < w + 2; ++col) {
       const int sx = std::clamp(col - 1, 0, w - 1);
       const uint8_t* s = &rgba[(size_t(sy) * w + size_t(sx)) * 4];
-      uint8_t* d = &px[(size_t(bottom + row) * size_ + size_t(x + col)) * 4];
+      uint8_t* d = &cell_[(size_t(row) * cellW + size_t(col)) * 4];
       d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
     }
   }
+  texture_->SetPixels(x, bottom, w + 2, h + 2, cell_);
   const float n = float(size_);
   entry.placed = true;
   entry.region.uv = {float(x + 1) / n, float(bottom + 1) / n, float(x + 1 + w) / n,

@@ -1,8 +1,10 @@
 // Sprite pictures as textures: from their pixels, else from "<name>.png" in the resource folder.
+// The textures keep no copy of the pixels once the GPU holds them.
 #include "engine/desktop/detail/ui_sprite_textures.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,16 @@
 #include "engine/render/png_io.h"
 
 namespace engine {
+namespace {
+// A texture that keeps no copy of the picture once the renderer has uploaded it.
+TexturePtr Uploaded(const std::string& name, int w, int h, const std::vector<uint8_t>& rgba) {
+  auto t = std::make_shared<Texture2D>(w, h, Color32{255, 255, 255, 0});
+  t->name = name;
+  t->SetPixels(0, 0, w, h, rgba);
+  t->Apply();
+  return t;
+}
+}  // namespace
 
 TexturePtr SpriteTextures::For(const ui::SpriteRef& sprite) {
   if (!sprite) return nullptr;
@@ -22,13 +34,9 @@ TexturePtr SpriteTextures::For(const ui::SpriteRef& sprite) {
   if (w > 0 && h > 0 && sprite->HasPixels()) {
     const std::vector<uint8_t>& pixels = sprite->Pixels();
     if (pixels.size() >= size_t(w) * size_t(h) * 4) {
-      auto t = std::make_shared<Texture2D>(w, h);
-      std::copy_n(pixels.begin(), size_t(w) * size_t(h) * 4, t->mutablePixels().begin());
-      t->name = sprite->name;
-      t->Apply();
-      entry.texture = t;
+      entry.texture = Uploaded(sprite->name, w, h, pixels);
     }
-    // The texture holds its own copy now.
+    // The texture holds the pixels until the GPU has them.
     sprite->ReleasePainted();
   } else if (!sprite->name.empty() && Engine::HasCurrent()) {
     // A picture known by name is a PNG file among the resources.
@@ -36,14 +44,8 @@ TexturePtr SpriteTextures::For(const ui::SpriteRef& sprite) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
       const PngImage img = ReadPngFile(file);
-      std::vector<uint8_t> rgba = BottomUpRgbaFromPng(img);
-      if (!rgba.empty()) {
-        auto t = std::make_shared<Texture2D>(img.width, img.height);
-        t->mutablePixels() = std::move(rgba);
-        t->name = sprite->name;
-        t->Apply();
-        entry.texture = t;
-      }
+      const std::vector<uint8_t> rgba = BottomUpRgbaFromPng(img);
+      if (!rgba.empty()) entry.texture = Uploaded(sprite->name, img.width, img.height, rgba);
     }
   }
   entries_[sprite.get()] = entry;

@@ -8,6 +8,10 @@
 
 namespace engine {
 namespace {
+// A texture that keeps its pixels remembers this many rectangles; a renderer further behind
+// uploads the whole picture.
+constexpr size_t kWrittenKept = 256;
+
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.f)); }
 
 std::weak_ptr<RenderTexture> g_active;
@@ -28,14 +32,81 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
   pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
 }
 
+Texture2D::Texture2D(int width, int height, Color32 fill)
+    : Texture(width, height), format_(TextureFormat::RGBA32), mipChain_(false) {
+  KeepNoPixels(fill);
+}
+
 void Texture2D::Reinitialize(int width, int height) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
-  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+  if (keepsPixels_)
+    pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+  else
+    fill_ = {255, 255, 255, 255};
+  ChangedWhole();
   ++version_;
 }
 
+void Texture2D::ChangedWhole() {
+  wholeAt_ = version_ + 1;
+  heldFrom_ = wholeAt_;
+  written_.clear();
+}
+
+void Texture2D::KeepNoPixels(Color32 fill) {
+  if (format_ == TextureFormat::RGB24) fill.a = 255;
+  keepsPixels_ = false;
+  fill_ = fill;
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  ChangedWhole();
+}
+
+void Texture2D::SetPixels(int x, int y, int w, int h, std::span<const uint8_t> rgba) {
+  if (w <= 0 || h <= 0) return;
+  if (x < 0 || y < 0 || w > width_ - x || h > height_ - y ||
+      rgba.size() < size_t(w) * size_t(h) * 4) {
+    Log::Warning("Texture2D.SetPixels: the rectangle reaches outside \"" + name +
+                 "\" or has too few pixels; nothing is written");
+    return;
+  }
+  Written rect{version_ + 1, x, y, w, h, {}};
+  const size_t rowBytes = size_t(w) * 4;
+  if (keepsPixels_) {
+    for (int row = 0; row < h; ++row) {
+      uint8_t* dst = &pixels_[(size_t(y + row) * size_t(width_) + size_t(x)) * 4];
+      std::copy_n(rgba.begin() + std::ptrdiff_t(size_t(row) * rowBytes), rowBytes, dst);
+      if (format_ == TextureFormat::RGB24)
+        for (size_t i = 3; i < rowBytes; i += 4) dst[i] = 255;
+    }
+    if (written_.size() >= kWrittenKept) {
+      heldFrom_ = written_.back().version + 1;
+      written_.clear();
+    }
+  } else {
+    rect.rgba.assign(rgba.begin(), rgba.begin() + std::ptrdiff_t(size_t(h) * rowBytes));
+    if (format_ == TextureFormat::RGB24)
+      for (size_t i = 3; i < rect.rgba.size(); i += 4) rect.rgba[i] = 255;
+  }
+  written_.push_back(std::move(rect));
+}
+
+bool Texture2D::OnlyWrittenSince(uint64_t version) const {
+  return version >= wholeAt_ && version + 1 >= heldFrom_;
+}
+
+void Texture2D::Uploaded(uint64_t version) {
+  if (keepsPixels_) return;
+  size_t n = 0;
+  while (n < written_.size() && written_[n].version <= version) ++n;
+  if (n == 0) return;
+  written_.erase(written_.begin(), written_.begin() + std::ptrdiff_t(n));
+  heldFrom_ = std::max(heldFrom_, version + 1);
+}
+
 Color32 Texture2D::GetPixel32(int x, int y) const {
+  if (!keepsPixels_) return fill_;
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
   const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
@@ -45,6 +116,12 @@ Color Texture2D::GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(
 
 void Texture2D::SetPixel32(int x, int y, Color32 c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (!keepsPixels_) {
+    const uint8_t rgba[4] = {c.r, c.g, c.b, c.a};
+    SetPixels(x, y, 1, 1, rgba);
+    return;
+  }
+  if (wholeAt_ != version_ + 1) ChangedWhole();
   uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
   p[0] = c.r;
   p[1] = c.g;
@@ -56,6 +133,11 @@ void Texture2D::SetPixel(int x, int y, const Color& c) { SetPixel32(x, y, Color3
 void Texture2D::Fill(const Color& c) {
   Color32 v = Color32::From(c);
   if (format_ == TextureFormat::RGB24) v.a = 255;
+  if (!keepsPixels_) {
+    KeepNoPixels(v);
+    return;
+  }
+  ChangedWhole();
   for (size_t i = 0; i < pixels_.size(); i += 4) {
     pixels_[i] = v.r;
     pixels_[i + 1] = v.g;
@@ -102,6 +184,11 @@ PngImage Texture2D::ToPngImage() const {
   image.height = height_;
   image.channels = format_ == TextureFormat::RGB24 ? 3 : 4;
   image.pixels.resize(size_t(width_) * size_t(height_) * size_t(image.channels));
+  if (!keepsPixels_) {
+    const uint8_t fill[4] = {fill_.r, fill_.g, fill_.b, fill_.a};
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = fill[i % image.channels];
+    return image;
+  }
   // PNG rows go top first; ours are stored bottom first.
   for (int y = 0; y < height_; ++y) {
     const uint8_t* src = &pixels_[size_t(height_ - 1 - y) * size_t(width_) * 4];

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,12 +51,16 @@ using TexturePtr = std::shared_ptr<Texture>;
 using RenderTexturePtr = std::shared_ptr<RenderTexture>;
 
 /// A picture in memory: RGBA8 pixels, rows from the bottom up (pixel (0, 0) is bottom left).
-/// SetPixel changes the buffer; Apply marks it for the renderer to upload.
+/// SetPixel changes the buffer; Apply marks it for the renderer to upload. Rectangles written
+/// with SetPixels are uploaded on their own, not the whole picture again.
 class Texture2D : public Texture {
  public:
   /// A texture of the given size (at least 1 x 1), all pixels opaque white.
   Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32,
             bool mipChain = false);
+  /// A texture of the given size that keeps no pixels in memory (see KeepNoPixels), every
+  /// pixel `fill` until written.
+  Texture2D(int width, int height, Color32 fill);
 
   TextureFormat format() const { return format_; }
   bool mipChain() const { return mipChain_; }
@@ -70,8 +75,43 @@ class Texture2D : public Texture {
   void Fill(const Color& c);
   /// Publishes the changes made since the last Apply to the renderer.
   void Apply();
-  /// Changes the size; the pixels become opaque white.
+  /// Changes the size; the pixels become opaque white (in a texture that keeps no pixels, the
+  /// fill colour does).
   void Reinitialize(int width, int height);
+
+  /// Writes a w x h rectangle of pixels (RGBA, bottom row first, w x h x 4 bytes) with its
+  /// bottom left corner at (x, y). The next Apply publishes it, and the renderer then uploads
+  /// only the rectangles written since its last upload. A rectangle reaching outside the
+  /// texture, or with too few bytes, is refused with a warning.
+  void SetPixels(int x, int y, int w, int h, std::span<const uint8_t> rgba);
+  /// Keeps no copy of the pixels in memory from now on (a texture that only grows by SetPixels,
+  /// like an atlas): every pixel becomes `fill`, and each rectangle written is held only until
+  /// the renderer has uploaded it. Reads then see `fill` everywhere, and only SetPixels, Fill
+  /// and Reinitialize change the picture. Meant for a texture that one
+  /// renderer draws: a second renderer would find the rectangles already gone.
+  void KeepNoPixels(Color32 fill);
+  bool keepsPixels() const { return keepsPixels_; }
+  /// What every pixel is before SetPixels writes it, in a texture that keeps no pixels.
+  Color32 fill() const { return fill_; }
+
+  /// A rectangle written by SetPixels, for the renderer: its pixels are held only by a texture
+  /// that keeps no pixels (else they are read from pixels()).
+  struct Written {
+    uint64_t version = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+  };
+  /// The rectangles written since the last whole change, oldest first.
+  const std::vector<Written>& written() const { return written_; }
+  /// Whether the rectangles published after `version` are all that changed since then, so an
+  /// upload of just those brings a copy of `version` up to date.
+  bool OnlyWrittenSince(uint64_t version) const;
+  /// Whether every rectangle written since the last whole change is still held, so a texture
+  /// that keeps no pixels can still be uploaded whole (fill, then the rectangles).
+  bool holdsEveryWritten() const { return heldFrom_ <= wholeAt_; }
+  /// Tells the texture that the renderer holds `version`: a texture that keeps no pixels drops
+  /// the rectangles written up to it.
+  void Uploaded(uint64_t version);
 
   /// Copies the rectangle (x, y, w, h) of a render target's pixels into this texture at
   /// (destX, destY). Parts that fall outside either buffer are left out (with a warning).
@@ -81,9 +121,13 @@ class Texture2D : public Texture {
   /// leaves the texture as it is, since the screen's pixels belong to the window backend.
   void ReadPixels(int x, int y, int w, int h, int destX = 0, int destY = 0);
 
-  /// The raw buffer: width x height x 4 bytes, RGBA, bottom row first.
+  /// The raw buffer: width x height x 4 bytes, RGBA, bottom row first (empty for a texture that
+  /// keeps no pixels). Writing through mutablePixels() needs the whole picture uploaded again.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
-  std::vector<uint8_t>& mutablePixels() { return pixels_; }
+  std::vector<uint8_t>& mutablePixels() {
+    ChangedWhole();
+    return pixels_;
+  }
 
   /// The picture as a PNG file: 8-bit RGB for RGB24 textures, RGBA otherwise, top row first as
   /// the format wants. Empty (with an error line) when encoding fails.
@@ -93,9 +137,20 @@ class Texture2D : public Texture {
   PngImage ToPngImage() const;
 
  private:
+  // The next Apply publishes a change of the whole picture: rectangles written before it are
+  // not needed to bring a copy up to date.
+  void ChangedWhole();
+
   TextureFormat format_;
   bool mipChain_;
   std::vector<uint8_t> pixels_;
+  bool keepsPixels_ = true;
+  Color32 fill_{};
+  // The version that the last whole change was published with (or will be, by the next Apply).
+  uint64_t wholeAt_ = 1;
+  // Rectangles of versions from heldFrom_ on are all in written_.
+  uint64_t heldFrom_ = 1;
+  std::vector<Written> written_;
 };
 
 /// A render target: a sized pixel buffer that a camera draws into instead of the screen. The

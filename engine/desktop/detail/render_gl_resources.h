@@ -71,8 +71,9 @@ class GlResources {
   GLuint instances() const { return instances_; }
   /// The mesh's buffers, made on first use; nullptr for a mesh without triangles.
   GpuMesh* MeshFor(const MeshPtr& mesh);
-  /// The texture's GPU copy, uploaded again when its version changed; a render target's colour
-  /// texture; white for none.
+  /// The texture's GPU copy, uploaded again when its version changed (only the rectangles
+  /// written since, when that is all that changed); a render target's colour texture; white
+  /// for none.
   GLuint TextureFor(const TexturePtr& texture);
   /// The target's framebuffer, made again when its size changed; nullptr (with an error line)
   /// when the driver cannot make one.
@@ -83,6 +84,12 @@ class GlResources {
   void CollectGarbage();
 
  private:
+  // A texture's whole picture, or only the rectangles written after `since` (onto the bound
+  // texture).
+  static void UploadWhole(const Texture2D& texture);
+  static void UploadWritten(const Texture2D& texture, uint64_t since);
+  // Every pixel of the bound texture in the fill colour of a texture that keeps no pixels.
+  static void FillWhole(const Texture2D& texture);
   struct GpuTexture {
     std::weak_ptr<Texture> source;
     GLuint id = 0;

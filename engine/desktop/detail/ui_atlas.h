@@ -48,8 +48,8 @@ class UiAtlas {
   bool atLargest() const;
   /// Starts afresh twice as large (up to the limit), after a frame that did not fit.
   void Grow();
-  /// Uploads what changed (the texture's Apply) and lets the pictures copied in since the last
-  /// call drop their painted pixels.
+  /// Publishes the cells written since the last call (the texture's Apply: the renderer uploads
+  /// just those) and lets the pictures copied in since then drop their painted pixels.
   void Publish();
   Uv UvOf(const Glyph& g) const;
   /// The texture coordinate of the opaque pixel that plain-colour quads use.
@@ -75,7 +75,6 @@ class UiAtlas {
     Region region;
   };
   void Reset();
-  void SetAlpha(int x, int yTop, uint8_t a);
   // Finds room for a w x h cell (1 pixel apart from its neighbours); false when there is none.
   bool Place(int w, int h, int& x, int& yTop);
 
@@ -88,6 +87,8 @@ class UiAtlas {
   bool full_ = false;
   bool dirty_ = false;
   ui::GlyphBitmap bitmap_;
+  // The pixels of the cell being written, reused from glyph to glyph.
+  std::vector<uint8_t> cell_;
 };
 
 }  // namespace engine

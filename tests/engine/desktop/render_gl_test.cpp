@@ -690,6 +690,85 @@ TEST_P(Display, TheUiDrawsThePictureOfItsReference) {
     engine::WritePngFile(std::filesystem::path(keep) / file.filename(), now);
 }
 
+// The atlas keeps no copy of its pixels: each new glyph or picture is uploaded as its own
+// rectangle, and a frame that does not fit starts a larger atlas. Whatever the order in which
+// things first show, the picture must be the one drawn when everything showed at once.
+TEST_P(Display, GlyphsAndPicturesAddedFrameByFrameDrawAsWhenAddedAtOnce) {
+  std::u32string many;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 150; ++c) many.push_back(c);
+  std::string crowd;
+  for (char32_t c : many) {
+    // UTF-8 of a three-byte character.
+    crowd += char(0xE0 | (c >> 12)), crowd += char(0x80 | ((c >> 6) & 0x3F));
+    crowd += char(0x80 | (c & 0x3F));
+  }
+  auto checker = std::make_shared<engine::ui::Sprite>();
+  checker->name = "checker";
+  checker->width = 16, checker->height = 8;
+  checker->rgba.resize(16 * 8 * 4);
+  for (int i = 0; i < 16 * 8; ++i) {
+    const bool dark = ((i % 16) / 4 + (i / 16) / 4) % 2;
+    uint8_t* p = &checker->rgba[size_t(i) * 4];
+    p[0] = dark ? 0x6C : 0xFD, p[1] = dark ? 0x5C : 0xCB, p[2] = dark ? 0xE7 : 0x6E, p[3] = 255;
+  }
+  auto draw = [&](bool oneByOne) {
+    // A renderer of its own, so each picture starts from an empty atlas.
+    renderer = std::make_unique<engine::GlRenderer>();
+    EXPECT_TRUE(renderer->Init());
+    e.system<engine::GlDrawSystem>().renderer = renderer.get();
+    auto* canvas = MakeCanvas(0);
+    std::vector<engine::GameObject*> shown;
+    auto text = [&](const char* name, std::string t, engine::Vec2 at, engine::Vec2 size, int px) {
+      auto* o = MakeUi(canvas, name, at, size);
+      o->AddComponent<engine::ui::Text>([&](engine::ui::Text& x) {
+        x.text = std::move(t);
+        x.fontSize = px;
+        x.color = Color::Hex(0xFFFFFF);
+      });
+      shown.push_back(o);
+      return o;
+    };
+    // More distinct glyphs than the first atlas holds: it grows in the first frame, and what
+    // shows later goes into the larger one.
+    text("crowd", crowd, {0, 0}, {540, 960}, 48);
+    text("score", "Score 1234", {20, 880}, {500, 60}, 40);
+    auto* outlined = text("title", "Ringfall", {20, 800}, {500, 70}, 48);
+    outlined->AddComponent<engine::ui::Outline>([](engine::ui::Outline& o) {
+      o.effectColor = Color{0, 0, 0, 0.8f};
+      o.effectDistance = {2, -2};
+    });
+    auto* picture = MakeUi(canvas, "picture", {20, 700}, {160, 80});
+    picture->AddComponent<engine::ui::Image>([&](engine::ui::Image& i) { i.sprite = checker; });
+    shown.push_back(picture);
+    // CJK glyphs first drawn late.
+    text("late", "健康游戏忠告", {200, 700}, {320, 80}, 40);
+    if (oneByOne)
+      for (auto* o : shown) o->SetActive(false);
+    std::vector<uint8_t> px;
+    for (size_t i = 0; i <= shown.size(); ++i) {
+      if (oneByOne && i < shown.size()) shown[i]->SetActive(true);
+      px = Frame();
+    }
+    engine::Destroy(&canvas->gameObject());
+    Frame();
+    return px;
+  };
+  const std::vector<uint8_t> atOnce = draw(false);
+  const std::vector<uint8_t> oneByOne = draw(true);
+  ASSERT_EQ(atOnce.size(), oneByOne.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < atOnce.size(); ++i) differ += atOnce[i] != oneByOne[i];
+  EXPECT_EQ(differ, 0u);
+  // Text really drew: white strokes in the late CJK label's rectangle.
+  int white = 0;
+  for (int y = 700; y < 780; ++y)
+    for (int x = 200; x < 520; ++x) {
+      const Pixel p = At(oneByOne, x, y);
+      white += p.r > 240 && p.g > 240 && p.b > 240;
+    }
+  EXPECT_GT(white, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Gl, Display, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Es" : "Core";

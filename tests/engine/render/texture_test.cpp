@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <png.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/log.h"
 
 using namespace engine;
@@ -29,6 +32,96 @@ TEST(Texture2D, Rgb24KeepsAlphaOpaque) {
   Texture2D t(1, 1, TextureFormat::RGB24);
   t.SetPixel(0, 0, {0, 1, 0, 0});
   EXPECT_EQ(t.GetPixel32(0, 0), (Color32{0, 255, 0, 255}));
+}
+
+// What a renderer holding version v must upload to catch up: only the rectangles written since,
+// or (after any other change of the pixels) the whole picture.
+TEST(Texture2D, RectanglesWrittenSinceAnUploadAreAllARendererNeedsUnlessThePictureChangedWhole) {
+  const std::vector<uint8_t> red = {255, 0, 0, 255, 255, 0, 0, 255};  // 2 x 1
+  struct Case {
+    const char* name;
+    std::function<void(Texture2D&)> change;
+    bool onlyWritten;
+  };
+  const Case cases[] = {
+      {"a rectangle", [&](Texture2D& t) { t.SetPixels(1, 2, 2, 1, red); }, true},
+      {"two rectangles",
+       [&](Texture2D& t) { t.SetPixels(0, 0, 2, 1, red), t.SetPixels(2, 3, 2, 1, red); }, true},
+      {"a pixel",
+       [](Texture2D& t) {
+         t.SetPixel(0, 0, {0, 0, 0, 1});
+       },
+       false},
+      {"a fill",
+       [](Texture2D& t) {
+         t.Fill({0, 0, 0, 1});
+       },
+       false},
+      {"the raw buffer", [](Texture2D& t) { t.mutablePixels()[0] = 0; }, false},
+      {"a new size", [](Texture2D& t) { t.Reinitialize(8, 8); }, false},
+      {"a rectangle after a pixel",
+       [&](Texture2D& t) {
+         t.SetPixel(0, 0, {0, 0, 0, 1}), t.SetPixels(1, 2, 2, 1, red);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Texture2D t(4, 4);
+    t.Apply();
+    const uint64_t held = t.version();
+    c.change(t);
+    t.Apply();
+    EXPECT_EQ(t.OnlyWrittenSince(held), c.onlyWritten);
+    EXPECT_FALSE(t.OnlyWrittenSince(0));  // a renderer that never uploaded takes it whole
+    for (const Texture2D::Written& w : t.written()) {
+      EXPECT_GT(w.version, held);
+      EXPECT_TRUE(w.rgba.empty());  // read from the texture's own pixels
+    }
+  }
+  // The rectangle is in the texture's pixels, rows from the bottom.
+  Texture2D t(4, 4);
+  t.SetPixels(1, 2, 2, 1, red);
+  EXPECT_EQ(t.GetPixel32(1, 2), (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(t.GetPixel32(2, 2), (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(t.GetPixel32(1, 1), (Color32{255, 255, 255, 255}));
+  // Reaching outside, or too few bytes: refused, nothing written.
+  LogCapture log;
+  t.SetPixels(3, 0, 2, 1, red);
+  t.SetPixels(0, 0, 3, 1, red);
+  t.SetPixels(-1, 0, 2, 1, red);
+  EXPECT_EQ(log.Count("SetPixels"), 3);
+  EXPECT_EQ(t.GetPixel32(3, 0), (Color32{255, 255, 255, 255}));
+  EXPECT_EQ(t.written().size(), 1u);
+}
+
+TEST(Texture2D, ATextureThatKeepsNoPixelsHoldsEachRectangleUntilItIsUploaded) {
+  Texture2D t(4, 4, Color32{255, 255, 255, 0});
+  EXPECT_FALSE(t.keepsPixels());
+  EXPECT_TRUE(t.pixels().empty());
+  EXPECT_EQ(t.GetPixel32(2, 2), (Color32{255, 255, 255, 0}));
+  const std::vector<uint8_t> red = {255, 0, 0, 255};
+  t.SetPixels(1, 1, 1, 1, red);
+  t.Apply();
+  const uint64_t first = t.version();
+  t.SetPixels(2, 2, 1, 1, red);
+  t.Apply();
+  ASSERT_EQ(t.written().size(), 2u);
+  EXPECT_EQ(t.written()[0].rgba, red);
+  EXPECT_TRUE(t.holdsEveryWritten());  // could still be uploaded whole: fill, then both
+  EXPECT_TRUE(t.pixels().empty());
+  t.Uploaded(first);
+  ASSERT_EQ(t.written().size(), 1u);
+  EXPECT_EQ(t.written()[0].x, 2);
+  EXPECT_TRUE(t.OnlyWrittenSince(first));
+  EXPECT_FALSE(t.holdsEveryWritten());
+  t.Uploaded(t.version());
+  EXPECT_TRUE(t.written().empty());
+  // A new size starts the picture afresh, still without pixels in memory.
+  t.Reinitialize(8, 8);
+  EXPECT_TRUE(t.pixels().empty());
+  EXPECT_TRUE(t.holdsEveryWritten());
+  EXPECT_EQ(t.ToPngImage().pixels.size(), 8u * 8u * 4u);
 }
 
 TEST(Texture2D, ReadPixelsCopiesTheRectangleAndClipsWhatFallsOutside) {
