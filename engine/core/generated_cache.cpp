@@ -68,26 +68,35 @@ std::optional<std::vector<uint8_t>> GeneratedCache::Load(std::string_view key,
                                                          uint32_t version) const {
   const std::filesystem::path file = FileOf(key);
   if (file.empty()) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
   auto damaged = [&](const char* why) -> std::optional<std::vector<uint8_t>> {
     ++damaged_;
+    in.close();
     Log::Warning("generated cache: " + file.string() + " is damaged (" + why +
                  "); it is made again");
     std::error_code ec;
     std::filesystem::remove(file, ec);
     return std::nullopt;
   };
-  if (bytes.size() < kHeaderBytes) return damaged("too short");
-  if (std::memcmp(bytes.data(), kMagic, 4) != 0 || Get<uint32_t>(bytes, 4) != kFormat)
+  // The header first, then the payload read straight into its own buffer: no copy of a
+  // picture's or a tune's bytes on the way.
+  const std::streamoff fileBytes = in.tellg();
+  if (fileBytes < 0) return damaged("unreadable");
+  std::vector<uint8_t> header(kHeaderBytes);
+  if (static_cast<uint64_t>(fileBytes) < kHeaderBytes) return damaged("too short");
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(header.data()), kHeaderBytes)) return damaged("too short");
+  if (std::memcmp(header.data(), kMagic, 4) != 0 || Get<uint32_t>(header, 4) != kFormat)
     return damaged("not an entry of this format");
-  if (Get<uint32_t>(bytes, 8) != version) return std::nullopt;  // made by another version
-  const uint64_t size = Get<uint64_t>(bytes, 12);
-  if (size > kMaxPayload || size != bytes.size() - kHeaderBytes) return damaged("wrong length");
-  std::vector<uint8_t> payload(bytes.begin() + kHeaderBytes, bytes.end());
-  if (Fnv1a(payload) != Get<uint64_t>(bytes, 20)) return damaged("checksum");
+  if (Get<uint32_t>(header, 8) != version) return std::nullopt;  // made by another version
+  const uint64_t size = Get<uint64_t>(header, 12);
+  if (size > kMaxPayload || size != static_cast<uint64_t>(fileBytes) - kHeaderBytes)
+    return damaged("wrong length");
+  std::vector<uint8_t> payload(size);
+  if (size > 0 && !in.read(reinterpret_cast<char*>(payload.data()), std::streamsize(size)))
+    return damaged("wrong length");
+  if (Fnv1a(payload) != Get<uint64_t>(header, 20)) return damaged("checksum");
   ++loads_;
   return payload;
 }

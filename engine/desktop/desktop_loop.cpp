@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -12,6 +13,7 @@
 #include "engine/desktop/platform_sdl.h"
 #include "engine/desktop/render_gl.h"
 #include "engine/render/png_io.h"
+#include "engine/ui/font.h"
 
 namespace engine {
 namespace {
@@ -54,10 +56,13 @@ DesktopLoop::~DesktopLoop() {
 }
 
 bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
-  // The sound device opens on the mixer's worker while the window and its context are made.
+  // The sound device opens on the mixer's worker while the window and its context are made, and
+  // so is the UI font found and opened (the font configuration is read from many small files);
+  // the font is ready, the thread joined, before this returns and anything draws.
   auto mixer = std::make_unique<OpenAlMixer>();
   mixer->OpenInBackground();
   engine_.SetAudioOutput(std::move(mixer));
+  std::jthread font([] { ui::Font::Default(); });
   std::unique_ptr<Window> window = MakeSdlWindow();
   if (!window->Open(config)) return false;
   Window& w = *window;
@@ -80,6 +85,7 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
                                                                 : 4);
   draw_ = &engine_.system<GlDrawSystem>();
   draw_->renderer = renderer_.get();
+  font.join();
   if (!engine_.inputSource()) {
     input_.window = &w;
     engine_.SetInputSource(&input_);
