@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "adkit/qx_pause_panel_manager.h"
@@ -36,7 +37,11 @@ using engine::Vec3;
 
 constexpr float kPi = 3.14159265358979f;
 
+// An angle in degrees brought into [-180, 180).
 float Wrap180(float a) {
+  if (a >= -180.f && a < 180.f) return a;  // most are already (and stay exact)
+  if (a >= 180.f && a < 540.f) return a - 360.f;
+  if (a >= -540.f && a < -180.f) return a + 360.f;
   a = std::fmod(a + 180.f, 360.f);
   if (a < 0.f) a += 360.f;
   return a - 180.f;
@@ -139,11 +144,31 @@ class Autoplay : public engine::InputSource {
     Steer(*ball, *base, out);
   }
 
+
  private:
+  // One stretch [lo, hi] of a ring's circle (column-frame degrees, inside [-180, 180]) over which
+  // what lies under a ball of the table's margin stays the same.
+  struct Piece {
+    float lo = 0.f, hi = 0.f;
+    Under under = Under::Gap;
+    bool onHazard = false;  // a hazard under the whole ball (what the "lose" bot looks for)
+  };
+  // What the bot knows of a platform, worked out once per platform: its pieces' spans in the
+  // column's frame, whether it is the finish, and its circle cut into pieces for one margin.
   struct Cached {
     engine::Ref<GameObject> owner;
     std::vector<Span> spans;
     bool finish = false;
+    float margin = -1.f;
+    std::vector<Piece> table;
+    uint64_t used = 0;
+  };
+  // What a search found for one ring, kept while nothing it depends on has changed.
+  struct Decision {
+    engine::Ref<GameObject> platform;
+    int combo = 0;
+    bool touched = false, bold = false;
+    float ballAngle = 0.f, margin = 0.f, reachRight = 0.f, reachLeft = 0.f;
   };
 
   // Taps the centre of an active UI object: press now, release next frame.
@@ -156,9 +181,9 @@ class Autoplay : public engine::InputSource {
   bool CloseNotice(std::vector<InputEvent>& out) {
     const adkit::QX_PausePanelManager* notices = adkit::QX_PausePanelManager::instance.get();
     if (!notices) return false;
-    for (const engine::Ref<GameObject>& panel : {notices->TipPanel, notices->PausePanel})
+    for (GameObject* panel : {notices->TipPanel.get(), notices->PausePanel.get()})
       if (panel && panel->activeInHierarchy())
-        if (engine::ui::Button* button = engine::ui::FirstButton(panel.get()))
+        if (engine::ui::Button* button = engine::ui::FirstButton(panel))
           return TapIfShown(&button->gameObject(), out);
     return false;
   }
@@ -192,21 +217,26 @@ class Autoplay : public engine::InputSource {
     held_ = false;
   }
 
-  // The spans of a platform's pieces in the column's frame, cached per platform.
-  // What the bot knows of a platform: its pieces' spans in the column's frame and whether it is
-  // the finish, worked out once per platform.
-  const Cached& CacheOf(GameObject& platform, engine::Transform& column) {
-    auto it = spans_.find(&platform);
-    if (it != spans_.end() && it->second.owner.get() == &platform) return it->second;
-    Cached& c = spans_[&platform];
-    c.owner = &platform;
-    c.finish = IsFinish(platform);
-    c.spans.clear();
-    if (spans_.size() > 256) {
-      // Drop entries of platforms that are gone (the endless level keeps making new ones).
-      for (auto e = spans_.begin(); e != spans_.end();)
-        e = e->second.owner ? std::next(e) : spans_.erase(e);
+  // The platform's entry, worked out on first use. A small fixed set of entries is reused (the
+  // endless level keeps making new platforms): a gone platform's entry first, else the one used
+  // longest ago, so nothing is allocated once the entries' lists have grown.
+  Cached& CacheOf(GameObject& platform, engine::Transform& column) {
+    ++uses_;
+    Cached* slot = nullptr;
+    for (Cached& c : cache_) {
+      GameObject* owner = c.owner.get();
+      if (owner == &platform) {
+        c.used = uses_;
+        return c;
+      }
+      if (!slot || (slot->owner && (!owner || c.used < slot->used))) slot = &c;
     }
+    Cached& c = *slot;
+    c.owner = &platform;
+    c.used = uses_;
+    c.finish = IsFinish(platform);
+    c.margin = -1.f;
+    c.spans.clear();
     const engine::Mat4 toColumn = column.worldToLocalMatrix();
     for (int i = 0; i < platform.transform().childCount(); ++i) {
       GameObject& piece = platform.transform().GetChild(i)->gameObject();
@@ -214,34 +244,118 @@ class Autoplay : public engine::InputSource {
       auto* filter = piece.GetComponent<engine::MeshFilter>();
       if (!filter || !filter->mesh || filter->mesh->positions.empty()) continue;
       const engine::Mat4 m = toColumn * piece.transform().localToWorldMatrix();
-      std::vector<float> angles;
-      angles.reserve(filter->mesh->positions.size());
-      for (const Vec3& p : filter->mesh->positions) {
-        Vec3 q = Vec3(m * engine::Vec4(p, 1.f));
-        if (q.x * q.x + q.z * q.z < 1e-6f) continue;
-        angles.push_back(AngleOf(q));
-      }
-      if (angles.empty()) continue;
-      // The piece covers the circle except its largest empty stretch between vertex angles.
-      std::sort(angles.begin(), angles.end());
-      float widest = angles.front() + 360.f - angles.back();
-      float gapEnd = angles.front();
-      for (size_t k = 1; k < angles.size(); ++k)
-        if (angles[k] - angles[k - 1] > widest) {
-          widest = angles[k] - angles[k - 1];
-          gapEnd = angles[k];
+      Gap gap;
+      float turn = 0.f;
+      if (TurnAboutAxis(m, turn)) {
+        // Turned about the axis only: the mesh's own gap, turned with it.
+        gap = GapOf(filter->mesh);
+        gap.end += turn;
+      } else {
+        angles_.clear();
+        for (const Vec3& p : filter->mesh->positions) {
+          Vec3 q = Vec3(m * engine::Vec4(p, 1.f));
+          if (q.x * q.x + q.z * q.z < 1e-6f) continue;
+          angles_.push_back(AngleOf(q));
         }
+        gap = WidestGap(angles_);
+      }
+      if (!gap.any) continue;
       Span s;
       s.hazard = piece.CompareTag("Fail");
-      if (widest < 4.f) {
+      if (gap.widest < 4.f) {
         s.halfWidth = 360.f;  // a full ring
       } else {
-        s.halfWidth = (360.f - widest) * 0.5f;
-        s.centre = Wrap180(gapEnd + s.halfWidth);
+        s.halfWidth = (360.f - gap.widest) * 0.5f;
+        s.centre = Wrap180(gap.end + s.halfWidth);
       }
       c.spans.push_back(s);
     }
     return c;
+  }
+
+  // The widest empty stretch of a circle of vertex angles (degrees) and the angle it ends at:
+  // a piece covers the circle except that stretch.
+  struct Gap {
+    bool any = false;
+    float widest = 0.f, end = 0.f;
+  };
+  static Gap WidestGap(std::vector<float>& angles) {
+    Gap gap;
+    if (angles.empty()) return gap;
+    std::sort(angles.begin(), angles.end());
+    gap.any = true;
+    gap.widest = angles.front() + 360.f - angles.back();
+    gap.end = angles.front();
+    for (size_t k = 1; k < angles.size(); ++k)
+      if (angles[k] - angles[k - 1] > gap.widest) {
+        gap.widest = angles[k] - angles[k - 1];
+        gap.end = angles[k];
+      }
+    return gap;
+  }
+
+  // The gap of a mesh's vertices about its own y axis, worked out once per mesh (the rings'
+  // pieces share a few meshes).
+  Gap GapOf(const engine::MeshPtr& mesh) {
+    for (const auto& [known, gap] : meshGaps_)
+      if (known == mesh) return gap;
+    angles_.clear();
+    for (const Vec3& p : mesh->positions)
+      if (p.x * p.x + p.z * p.z >= 1e-6f) angles_.push_back(AngleOf(p));
+    if (meshGaps_.size() >= 64) meshGaps_.clear();  // keeps the list short if meshes come and go
+    meshGaps_.emplace_back(mesh, WidestGap(angles_));
+    return meshGaps_.back().second;
+  }
+
+  // Whether a piece's placement in the column's frame only turns it about the column's axis
+  // (with one scale across the ring and any height); `turn` gets the turn in degrees.
+  static bool TurnAboutAxis(const engine::Mat4& m, float& turn) {
+    const float scale = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+    if (scale < 1e-3f) return false;
+    const float tolerance = 1e-5f * scale;
+    if (std::fabs(m[0][1]) > tolerance || std::fabs(m[2][1]) > tolerance ||
+        std::fabs(m[1][0]) > tolerance || std::fabs(m[1][2]) > tolerance ||
+        std::fabs(m[0][0] - m[2][2]) > tolerance || std::fabs(m[0][2] + m[2][0]) > tolerance ||
+        std::fabs(m[3][0]) > 1e-5f || std::fabs(m[3][2]) > 1e-5f)
+      return false;
+    turn = std::atan2(m[2][0], m[2][2]) * 180.f / kPi;
+    return true;
+  }
+
+  // The platform's circle cut into pieces for a ball of `margin` degrees each side: what lies
+  // under it changes only where a span's edge, or an edge moved by the margin, is.
+  const std::vector<Piece>& TableOf(Cached& c, float margin) {
+    if (c.margin == margin) return c.table;
+    c.margin = margin;
+    cuts_.clear();
+    cuts_.push_back(-180.f);
+    for (const Span& s : c.spans) {
+      if (s.halfWidth >= 180.f) continue;  // a full ring is the same all round
+      for (float edge : {-s.halfWidth, s.halfWidth})
+        for (float shift : {-margin, 0.f, margin}) cuts_.push_back(Wrap180(s.centre + edge + shift));
+    }
+    std::sort(cuts_.begin(), cuts_.end());
+    cuts_.push_back(180.f);
+    c.table.clear();
+    for (size_t k = 0; k + 1 < cuts_.size(); ++k) {
+      const float lo = cuts_[k], hi = cuts_[k + 1];
+      if (hi <= lo) continue;
+      const float mid = 0.5f * (lo + hi);
+      Piece piece{lo, hi, At(c.spans, mid, margin), OnHazard(c.spans, mid, margin)};
+      if (!c.table.empty() && c.table.back().under == piece.under &&
+          c.table.back().onHazard == piece.onHazard)
+        c.table.back().hi = hi;
+      else
+        c.table.push_back(piece);
+    }
+    return c.table;
+  }
+
+  // The piece of a table that holds angle `a`.
+  static const Piece& PieceAt(const std::vector<Piece>& table, float a) {
+    auto it = std::upper_bound(table.begin(), table.end(), a,
+                               [](float x, const Piece& p) { return x < p.hi; });
+    return it == table.end() ? table.back() : *it;
   }
 
   // What lies under a column-frame angle, for a ball covering `margin` degrees each side: a
@@ -264,8 +378,6 @@ class Autoplay : public engine::InputSource {
                                                                                 : Under::Edge;
   }
 
-  // How good it is to hold the column so that the column-frame angle `a` is under the ball:
-  // follows the fall through the gaps below, with the combo rules, to where the ball lands.
   // Whether a hazard lies under the whole ball (its centre and both sides).
   static bool OnHazard(const std::vector<Span>& spans, float a, float margin) {
     auto hazard = [&](float x) {
@@ -281,10 +393,9 @@ class Autoplay : public engine::InputSource {
     float ballY = 0.f, vy = 0.f, radius = 0.9f, perFrame = 20.f, gravity = 180.f;
   };
 
-  // Whether, after dropping through the ring above, the ball leaves time to turn a stretch of
-  // solid ground on ring `p` under it from angle `a`.
-  bool CanReAim(const std::vector<Span>& spans, GameObject& p, GameObject* above, float a,
-                float margin, const Fall& f) const {
+  // How far (degrees) the column can turn after the ball dropped through the ring above `p` and
+  // before it reaches `p`; negative when there is no time for it.
+  static float ReAimReach(GameObject& p, GameObject* above, const Fall& f) {
     const float ringY = p.transform().position().y;
     const float aboveY = above ? above->transform().position().y : ringY + 15.f;
     const float v = std::sqrt(f.vy * f.vy + 2.f * f.gravity * std::max(0.f, f.ballY - ringY));
@@ -293,50 +404,126 @@ class Autoplay : public engine::InputSource {
         (aboveY - f.radius - 0.6f) - (ringY + 1.5f + f.radius + 0.6f + perFrameFall);
     // The first frame clear of the ring above is often lost to the pass itself.
     const float frames = std::floor(window / perFrameFall) - 3.f;
-    if (frames <= 0.f) return false;
-    const float turnable = frames * f.perFrame;
-    for (float d = 0.f; d <= std::min(180.f, turnable); d += 2.f)
+    if (frames <= 0.f) return -1.f;
+    return std::min(180.f, frames * f.perFrame);
+  }
+
+  // Whether safe ground lies within `reach` degrees of angle `a`, looked for every 2 degrees
+  // either way (a safe stretch narrower than that is no place to aim for on the way down).
+  static bool SafeWithin(const std::vector<Span>& spans, float a, float margin, float reach) {
+    for (float d = 0.f; d <= reach; d += 2.f)
       if (At(spans, a - d, margin) == Under::Safe || At(spans, a + d, margin) == Under::Safe)
         return true;
     return false;
   }
 
-  int Score(game::mc& ball, game::Base& base, float a, float margin, const Fall& f) {
+  // The search of one decision: follows the fall through the gaps below, with the combo rules,
+  // to where the ball lands, for whole stretches of angles at once; each stretch whose outcome
+  // is the same is offered to `Offer` with its score.
+  struct Search {
+    game::mc* ball;
+    game::Base* base;
+    float margin, ballAngle;
+    Fall fall;
+    int last;
+    int bestScore = -1000000;
+    float bestDelta = 0.f;
+    // Whether some outcome hung on the time left to aim again (which changes as the ball falls).
+    bool fallDependent = false;
+  };
+
+  void Explore(Search& s, int j, float lo, float hi, int combo, int passes, GameObject* above) {
     const int u = game::mc::Unit();
-    int combo = ball.scoreInRow;
-    const bool touched = ball.currentPlatform.get() != nullptr;
-    const int id = ball.currentPlayformId;
-    const int last = std::min(static_cast<int>(base.platforms.size()), id + 8);
-    int passes = 0;
-    GameObject* above = nullptr;
-    for (int j = id; j < last; ++j) {
-      GameObject* p = base.platforms[static_cast<size_t>(j)].get();
-      if (!p || !p->activeSelf()) continue;
-      const Cached& cached = CacheOf(*p, base.transform());
-      const std::vector<Span>& spans = cached.spans;
-      const bool finish = cached.finish;
-      const Under under = At(spans, a, margin);
-      if (under == Under::Gap) {
-        combo = (j == id && touched) ? u : combo + u;
-        ++passes;
-        above = p;
-        continue;
-      }
-      if (finish) return win_ ? 1000 : -1000;
-      if (combo > 3 * u) {  // the contact smashes this platform and the ball goes on
-        combo = u;
-        ++passes;
-        above = p;
-        continue;
-      }
-      if (!win_) return OnHazard(spans, a, margin) ? 1000 : passes;
-      if (under == Under::Safe) return passes * 10;
-      // A hazard, or the edge of a piece (which knocks the ball sideways): fine only when the
-      // fall leaves time to aim again.
-      if (passes > 0 && (bold_ || CanReAim(spans, *p, above, a, margin, f))) return passes;
-      return under == Under::Hazard ? -1000 : -500;
+    for (; j < s.last; ++j) {
+      GameObject* p = s.base->platforms[static_cast<size_t>(j)].get();
+      if (p && p->activeSelf()) break;
     }
-    return win_ ? passes * 10 : passes;
+    if (j >= s.last) return Offer(s, lo, hi, win_ ? passes * 10 : passes);
+    GameObject& platform = *s.base->platforms[static_cast<size_t>(j)].get();
+    Cached& cached = CacheOf(platform, s.base->transform());
+    const bool finish = cached.finish;
+    const std::vector<Piece>& table = TableOf(cached, s.margin);
+    const int id = s.ball->currentPlayformId;
+    const bool touched = s.ball->currentPlatform.get() != nullptr;
+    auto first = std::upper_bound(table.begin(), table.end(), lo,
+                                  [](float x, const Piece& p) { return x < p.hi; });
+    for (auto it = first == table.begin() ? first : first - 1; it != table.end(); ++it) {
+      const Piece piece = *it;  // the table may be rebuilt below for another margin: a copy
+      if (piece.lo > hi) break;
+      const float a = std::max(lo, piece.lo), b = std::min(hi, piece.hi);
+      if (b < a) continue;
+      if (piece.under == Under::Gap) {
+        Explore(s, j + 1, a, b, (j == id && touched) ? u : combo + u, passes + 1, &platform);
+        continue;
+      }
+      if (finish) {
+        Offer(s, a, b, win_ ? 1000 : -1000);
+        continue;
+      }
+      if (combo > 3 * u) {  // the contact smashes this platform and the ball goes on
+        Explore(s, j + 1, a, b, u, passes + 1, &platform);
+        continue;
+      }
+      if (!win_) {
+        Offer(s, a, b, piece.onHazard ? 1000 : passes);
+        continue;
+      }
+      if (piece.under == Under::Safe) {
+        Offer(s, a, b, passes * 10);
+        continue;
+      }
+      // A hazard, or the edge of a piece (which knocks the ball sideways): fine only when the
+      // fall leaves time to aim again, at a safe piece within reach.
+      const int fail = piece.under == Under::Hazard ? -1000 : -500;
+      const bool reAim = passes > 0 && !bold_;
+      s.fallDependent = s.fallDependent || reAim;
+      const float reach = reAim ? ReAimReach(platform, above, s.fall) : -1.f;
+      if (passes == 0 || (!bold_ && reach < 0.f)) {
+        Offer(s, a, b, fail);
+        continue;
+      }
+      if (bold_) {
+        Offer(s, a, b, passes);
+        continue;
+      }
+      // Cut the stretch where the nearest safe piece comes within reach or goes out of it.
+      float from = a;
+      auto offerUpTo = [&](float to) {
+        if (to < from) return;
+        const float x = 0.5f * (from + to);
+        Offer(s, from, to, SafeWithin(cached.spans, x, s.margin, reach) ? passes : fail);
+        from = to;
+      };
+      cuts2_.clear();
+      for (const Piece& q : table)
+        if (q.under == Under::Safe)
+          for (float edge : {q.lo - reach, q.hi + reach}) {
+            const float w = Wrap180(edge);
+            if (w > a && w < b) cuts2_.push_back(w);
+          }
+      std::sort(cuts2_.begin(), cuts2_.end());
+      for (float cut : cuts2_) offerUpTo(cut);
+      offerUpTo(b);
+    }
+  }
+
+  // A stretch [lo, hi] of angles with one score: its angle nearest to the ball's (a little
+  // inside the stretch) is a candidate.
+  static void Offer(Search& s, float lo, float hi, int score) {
+    if (score < s.bestScore) return;
+    float d;
+    if (s.ballAngle >= lo && s.ballAngle <= hi) {
+      d = 0.f;
+    } else {
+      const float inset = std::min(0.3f, 0.5f * (hi - lo));
+      const float toLo = Wrap180(s.ballAngle - lo), toHi = Wrap180(s.ballAngle - hi);
+      d = std::fabs(toLo) <= std::fabs(toHi) ? Wrap180(s.ballAngle - (lo + inset))
+                                             : Wrap180(s.ballAngle - (hi - inset));
+    }
+    if (score > s.bestScore || std::fabs(d) < std::fabs(s.bestDelta)) {
+      s.bestScore = score;
+      s.bestDelta = d;
+    }
   }
 
   static bool IsFinish(GameObject& platform) {
@@ -383,7 +570,11 @@ class Autoplay : public engine::InputSource {
     const Vec3 ballWorld = ball.transform().position();
     Vec3 local = column.InverseTransformPoint(ballWorld);
     const float ballAngle = AngleOf(local);
-    const float radius = std::max(1.f, std::sqrt(local.x * local.x + local.z * local.z));
+    // The ball's distance from the axis, to a hundredth: the tables of the rings below are cut
+    // for the margin it gives and are kept while it stays.
+    const float radius =
+        std::round(std::max(1.f, std::sqrt(local.x * local.x + local.z * local.z)) * 100.f) /
+        100.f;
     // The ball covers about this many degrees of the ring at its radius, plus some slack.
     const float margin = std::atan2(1.f, radius - 1.f) * 180.f / kPi + 2.5f;
 
@@ -412,12 +603,6 @@ class Autoplay : public engine::InputSource {
     const float t = (vy + std::sqrt(std::max(0.f, vy * vy + 2.f * g * drop))) / g;
     const float frames = std::floor(t * 60.f);
     const float perFrame = maxPixels * std::fabs(degPerPixel);
-    Fall fall;
-    fall.ballY = ballWorld.y;
-    fall.vy = vy;
-    fall.radius = ballRadius;
-    fall.perFrame = perFrame;
-    fall.gravity = g;
 
     // Frames a turn by d degrees takes: the moves, plus a new press (and a release first) when
     // the finger has no room left on that side of the screen.
@@ -428,6 +613,14 @@ class Autoplay : public engine::InputSource {
       if (!held_) return moves + 1.f;
       const float room = (-d / degPerPixel) < 0.f ? pointer_.x - lo : hi - pointer_.x;
       return px <= room ? moves : moves + 2.f;
+    };
+    // The farthest turn either way (degrees, d > 0 and d < 0) that fits in the frames left.
+    auto reach = [&](float sign) {
+      const float room = (-sign / degPerPixel) < 0.f ? pointer_.x - lo : hi - pointer_.x;
+      const float px = held_ ? std::max(std::min(room, (frames + 1e-3f) * maxPixels),
+                                        (frames - 2.f + 1e-3f) * maxPixels)
+                             : (frames - 1.f + 1e-3f) * maxPixels;
+      return std::clamp(px * std::fabs(degPerPixel), 0.f, 180.f);
     };
 
     // Keep to a plan made for this ring while it can still be carried out in time.
@@ -446,24 +639,50 @@ class Autoplay : public engine::InputSource {
     }
     if (!go) {
       plan_.platform = nullptr;
-      // The best angle that can be reached in time, the nearest one among equals.
-      int bestScore = -1000000;
-      float bestDelta = 0.f;
-      for (int i = 0; i < 360; ++i) {
-        const float a = static_cast<float>(i) - 180.f;
-        const float d = Wrap180(ballAngle - a);
-        if (std::fabs(d) >= 0.5f && cost(d) > frames) continue;
-        const int sc = Score(ball, base, a, margin, fall);
-        if (sc > bestScore || (sc == bestScore && std::fabs(d) < std::fabs(bestDelta))) {
-          bestScore = sc;
-          bestDelta = d;
+      const float right = reach(1.f), left = reach(-1.f);
+      // A decision to stay holds while the ring, the combo and the ball's angle are the same
+      // and no more turn is within reach than when it was made.
+      const Decision now{platform, ball.scoreInRow, ball.currentPlatform.get() != nullptr,
+                         bold_, ballAngle, margin, right, left};
+      if (stay_.platform.get() == platform && stay_.combo == now.combo &&
+          stay_.touched == now.touched && stay_.bold == now.bold && stay_.margin == margin &&
+          std::fabs(stay_.ballAngle - ballAngle) < 0.01f && right <= stay_.reachRight &&
+          left <= stay_.reachLeft)
+        return;
+      stay_.platform = nullptr;
+      Fall fall;
+      fall.ballY = ballWorld.y;
+      fall.vy = vy;
+      fall.radius = ballRadius;
+      fall.perFrame = perFrame;
+      fall.gravity = g;
+      Search s{&ball, &base, margin, ballAngle, fall,
+               std::min(static_cast<int>(base.platforms.size()), id + 8)};
+      const int combo = ball.scoreInRow;
+      // Candidates are a = ballAngle - d for d in [-left, right], split where it wraps.
+      if (right + left >= 360.f) {
+        Explore(s, id, -180.f, 180.f, combo, 0, nullptr);
+      } else {
+        const float from = ballAngle - right, to = ballAngle + left;
+        if (from < -180.f) {
+          Explore(s, id, from + 360.f, 180.f, combo, 0, nullptr);
+          Explore(s, id, -180.f, to, combo, 0, nullptr);
+        } else if (to > 180.f) {
+          Explore(s, id, from, 180.f, combo, 0, nullptr);
+          Explore(s, id, -180.f, to - 360.f, combo, 0, nullptr);
+        } else {
+          Explore(s, id, from, to, combo, 0, nullptr);
         }
       }
-      // Stay put when the angle under the ball is as good as any.
-      if (Score(ball, base, ballAngle, margin, fall) >= bestScore) return;
+      // Stay put when the angle under the ball is as good as any (and look again next frame
+      // when the outcome hung on the fall).
+      if (std::fabs(s.bestDelta) < 0.5f) {
+        if (!s.fallDependent) stay_ = now;
+        return;
+      }
       plan_.platform = platform;
-      plan_.angle = Wrap180(ballAngle - bestDelta);
-      delta = bestDelta;
+      plan_.angle = Wrap180(ballAngle - s.bestDelta);
+      delta = s.bestDelta;
     }
     if (std::fabs(delta) < 0.5f) return;
 
@@ -500,6 +719,7 @@ class Autoplay : public engine::InputSource {
   };
   bool win_;
   Plan plan_;
+  Decision stay_;
   bool revivePressed_ = false;
   int lastId_ = -1;
   int sameRingFrames_ = 0;
@@ -509,7 +729,11 @@ class Autoplay : public engine::InputSource {
   bool tapRelease_ = false;
   Vec2 tapAt_{0.f};
   int cooldown_ = 0;
-  std::map<const GameObject*, Cached> spans_;
+  std::array<Cached, 16> cache_;
+  uint64_t uses_ = 0;
+  std::vector<std::pair<engine::MeshPtr, Gap>> meshGaps_;
+  // Scratch lists kept between decisions, so a decision allocates nothing.
+  std::vector<float> angles_, cuts_, cuts2_;
   SceneObjects objects_;
 };
 
