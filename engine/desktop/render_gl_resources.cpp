@@ -239,8 +239,8 @@ const MaterialLook& GlResources::LookOf(const MaterialPtr& material) {
   MaterialLook& look = cached.look;
   cached.source = material;
   cached.version = m.version();
-  look.kind = m.shader == "Gradient"   ? MaterialKind::Gradient
-              : m.shader == "Unlit"    ? MaterialKind::Unlit
+  look.kind = m.shader == "Gradient" ? MaterialKind::Gradient
+              : m.shader == "Unlit"  ? MaterialKind::Unlit
               : m.shader == "Particle" ? MaterialKind::Particle
                                        : MaterialKind::Lit;
   look.blended = m.renderQueue >= 3000 || look.kind == MaterialKind::Particle;

@@ -6,9 +6,13 @@
 #include FT_SYNTHESIS_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -99,9 +103,46 @@ bool IsWideChar(char32_t c) {
 }
 
 struct Font::Impl {
+  // The file is read on demand through this stream instead of being mapped whole: FreeType then
+  // holds only the tables and glyphs it reads, and the process does not count the pages of a
+  // large CJK font it touched (plus the pages the kernel maps around each) as its own.
+  FT_StreamRec stream{};
   FT_Face face = nullptr;
   ~Impl() {
-    if (face) FT_Done_Face(face);
+    if (face) FT_Done_Face(face);  // closes the stream
+    CloseStream(&stream);
+  }
+  bool OpenStream(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
+      ::close(fd);
+      return false;
+    }
+    stream.size = static_cast<unsigned long>(st.st_size);
+    stream.descriptor.value = fd;
+    stream.read = &ReadStream;
+    stream.close = &CloseStream;
+    return true;
+  }
+  static unsigned long ReadStream(FT_Stream s, unsigned long offset, unsigned char* buffer,
+                                  unsigned long count) {
+    // A count of 0 asks only whether the offset can be reached: 0 means it can.
+    if (count == 0) return offset <= s->size ? 0 : 1;
+    unsigned long done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(static_cast<int>(s->descriptor.value), buffer + done, count - done,
+                                static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<unsigned long>(n);
+    }
+    return done;
+  }
+  static void CloseStream(FT_Stream s) {
+    if (s->read && s->descriptor.value >= 0) ::close(static_cast<int>(s->descriptor.value));
+    s->descriptor.value = -1;
   }
 };
 
@@ -170,7 +211,11 @@ std::unique_ptr<Font> Font::Open(const FontFile& file) {
   FT_Library lib = Library();
   if (!lib) return nullptr;
   auto impl = std::make_unique<Impl>();
-  if (FT_New_Face(lib, file.path.c_str(), file.faceIndex, &impl->face) != 0) {
+  if (!impl->OpenStream(file.path)) return nullptr;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &impl->stream;
+  if (FT_Open_Face(lib, &args, file.faceIndex, &impl->face) != 0) {
     impl->face = nullptr;
     return nullptr;
   }

@@ -1,5 +1,9 @@
 // Text measurement with the UI font: Latin and Chinese texts, wrapping, bold, truncation and
 // damaged UTF-8.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "ui_test_util.h"
 
 namespace uitest {
@@ -30,6 +34,37 @@ TEST_F(TextTest, TheUIFontHasChineseGlyphs) {
   int inked = 0;
   for (auto v : g.coverage) inked += v > 128;
   EXPECT_GT(inked, 30);
+}
+
+// A face reads its file as it needs it rather than mapping it whole (a CJK font is large), and
+// draws the same glyphs either way; a file that is not a font opens as nothing.
+TEST_F(TextTest, AFontIsReadAsNeededAndANonFontFileOpensAsNothing) {
+  Font* font = Font::Default();
+  ASSERT_NE(font, nullptr);
+  GlyphBitmap g;
+  for (char32_t c : std::u32string(U"A健康游戏g"))
+    EXPECT_TRUE(font->Rasterize(c, 40, false, g)) << static_cast<uint32_t>(c);
+  std::ifstream maps("/proc/self/maps");
+  if (maps) {
+    std::string line;
+    while (std::getline(maps, line))
+      EXPECT_EQ(line.find(font->file().path), std::string::npos) << line;
+  }
+  // Opened again, the same face gives the same glyph.
+  auto again = Font::Open(font->file());
+  ASSERT_NE(again, nullptr);
+  GlyphBitmap a, b;
+  ASSERT_TRUE(font->Rasterize(U'\u5065', 36, true, a));
+  ASSERT_TRUE(again->Rasterize(U'\u5065', 36, true, b));
+  EXPECT_EQ(a.coverage, b.coverage);
+  const auto dir = std::filesystem::temp_directory_path() / "ringfall_font_test";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "empty.ttf").close();
+  std::ofstream(dir / "text.ttf") << "not a font at all";
+  for (const char* name : {"empty.ttf", "text.ttf", "missing.ttf"})
+    EXPECT_EQ(Font::Open({(dir / name).string(), 0}), nullptr) << name;
+  EXPECT_EQ(Font::Open({font->file().path, 999}), nullptr);  // no such face in the file
+  std::filesystem::remove_all(dir);
 }
 
 // The outline bitmap is the glyph grown by the radius on every side: it covers every inked pixel
