@@ -12,6 +12,7 @@
 #include "engine/core/detail/host_queue.h"
 #include "engine/core/detail/input_feed.h"
 #include "engine/core/detail/scheduler.h"
+#include "engine/core/generated_cache.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
@@ -102,6 +103,8 @@ Engine::~Engine() {
   leaderboard_.reset();
   haptics_.reset();
   window_.reset();
+  // What this engine's run made is on disk before the engine goes.
+  GeneratedCache::FinishStores();
   g_current = nullptr;
 }
 

@@ -396,6 +396,14 @@ bool PrefStore::Accepts(const std::string& key, size_t newEntryBytes) {
 }
 
 void PrefStore::Store(const std::string& key, Value value, size_t entryBytes) {
+  // The same value again (a game setting its switches at every start) changes nothing the file
+  // would hold: no write for it. Floats compare by their bits, so -0 replaces 0.
+  if (auto held = values_.find(key); held != values_.end() && !kept_.count(key) &&
+                                      held->second.index() == value.index()) {
+    const float* a = std::get_if<float>(&held->second);
+    const float* b = std::get_if<float>(&value);
+    if (a ? std::memcmp(a, b, sizeof(float)) == 0 : held->second == value) return;
+  }
   auto it = entryBytes_.find(key);
   if (it != entryBytes_.end()) totalBytes_ -= it->second;
   entryBytes_[key] = entryBytes;

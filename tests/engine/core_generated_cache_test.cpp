@@ -79,6 +79,29 @@ TEST(GeneratedCache, ADamagedEntryIsReportedRemovedAndMadeAgain) {
   }
 }
 
+// LoadOrMake hands what it made to the cache's writer thread: any cache of that folder loads it
+// at once (waiting for the write), and a folder that cannot be written costs one warning and a
+// new make next time, never the made bytes.
+TEST(GeneratedCache, WhatLoadOrMakeMadeIsWrittenInTheBackground) {
+  const fs::path dir = test_support::FreshTestFolder("rf_generated_");
+  const auto tune = Bytes(300000, 5);
+  int made = 0;
+  auto make = [&] { return ++made, tune; };
+  EXPECT_EQ(GeneratedCache(dir).LoadOrMake("kit_bgm", 3, make), tune);
+  EXPECT_EQ(GeneratedCache(dir).Load("kit_bgm", 3), tune) << "a later start finds it";
+  EXPECT_EQ(GeneratedCache(dir).LoadOrMake("kit_bgm", 3, make), tune);
+  EXPECT_EQ(made, 1);
+
+  WriteAll(dir / "file", "a plain file");
+  const GeneratedCache blocked(dir / "file" / "generated");
+  engine::LogCapture log;
+  EXPECT_EQ(blocked.LoadOrMake("kit_bgm", 3, make), tune);
+  GeneratedCache::FinishStores();
+  EXPECT_EQ(log.Count("cannot write"), 1);
+  EXPECT_EQ(blocked.LoadOrMake("kit_bgm", 3, make), tune);
+  EXPECT_EQ(made, 3);
+}
+
 TEST(GeneratedCache, WithoutAFolderOrWithAKeyThatIsNoPlainNameNothingIsKept) {
   const GeneratedCache none;
   EXPECT_FALSE(none.Store("kit_disc", 1, Bytes(10, 1)));

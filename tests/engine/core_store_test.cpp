@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "core_test_support.h"
 #include "engine/core/log.h"
@@ -42,6 +44,40 @@ TEST_F(StoreTest, ValuesSurviveARestartOfTheProcess) {
   EXPECT_EQ(Prefs::GetInt("absent"), 0);
   EXPECT_EQ(Prefs::GetInt("absent", 7), 7);
   EXPECT_EQ(Prefs::GetInt("PellamKit_Cohort", 5), 5) << "a text value read as an integer";
+}
+
+// Setting a value the store already holds changes nothing the file would say: the file is not
+// written again (a start that sets its switches costs no write). A new value, of any kind, is.
+TEST_F(StoreTest, SettingTheValueItHoldsWritesNothing) {
+  const std::string asWritten = "{\"BGM_TYPE\": 1, \"volume\": 0.0, \"name\": \"a\"}";
+  std::ofstream(file()) << asWritten;
+  auto read = [&] {
+    std::ifstream in(file());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  Engine engine(EngineConfig::InFolder(dir_));
+  Prefs::SetInt("BGM_TYPE", 1);
+  Prefs::SetFloat("volume", 0.f);
+  Prefs::SetString("name", "a");
+  engine.Frame(1 / 60.f);
+  EXPECT_EQ(read(), asWritten);
+  struct Change {
+    const char* what;
+    void (*set)();
+  };
+  const Change changes[] = {
+      {"another kind", [] { Prefs::SetString("BGM_TYPE", "1"); }},
+      {"another integer", [] { Prefs::SetInt("BGM_TYPE", 0); }},
+      {"a float of another sign", [] { Prefs::SetFloat("volume", -0.f); }},
+      {"another text", [] { Prefs::SetString("name", "b"); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file()) << asWritten;
+    c.set();
+    engine.Frame(1 / 60.f);
+    EXPECT_NE(read(), asWritten);
+  }
 }
 
 TEST_F(StoreTest, DeleteKeyAndDeleteAllPersist) {

@@ -83,6 +83,12 @@ TEST(DisplayGeneratedArt, StoredPicturesDrawAsPaintedOnesAndADamagedOneIsPainted
   EXPECT_EQ(GeneratedCache::damaged(), damaged + 1);
   EXPECT_EQ(GeneratedCache::makes() - made, paintedNow + 1) << "only the damaged one painted";
   EXPECT_LT(Differing(repainted, painted), 0.001);
+
+  // A cache folder that cannot be made (a plain file stands in its way): the pictures are painted
+  // and drawn all the same.
+  std::ofstream(cache / "plain") << "not a folder";
+  const std::vector<uint8_t> unkept = HomePanel(cache / "plain" / "cache");
+  EXPECT_LT(Differing(unkept, painted), 0.001);
   std::error_code ec;
   fs::remove_all(cache, ec);
 }
