@@ -100,10 +100,9 @@ struct GlRenderer::Impl final : RenderBackend {
   void DrawUi(int width, int height, int offsetX, int offsetY) {
     if (uiList.batches.empty()) return;
     const int from = std::max(0, uiList.coveredFrom);
-    // The UI lies on the near plane (depth 0), so it passes the same depth test the particles use
-    // everywhere; sharing their state spares the driver another compiled variant of the program.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    // The UI lies over everything: no depth test, so the rasterizer reads no depth for it (one
+    // more compiled variant of the quad program, made once).
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -179,10 +178,10 @@ bool GlRenderer::Init(const std::filesystem::path& programFolder) {
   Impl& d = *impl_;
   d.flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
   d.programs = GlProgramStore(programFolder);
-  const GLuint mesh = d.programs.Link(MeshShaders(d.flavour));
+  if (!d.cameraPass.Init(d.programs, d.flavour)) return false;
   const GLuint quad = d.programs.Link(QuadShaders(d.flavour));
   const GLuint background = d.programs.Link(BackgroundShaders(d.flavour));
-  if (!d.cameraPass.Init(mesh) || !d.quads.Init(quad, background)) return false;
+  if (!d.quads.Init(quad, background)) return false;
   d.res.Init();
   RenderModel::SetBackend(impl_.get());
   return true;

@@ -14,12 +14,32 @@
 
 namespace engine {
 
-bool GlCameraPass::Init(GLuint meshProgram) {
-  mesh_ = meshProgram;
-  if (!mesh_) return false;
-  auto at = [&](const char* name) { return glGetUniformLocation(mesh_, name); };
-  u_ = {at("uViewProj"), at("uLit"), at("uUseTex"), at("uTex"), at("uLightDir"), at("uEye")};
-  return true;
+bool GlCameraPass::Init(GlProgramStore& store, GlFlavour flavour) {
+  store_ = &store;
+  flavour_ = flavour;
+  programs_[0] = programs_[1] = MeshProgram{};
+  return UseMeshProgram(false).id != 0;
+}
+
+const GlCameraPass::MeshProgram& GlCameraPass::UseMeshProgram(bool textured) {
+  MeshProgram* p = &programs_[textured ? 1 : 0];
+  if (!p->linked) {
+    p->linked = true;
+    p->id = store_->Link(MeshShaders(flavour_, textured));
+    auto at = [&](const char* name) { return glGetUniformLocation(p->id, name); };
+    p->viewProj = at("uViewProj"), p->lit = at("uLit"), p->tex = at("uTex");
+    p->lightDir = at("uLightDir"), p->eye = at("uEye");
+  }
+  // A textured program that did not link: the meshes draw in their colours alone.
+  if (!p->id) p = &programs_[0];
+  if (bound_ == p) return *p;
+  bound_ = p;
+  glUseProgram(p->id);
+  glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, &pass_.viewProj[0][0]);
+  glUniform3f(p->lightDir, pass_.lightDir.x, pass_.lightDir.y, pass_.lightDir.z);
+  glUniform3f(p->eye, pass_.eye.x, pass_.eye.y, pass_.eye.z);
+  glUniform1i(p->tex, 0);
+  return *p;
 }
 
 void GlCameraPass::DrawBackground(const Camera& camera, RenderStats& stats) {
@@ -117,10 +137,12 @@ void GlCameraPass::DrawGroup(const Group& group, RenderStats& stats) {
   } else {
     glDisable(GL_CULL_FACE);
   }
-  glUniform1i(u_.lit, look.kind != MaterialKind::Unlit ? 1 : 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, res_.TextureFor(look.texture));
-  glUniform1i(u_.useTex, look.texture ? 1 : 0);
+  const MeshProgram& program = UseMeshProgram(look.texture != nullptr);
+  glUniform1i(program.lit, look.kind != MaterialKind::Unlit ? 1 : 0);
+  if (look.texture) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, res_.TextureFor(look.texture));
+  }
   glBindBuffer(GL_ARRAY_BUFFER, res_.instances());
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(group.copies.size() * sizeof(MeshInstance)),
                group.copies.data(), GL_STREAM_DRAW);
@@ -203,12 +225,8 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
   glDepthFunc(GL_LEQUAL);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  glUseProgram(mesh_);
-  glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-  const Vec3 light = glm::normalize(Vec3(0.35f, -0.8f, 0.45f));
-  glUniform3f(u_.lightDir, light.x, light.y, light.z);
-  glUniform3f(u_.eye, eye.x, eye.y, eye.z);
-  glUniform1i(u_.tex, 0);
+  pass_ = {viewProj, glm::normalize(Vec3(0.35f, -0.8f, 0.45f)), eye};
+  bound_ = nullptr;
 
   blended_.clear();
   opaque_.clear();
@@ -260,7 +278,7 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
   used = 0;
   auto flushMeshes = [&] {
     if (used == 0) return;
-    glUseProgram(mesh_);
+    bound_ = nullptr;  // the quads' program was in use
     for (size_t i = 0; i < used; ++i) DrawGroup(groups_[i], stats);
     used = 0;
   };

@@ -47,14 +47,15 @@ flat in vec4 vShade;
 flat in vec4 vSpec;
 flat in float vShininess;
 uniform int uLit;
-uniform int uUseTex;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
 uniform vec3 uEye;
 out vec4 fragColor;
 void main() {
   vec4 base = vColor;
-  if (uUseTex != 0) base *= texture(uTex, vUv);
+#ifdef TEXTURED
+  base *= texture(uTex, vUv);
+#endif
   if (uLit == 0) { fragColor = base; return; }
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
@@ -125,7 +126,12 @@ ShaderPair Pair(GlFlavour flavour, const char* vs, const char* fs) {
 
 }  // namespace
 
-ShaderPair MeshShaders(GlFlavour flavour) { return Pair(flavour, kMeshVs, kMeshFs); }
+ShaderPair MeshShaders(GlFlavour flavour, bool textured) {
+  ShaderPair pair = Pair(flavour, kMeshVs, kMeshFs);
+  // After the version line, which must come first.
+  if (textured) pair.fragment.insert(pair.fragment.find('\n') + 1, "#define TEXTURED\n");
+  return pair;
+}
 ShaderPair QuadShaders(GlFlavour flavour) { return Pair(flavour, kQuadVs, kQuadFs); }
 ShaderPair BackgroundShaders(GlFlavour flavour) { return Pair(flavour, kQuadVs, kBackgroundFs); }
 

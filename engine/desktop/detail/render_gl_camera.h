@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "engine/desktop/detail/render_gl_program_store.h"
 #include "engine/desktop/detail/render_gl_quads.h"
 #include "engine/desktop/detail/render_gl_resources.h"
 #include "engine/desktop/render_gl.h"
@@ -21,16 +22,27 @@ class SpriteRenderer;
 class GlCameraPass {
  public:
   GlCameraPass(GlResources& resources, GlQuads& quads) : res_(resources), quads_(quads) {}
-  /// Takes the linked mesh program; false without one.
-  bool Init(GLuint meshProgram);
+  /// Links the mesh program for untextured materials from `store` (the textured one when a
+  /// textured mesh is first drawn); false when it does not link.
+  bool Init(GlProgramStore& store, GlFlavour flavour);
   /// Draws a camera into the bound framebuffer, its viewport moved by (`offsetX`, `offsetY`)
   /// (where the screen starts in the window; 0 for targets and the multisampled picture).
   void Draw(Camera& camera, int offsetX, int offsetY, RenderStats& stats);
 
  private:
-  struct Uniforms {
-    GLint viewProj, lit, useTex, tex, lightDir, eye;
+  struct MeshProgram {
+    GLuint id = 0;
+    bool linked = false;  // tried
+    GLint viewProj = -1, lit = -1, tex = -1, lightDir = -1, eye = -1;
   };
+  // What every mesh program of a pass is given.
+  struct PassUniforms {
+    Mat4 viewProj;
+    Vec3 lightDir, eye;
+  };
+  // Binds the mesh program for that kind of material (linked on first use), with the pass's
+  // uniforms; returns it.
+  const MeshProgram& UseMeshProgram(bool textured);
   struct Sorted {
     float depth;
     const DrawItem* item;  // mesh or sprite
@@ -60,8 +72,11 @@ class GlCameraPass {
 
   GlResources& res_;
   GlQuads& quads_;
-  GLuint mesh_ = 0;
-  Uniforms u_{};
+  GlProgramStore* store_ = nullptr;
+  GlFlavour flavour_ = GlFlavour::Core;
+  MeshProgram programs_[2];  // untextured, textured
+  const MeshProgram* bound_ = nullptr;  // the mesh program in use in this pass, if any
+  PassUniforms pass_{};
   std::vector<DrawItem> items_;
   std::vector<Sorted> blended_, opaque_;
   // Reused from frame to frame; only the first `used` are live.

@@ -15,8 +15,11 @@ struct ShaderPair {
   std::string fragment;
 };
 
-/// Lit meshes: wrapped diffuse light from a shade to the base colour, a highlight and a rim.
-ShaderPair MeshShaders(GlFlavour flavour);
+/// Lit meshes: wrapped diffuse light from a shade to the base colour, a highlight and a rim;
+/// `textured`: the base colour times the picture's. Untextured meshes get a program of their
+/// own because the software rasterizer runs both sides of a branch: a texture read skipped by
+/// a uniform flag would still be paid for every fragment.
+ShaderPair MeshShaders(GlFlavour flavour, bool textured);
 /// Camera-facing particles, sprites, the background and the UI: textured, coloured quads.
 ShaderPair QuadShaders(GlFlavour flavour);
 /// The background gradient: the quads' vertex colours alone, never discarding.
