@@ -408,11 +408,13 @@ class Autoplay : public engine::InputSource {
     return std::min(180.f, frames * f.perFrame);
   }
 
-  // Whether safe ground lies within `reach` degrees of angle `a`, looked for every 2 degrees
-  // either way (a safe stretch narrower than that is no place to aim for on the way down).
-  static bool SafeWithin(const std::vector<Span>& spans, float a, float margin, float reach) {
+  // Whether safe ground lies within `reach` degrees of angle `a` on a ring's table, looked for
+  // every 2 degrees either way (a safe stretch narrower than that is no place to aim for on the
+  // way down).
+  static bool SafeWithin(const std::vector<Piece>& table, float a, float reach) {
     for (float d = 0.f; d <= reach; d += 2.f)
-      if (At(spans, a - d, margin) == Under::Safe || At(spans, a + d, margin) == Under::Safe)
+      if (PieceAt(table, Wrap180(a - d)).under == Under::Safe ||
+          PieceAt(table, Wrap180(a + d)).under == Under::Safe)
         return true;
     return false;
   }
@@ -491,7 +493,7 @@ class Autoplay : public engine::InputSource {
       auto offerUpTo = [&](float to) {
         if (to < from) return;
         const float x = 0.5f * (from + to);
-        Offer(s, from, to, SafeWithin(cached.spans, x, s.margin, reach) ? passes : fail);
+        Offer(s, from, to, SafeWithin(table, x, reach) ? passes : fail);
         from = to;
       };
       cuts2_.clear();
@@ -579,8 +581,12 @@ class Autoplay : public engine::InputSource {
     const float margin = std::atan2(1.f, radius - 1.f) * 180.f / kPi + 2.5f;
 
     // Turn only while the ball is clear of every ring: a turning ring would hit its side.
+    if (ballBodyOf_.get() != &ball) {
+      ballBodyOf_ = &ball;
+      ballBody_ = ball.GetComponent<engine::Rigidbody>();
+    }
     float vy = 0.f;
-    if (auto* body = ball.GetComponent<engine::Rigidbody>()) vy = body->velocity().y;
+    if (const engine::Rigidbody* body = ballBody_.get()) vy = body->velocity().y;
     const float ballRadius = 0.5f * ball.transform().lossyScale().y;
     const float fallNext = std::max(0.f, -vy) / 60.f;
     const float heightAbove = ballWorld.y - platform->transform().position().y;
@@ -729,6 +735,9 @@ class Autoplay : public engine::InputSource {
   bool tapRelease_ = false;
   Vec2 tapAt_{0.f};
   int cooldown_ = 0;
+  // The ball's body, looked up again for a new ball.
+  engine::Ref<game::mc> ballBodyOf_;
+  engine::Ref<engine::Rigidbody> ballBody_;
   std::array<Cached, 16> cache_;
   uint64_t uses_ = 0;
   std::vector<std::pair<engine::MeshPtr, Gap>> meshGaps_;
