@@ -54,7 +54,8 @@ const std::vector<float>& AudioClip::data() const {
 void AudioClip::ReleaseMade() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!make_) return;
-  data_ = {};
+  // Swapped with an empty one: assigning {} would keep the buffer's memory.
+  std::vector<float>().swap(data_);
   made_ = false;
 }
 

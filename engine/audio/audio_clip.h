@@ -45,6 +45,12 @@ class AudioClip {
   /// Drops the samples of a clip made on demand once a device holds its own copy (they are
   /// made again if asked for); a clip given its samples keeps them.
   void ReleaseMade() const;
+  /// Samples held in memory now (for a clip made on demand: none before it is made and after
+  /// ReleaseMade).
+  size_t heldSamples() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return data_.capacity();
+  }
   /// How many clips made their samples on demand in this process.
   static int makeCount();
   /// A process-unique id, for the mixer's buffer cache.

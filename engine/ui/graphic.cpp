@@ -31,7 +31,8 @@ const std::vector<uint8_t>& Sprite::Pixels() const {
 }
 
 void Sprite::ReleasePainted() const {
-  painted_ = {};
+  // Swapped with an empty one: assigning {} would keep the buffer's memory.
+  std::vector<uint8_t>().swap(painted_);
   isPainted_ = false;
 }
 

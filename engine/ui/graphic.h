@@ -36,6 +36,8 @@ struct Sprite {
   /// Drops painted pixels once the renderer holds its own copy (they are painted again if asked
   /// for); pixels given in `rgba` stay.
   void ReleasePainted() const;
+  /// Bytes of painted pixels held now (none before the first paint and after ReleasePainted).
+  size_t paintedBytes() const { return painted_.capacity(); }
   /// How many pictures were painted in this process (each call of a `paint`).
   static int paintCount();
 

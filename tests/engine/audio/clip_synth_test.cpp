@@ -56,6 +56,39 @@ float Peak(const std::vector<float>& d) {
 }
 }  // namespace
 
+// A clip made on demand makes its samples when first asked (cut or padded to its length), gives
+// their memory back when released once a device holds them, and makes them again if asked
+// afterwards; a clip given its samples keeps them.
+TEST(AudioClip, AClipMadeOnDemandLetsGoOfItsSamplesWhenReleased) {
+  struct Case {
+    size_t made;
+  };
+  for (const Case c : {Case{8}, Case{3}, Case{20}}) {
+    SCOPED_TRACE(c.made);
+    int calls = 0;
+    AudioClip clip("tune", 4, 2, 4, [&] {
+      ++calls;
+      return std::vector<float>(c.made, 0.25f);
+    });
+    EXPECT_EQ(clip.heldSamples(), 0u);
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(clip.data().size(), 8u);
+    EXPECT_FLOAT_EQ(clip.data()[0], 0.25f);
+    EXPECT_FLOAT_EQ(clip.data()[7], c.made >= 8 ? 0.25f : 0.f);
+    EXPECT_GE(clip.heldSamples(), 8u);
+    EXPECT_EQ(clip.ToInt16().size(), 8u);
+    EXPECT_EQ(calls, 1);
+    clip.ReleaseMade();
+    EXPECT_EQ(clip.heldSamples(), 0u);
+    EXPECT_EQ(clip.data().size(), 8u);  // made again
+    EXPECT_EQ(calls, 2);
+  }
+  AudioClip given("beep", 4, 1, std::vector<float>(6, 0.5f));
+  given.ReleaseMade();
+  EXPECT_EQ(given.heldSamples(), 6u);
+  EXPECT_FLOAT_EQ(given.data()[5], 0.5f);
+}
+
 TEST(Synth, ToneHasItsLengthFrequencyAndPeak) {
   Tone t;
   t.wave = Waveform::Sine;

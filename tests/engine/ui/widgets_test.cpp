@@ -41,6 +41,35 @@ class WidgetsTest : public UiTest {
   GameObject* canvas_ = MakeCanvas("Canvas");
 };
 
+// A painted picture is painted when first asked for (at its size, whatever the painter gives),
+// gives its pixels' memory back when released once the renderer holds them, and is painted
+// again if asked afterwards; pixels given with the picture stay.
+TEST(Sprite, APaintedPictureLetsGoOfItsPixelsWhenReleased) {
+  int calls = 0;
+  Sprite painted;
+  painted.width = 2, painted.height = 2;
+  painted.paint = [&] {
+    ++calls;
+    return std::vector<uint8_t>(9, 200);  // short of 2 x 2 x 4: padded
+  };
+  EXPECT_TRUE(painted.HasPixels());
+  EXPECT_EQ(painted.paintedBytes(), 0u);
+  ASSERT_EQ(painted.Pixels().size(), 16u);
+  EXPECT_EQ(painted.Pixels()[8], 200);
+  EXPECT_EQ(painted.Pixels()[15], 0);
+  EXPECT_GE(painted.paintedBytes(), 16u);
+  EXPECT_EQ(calls, 1);
+  painted.ReleasePainted();
+  EXPECT_EQ(painted.paintedBytes(), 0u);
+  EXPECT_EQ(painted.Pixels().size(), 16u);
+  EXPECT_EQ(calls, 2);
+  Sprite given;
+  given.width = given.height = 1;
+  given.rgba = {1, 2, 3, 4};
+  given.ReleasePainted();
+  EXPECT_EQ(given.Pixels(), (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
 TEST_F(WidgetsTest, ToggleListenersFireOnChangeOnly) {
   GameObject* o = MakeRect("Toggle", canvas_, {0, 0}, {100, 100});
   o->AddComponent<Image>();
