@@ -148,8 +148,9 @@ echo "autoplay 100,000 frames from the launcher, whole process: ${a_ms} ms, ${a_
 "$bench_physics" --benchmark_filter='BulletFloor' --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true >"$auto/physics.txt" 2>/dev/null
 played=$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/run.txt")
+bot_us=$(awk '/_median/ && !v {for (i = 1; i <= NF; ++i) if ($i ~ /^bot_us=/) v = substr($i, 8)} END {print v}' "$auto/run.txt")
 bullet=$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/physics.txt")
-echo "headless frame in play (bench_run EndlessFramePlayed, median): ${played} us (bare Bullet step: ${bullet} us)"
+echo "headless frame in play (bench_run EndlessFramePlayed, median): ${played} us, the bot's planning ${bot_us:-?} us per frame besides (bare Bullet step: ${bullet} us)"
 
 {
   echo "| ringfall-sim --scene game --frames 1, wall | ${s_med} ms, ${s_rss} KiB (--help ${h_med} ms, ${h_rss} KiB) | <= 10 ms, <= 12 MiB |"

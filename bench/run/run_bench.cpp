@@ -77,14 +77,19 @@ void BM_EndlessFramePlayed(benchmark::State& state) {
   EndlessRun run;
   TimedSource timed(run.bot.get());
   run.engine.SetInputSource(&timed);
+  std::chrono::steady_clock::duration bot{};
   for (auto _ : state) {
     timed.spent = {};
     const auto t0 = std::chrono::steady_clock::now();
     run.engine.Frame(1.f / 60.f);
     const auto game = std::chrono::steady_clock::now() - t0 - timed.spent;
+    bot += timed.spent;
     state.SetIterationTime(std::chrono::duration<double>(game).count());
   }
   state.counters["score"] = game::mc::score;
+  // The bot's own share, in microseconds per frame beside the game's.
+  state.counters["bot_us"] =
+      std::chrono::duration<double, std::micro>(bot).count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EndlessFramePlayed)
     ->Unit(benchmark::kMicrosecond)
