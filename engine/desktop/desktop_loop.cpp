@@ -59,11 +59,11 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   // The sound device opens on the mixer's worker while the window and its context are made, and
   // so is the UI font found and opened (the font configuration is read from many small files);
   // the font is ready, the thread joined, before this returns and anything draws.
+  std::unique_ptr<Window> window = MakeSdlWindow();
   auto mixer = std::make_unique<OpenAlMixer>();
   mixer->OpenInBackground();
   engine_.SetAudioOutput(std::move(mixer));
   std::jthread font([] { ui::Font::Default(); });
-  std::unique_ptr<Window> window = MakeSdlWindow();
   if (!window->Open(config)) return false;
   Window& w = *window;
   engine_.SetWindow(std::move(window));

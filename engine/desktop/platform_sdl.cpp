@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -47,8 +48,17 @@ std::optional<Key> MapKey(SDL_Keycode code) {
   }
 }
 
+// The game reads keys, never composed text, so the X input method's compose table (half a
+// megabyte read a character at a time, twice, at every start under a UTF-8 locale) is not needed:
+// an empty one spares the start that work. A table the user chose is kept. Set before any other
+// thread runs, since it changes the environment.
+void SkipComposeTable() {
+  if (!std::getenv("XCOMPOSEFILE")) setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 class SdlWindow final : public Window {
  public:
+  SdlWindow() { SkipComposeTable(); }
   ~SdlWindow() override {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);

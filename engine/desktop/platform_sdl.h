@@ -9,7 +9,8 @@
 
 namespace engine {
 
-/// The SDL-backed window.
+/// The SDL-backed window. Making one sets up the process environment the window library reads
+/// when it starts (see platform_sdl.cpp), so make it before starting other threads.
 std::unique_ptr<Window> MakeSdlWindow();
 
 }  // namespace engine

@@ -189,4 +189,19 @@ TEST(WindowWithoutDisplay, OpeningFailsWithAReasonInsteadOfRunningUnseen) {
   EXPECT_FALSE(window->hasContext());
 }
 
+// The game takes keys, never composed text: a window spares the start the input method's
+// compose table unless the user chose one. Needs no display.
+TEST(WindowWithoutDisplay, TheComposeTableIsSkippedUnlessTheUserChoseOne) {
+  const struct {
+    const char* chosen;
+    const char* used;
+  } cases[] = {{nullptr, "/dev/null"}, {"/home/player/.XCompose", "/home/player/.XCompose"}};
+  for (const auto& c : cases) {
+    EnvScope compose("XCOMPOSEFILE", c.chosen);
+    auto window = engine::MakeSdlWindow();
+    ASSERT_NE(std::getenv("XCOMPOSEFILE"), nullptr);
+    EXPECT_STREQ(std::getenv("XCOMPOSEFILE"), c.used);
+  }
+}
+
 }  // namespace
