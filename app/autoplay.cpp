@@ -331,6 +331,13 @@ class Autoplay : public engine::InputSource {
     cuts_.push_back(-180.f);
     for (const Span& s : c.spans) {
       if (s.halfWidth >= 180.f) continue;  // a full ring is the same all round
+      if (s.hazard && win_) {
+        // Only where the ball starts to touch it matters (the whole ball over it is what the
+        // "lose" bot looks for).
+        cuts_.push_back(Wrap180(s.centre - s.halfWidth - margin));
+        cuts_.push_back(Wrap180(s.centre + s.halfWidth + margin));
+        continue;
+      }
       for (float edge : {-s.halfWidth, s.halfWidth})
         for (float shift : {-margin, 0.f, margin}) cuts_.push_back(Wrap180(s.centre + edge + shift));
     }
@@ -341,7 +348,7 @@ class Autoplay : public engine::InputSource {
       const float lo = cuts_[k], hi = cuts_[k + 1];
       if (hi <= lo) continue;
       const float mid = 0.5f * (lo + hi);
-      Piece piece{lo, hi, At(c.spans, mid, margin), OnHazard(c.spans, mid, margin)};
+      Piece piece{lo, hi, At(c.spans, mid, margin), !win_ && OnHazard(c.spans, mid, margin)};
       if (!c.table.empty() && c.table.back().under == piece.under &&
           c.table.back().onHazard == piece.onHazard)
         c.table.back().hi = hi;
