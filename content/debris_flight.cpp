@@ -39,14 +39,15 @@ bool DebrisFlight::Look(const engine::Camera& camera, Sight& sight) const {
     const Vec3 local{(corner & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
                      (corner & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
                      (corner & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
-    sight.corners[corner] = turn * (local * scale);
+    sight.corners[corner] = sight.project.toView * (turn * (local * scale));
   }
+  sight.up = sight.project.toView * Vec3(0.f, 1.f, 0.f);
   return true;
 }
 
-bool DebrisFlight::ScreenTop(const Sight& sight, const Vec3& at, ScreenBox& box) {
+bool DebrisFlight::ScreenTop(const Sight& sight, const Vec3& root, ScreenBox& box) {
   for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 screen = sight.project(at + sight.corners[corner]);
+    const Vec3 screen = sight.project.FromView(root + sight.corners[corner]);
     if (screen.z <= sight.nearClip) return false;
     if (corner == 0) {
       box = {screen.y, screen.x, screen.x};
@@ -93,7 +94,7 @@ void DebrisFlight::LateUpdate() {
     line_ = headingLength > 1e-6f ? BendAwayFromCamera(heading / headingLength, view, awayShare)
                                   : Vec2{0.f};
     ScreenBox start;
-    hasTop_ = Look(*camera, sight) && ScreenTop(sight, last_, start);
+    hasTop_ = Look(*camera, sight) && ScreenTop(sight, sight.project.ToView(last_), start);
     top_ = start.top;
     flying_ = true;
   } else if (hasTop_ && !Look(*camera, sight)) {
@@ -101,15 +102,18 @@ void DebrisFlight::LateUpdate() {
   }
   Vec3 next = last_ + Vec3(line_.x * speed, step.y, line_.y * speed);
   ScreenBox box;
-  bool seen = hasTop_ && ScreenTop(sight, next, box);
+  Vec3 root = hasTop_ ? sight.project.ToView(next) : Vec3(0.f);
+  bool seen = hasTop_ && ScreenTop(sight, root, box);
   if (seen) {
     // Lower the piece until its top is back on the row it had; the screen row grows steadily
     // with height here, so a few secant steps settle it.
     for (int i = 0; i < 4 && box.top > top_ + 0.25f; ++i) {
       ScreenBox higher;
-      if (!ScreenTop(sight, next + Vec3(0.f, 1.f, 0.f), higher) || higher.top <= box.top) break;
-      next.y -= (box.top - top_) / (higher.top - box.top);
-      if (!(seen = ScreenTop(sight, next, box))) break;
+      if (!ScreenTop(sight, root + sight.up, higher) || higher.top <= box.top) break;
+      const float lower = (box.top - top_) / (higher.top - box.top);
+      next.y -= lower;
+      root -= sight.up * lower;
+      if (!(seen = ScreenTop(sight, root, box))) break;
     }
     top_ = std::min(top_, box.top);
   } else {

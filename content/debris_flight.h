@@ -29,12 +29,15 @@ class DebrisFlight : public engine::Component {
   void LateUpdate() override;
 
  private:
-  /// What one frame's screen checks of the piece share: the camera's mapping and the corners of
-  /// the piece's drawn box relative to its root, turned and scaled as the piece is this frame.
+  /// What one frame's screen checks of the piece share: the camera's mapping, and in the
+  /// camera's view space the corners of the piece's drawn box relative to its root (turned and
+  /// scaled as the piece is this frame) and the world's up. A check at another root place then
+  /// turns only that place into view space.
   struct Sight {
     engine::Camera::ScreenProjection project;
     float nearClip = 0.f;
     engine::Vec3 corners[8];
+    engine::Vec3 up{0.f};
   };
   /// Where the piece's drawn box lies on the screen: its highest row, its leftmost and rightmost
   /// columns (pixels).
@@ -43,9 +46,9 @@ class DebrisFlight : public engine::Component {
   };
   /// Fills `sight` for this frame as `camera` sees the piece; false when it has no mesh.
   bool Look(const engine::Camera& camera, Sight& sight) const;
-  /// The screen box of the piece's drawn box with the piece's root at `at`; false when the box
-  /// is not in front of the camera.
-  static bool ScreenTop(const Sight& sight, const engine::Vec3& at, ScreenBox& box);
+  /// The screen box of the piece's drawn box with the piece's root at `root`, given in view
+  /// space; false when the box is not in front of the camera.
+  static bool ScreenTop(const Sight& sight, const engine::Vec3& root, ScreenBox& box);
 
   bool placed_ = false;   // `last_` holds a position noted in an earlier frame
   bool flying_ = false;   // the shatter has detached the piece and its line is chosen

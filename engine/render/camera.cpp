@@ -123,11 +123,9 @@ Vec3 Camera::ViewportToWorldPoint(const Vec3& v) const {
 }
 
 namespace {
-// World to viewport through a camera's turn, place and lens (the one formula both the camera and
-// its projection snapshot use).
-Vec3 ToViewport(const Quat& toView, const Vec3& eye, bool orthographic, float halfHeight,
-                float tanHalfFov, float aspect, const Vec3& world) {
-  Vec3 view = toView * (world - eye);
+// View space to viewport through a camera's lens.
+Vec3 ViewToViewport(bool orthographic, float halfHeight, float tanHalfFov, float aspect,
+                    const Vec3& view) {
   float nx, ny;
   if (orthographic) {
     nx = view.x / (halfHeight * aspect);
@@ -138,6 +136,13 @@ Vec3 ToViewport(const Quat& toView, const Vec3& eye, bool orthographic, float ha
     ny = view.y / (z * tanHalfFov);
   }
   return {(nx + 1.f) * 0.5f, (ny + 1.f) * 0.5f, view.z};
+}
+
+// World to viewport through a camera's turn, place and lens (the one formula both the camera and
+// its projection snapshot use).
+Vec3 ToViewport(const Quat& toView, const Vec3& eye, bool orthographic, float halfHeight,
+                float tanHalfFov, float aspect, const Vec3& world) {
+  return ViewToViewport(orthographic, halfHeight, tanHalfFov, aspect, toView * (world - eye));
 }
 }  // namespace
 
@@ -162,7 +167,11 @@ Camera::ScreenProjection Camera::screenProjection() const {
 }
 
 Vec3 Camera::ScreenProjection::operator()(const Vec3& world) const {
-  const Vec3 v = ToViewport(toView, eye, orthographic, halfHeight, tanHalfFov, aspect, world);
+  return FromView(ToView(world));
+}
+
+Vec3 Camera::ScreenProjection::FromView(const Vec3& view) const {
+  const Vec3 v = ViewToViewport(orthographic, halfHeight, tanHalfFov, aspect, view);
   return {pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z};
 }
 

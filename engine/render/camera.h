@@ -97,6 +97,11 @@ class Camera : public Component {
     float halfHeight = 1.f, tanHalfFov = 1.f, aspect = 1.f;
     Rect pixels;
     Vec3 operator()(const Vec3& world) const;
+    /// A world point in the camera's view space (x right, y up, z ahead): linear in the point,
+    /// so points that differ by a fixed offset can share one turn of that offset.
+    Vec3 ToView(const Vec3& world) const { return toView * (world - eye); }
+    /// The screen point of a point given in view space: operator() is FromView(ToView(world)).
+    Vec3 FromView(const Vec3& view) const;
   };
   ScreenProjection screenProjection() const;
   Vec3 ScreenToViewportPoint(const Vec3& screen) const;
