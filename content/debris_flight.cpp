@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/mesh.h"
+#include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -26,22 +27,56 @@ Vec2 BendAwayFromCamera(Vec2 heading, Vec2 view, float awayShare) {
   return length > 1e-6f ? bent / length : side * lean;
 }
 
-bool DebrisFlight::Look(const engine::Camera& camera, Sight& sight) const {
-  const auto* filter = gameObject().GetComponent<engine::MeshFilter>();
-  if (!filter || !filter->mesh) return false;
-  const engine::Mesh& mesh = *filter->mesh;
-  const engine::Transform& t = transform();
-  const engine::Quat turn = t.rotation();
-  const Vec3 scale = t.lossyScale();
-  sight.project = camera.screenProjection();
-  sight.nearClip = camera.nearClipPlane;
-  for (int corner = 0; corner < 8; ++corner) {
-    const Vec3 local{(corner & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
-                     (corner & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
-                     (corner & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
-    sight.corners[corner] = sight.project.toView * (turn * (local * scale));
+namespace {
+
+// The main camera's mapping and the world's up in its view space, shared by every piece that
+// flies in a frame (the camera moves in the frame's updates, before the pieces' late hooks):
+// taken again when the frame, the camera or its placement is another.
+struct SharedView {
+  const engine::Camera* camera = nullptr;
+  int64_t frame = -1;
+  uint64_t stamp = 0;
+  engine::Camera::ScreenProjection project;
+  Vec3 up{0.f};
+};
+
+const SharedView& ViewOf(const engine::Camera& camera) {
+  static SharedView shared;
+  const int64_t frame = engine::Time::frameCount();
+  const uint64_t stamp = camera.transform().changeStamp();
+  if (shared.camera != &camera || shared.frame != frame || shared.stamp != stamp) {
+    shared.camera = &camera;
+    shared.frame = frame;
+    shared.stamp = stamp;
+    shared.project = camera.screenProjection();
+    shared.up = shared.project.toView * Vec3(0.f, 1.f, 0.f);
   }
-  sight.up = sight.project.toView * Vec3(0.f, 1.f, 0.f);
+  return shared;
+}
+
+}  // namespace
+
+bool DebrisFlight::Look(const engine::Camera& camera, Sight& sight) {
+  if (!hasBox_) {
+    const auto* filter = gameObject().GetComponent<engine::MeshFilter>();
+    if (!filter || !filter->mesh) return false;
+    boxMin_ = filter->mesh->boundsMin;
+    boxMax_ = filter->mesh->boundsMax;
+    hasBox_ = true;
+  }
+  const engine::Transform& t = transform();
+  const SharedView& view = ViewOf(camera);
+  sight.project = view.project;
+  sight.up = view.up;
+  sight.nearClip = camera.nearClipPlane;
+  // A corner is the sum of its three scaled box axes, so the turn is made once per axis.
+  const glm::mat3 turn = glm::mat3_cast(view.project.toView * t.rotation());
+  const Vec3 scale = t.lossyScale();
+  const Vec3 x[2] = {turn[0] * (boxMin_.x * scale.x), turn[0] * (boxMax_.x * scale.x)};
+  const Vec3 y[2] = {turn[1] * (boxMin_.y * scale.y), turn[1] * (boxMax_.y * scale.y)};
+  const Vec3 z[2] = {turn[2] * (boxMin_.z * scale.z), turn[2] * (boxMax_.z * scale.z)};
+  for (int corner = 0; corner < 8; ++corner)
+    sight.corners[corner] = x[corner & 1] + y[(corner >> 1) & 1] + z[(corner >> 2) & 1];
   return true;
 }
 
@@ -58,6 +93,34 @@ bool DebrisFlight::ScreenTop(const Sight& sight, const Vec3& root, ScreenBox& bo
     }
   }
   return true;
+}
+
+bool DebrisFlight::LowerTo(const Sight& sight, const Vec3& root, float row, float& move) {
+  const engine::Camera::ScreenProjection& p = sight.project;
+  if (!(p.pixels.height > 0.f)) return false;
+  // The row in the lens's units (-1 at the bottom edge, 1 at the top). A corner at v, moved by
+  // m along the up u, is drawn on that row where (v.y + m u.y) = k (v.z + m u.z) with
+  // k = row * tan(fov / 2) (perspective), or where v.y + m u.y = row * halfHeight (orthographic).
+  const float n = 2.f * (row - p.pixels.y) / p.pixels.height - 1.f;
+  const Vec3& u = sight.up;
+  bool any = false;
+  for (const Vec3& offset : sight.corners) {
+    const Vec3 v = root + offset;
+    float m;
+    if (p.orthographic) {
+      if (!(u.y > 1e-6f)) return false;
+      m = (n * p.halfHeight - v.y) / u.y;
+    } else {
+      const float k = n * p.tanHalfFov;
+      const float across = u.y - k * u.z;
+      // Rows must grow with height at the corner, and the row must be reachable by moving.
+      if (!(u.y * v.z - v.y * u.z > 0.f) || !(across > 1e-6f)) return false;
+      m = (k * v.z - v.y) / across;
+    }
+    move = any ? std::min(move, m) : m;
+    any = true;
+  }
+  return any;
 }
 
 void DebrisFlight::LateUpdate() {
@@ -105,17 +168,14 @@ void DebrisFlight::LateUpdate() {
   Vec3 root = hasTop_ ? sight.project.ToView(next) : Vec3(0.f);
   bool seen = hasTop_ && ScreenTop(sight, root, box);
   if (seen) {
-    // Lower the piece until its top is back on the row it had; the screen row grows steadily
-    // with height here, so a few secant steps settle it.
-    for (int i = 0; i < 4 && box.top > top_ + 0.25f; ++i) {
-      ScreenBox higher;
-      if (!ScreenTop(sight, root + sight.up, higher) || higher.top <= box.top) break;
-      const float lower = (box.top - top_) / (higher.top - box.top);
-      next.y -= lower;
-      root -= sight.up * lower;
-      if (!(seen = ScreenTop(sight, root, box))) break;
+    // Lower the piece until its top is back on the row it had.
+    float move = 0.f;
+    if (box.top > top_ + 0.25f && LowerTo(sight, root, top_, move) && move < 0.f) {
+      next.y += move;
+      root += sight.up * move;
+      seen = ScreenTop(sight, root, box);
     }
-    top_ = std::min(top_, box.top);
+    if (seen) top_ = std::min(top_, box.top);
   } else {
     hasTop_ = false;
   }

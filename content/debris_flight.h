@@ -45,10 +45,14 @@ class DebrisFlight : public engine::Component {
     float top = 0.f, left = 0.f, right = 0.f;
   };
   /// Fills `sight` for this frame as `camera` sees the piece; false when it has no mesh.
-  bool Look(const engine::Camera& camera, Sight& sight) const;
+  bool Look(const engine::Camera& camera, Sight& sight);
   /// The screen box of the piece's drawn box with the piece's root at `root`, given in view
   /// space; false when the box is not in front of the camera.
   static bool ScreenTop(const Sight& sight, const engine::Vec3& root, ScreenBox& box);
+  /// How far to move the root at `root` (view space) along the world's up so that no corner of
+  /// the box is drawn above the screen row `row`: the largest such move (negative: down). False
+  /// when the rows do not grow with height there (seen from straight above, say).
+  static bool LowerTo(const Sight& sight, const engine::Vec3& root, float row, float& move);
 
   bool placed_ = false;   // `last_` holds a position noted in an earlier frame
   bool flying_ = false;   // the shatter has detached the piece and its line is chosen
@@ -56,6 +60,8 @@ class DebrisFlight : public engine::Component {
   engine::Vec2 line_{0.f};  // unit horizontal direction (x, z) of the flight
   float top_ = 0.f;         // the screen top the piece may not rise above
   bool hasTop_ = false;
+  bool hasBox_ = false;   // `boxMin_`/`boxMax_` hold the mesh's bounds, taken at the break
+  engine::Vec3 boxMin_{0.f}, boxMax_{0.f};
 };
 
 /// The horizontal flight direction (x, z) for a piece heading along the unit `heading` while the
