@@ -2,6 +2,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <exception>
@@ -93,6 +94,7 @@ Engine::~Engine() {
   scheduler_->DropTasks();
   roots_.clear();
   systems_.clear();
+  systemByKind_.clear();  // a look-up during the rest of the teardown finds nothing
   prefs_->Flush();
   // The platform goes last: the hooks above may still have called it. The bridge may be talking
   // to a host that posts messages here, so it stops before anything else.
@@ -144,8 +146,14 @@ Engine& Engine::Current() {
 }
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
-void Engine::AddSystem(std::type_index type, std::unique_ptr<System> s) {
-  systemIndex_[type] = s.get();
+size_t Engine::NewSystemKind() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+void Engine::AddSystem(size_t kind, std::unique_ptr<System> s) {
+  if (kind >= systemByKind_.size()) systemByKind_.resize(kind + 1, nullptr);
+  systemByKind_[kind] = s.get();
   systems_.push_back(std::move(s));
   // Inside a frame the phases walk the list by index: a new system joins at the end (so nothing
   // runs twice or is skipped) and takes its place in the order at the start of the next frame.

@@ -8,8 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -149,17 +147,18 @@ class Engine {
   /// The system of type S, created on first use.
   template <class S>
   S& system() {
-    auto it = systemIndex_.find(typeid(S));
-    if (it != systemIndex_.end()) return static_cast<S&>(*it->second);
+    if (S* found = findSystem<S>()) return *found;
     auto s = std::make_unique<S>();
     S& ref = *s;
-    AddSystem(typeid(S), std::move(s));
+    AddSystem(SystemKind<S>(), std::move(s));
     return ref;
   }
+  /// The system of type S, or null before its first use. Looked up by a small number per type
+  /// (the registries of cameras, renderers and sources are asked many times a frame).
   template <class S>
   S* findSystem() {
-    auto it = systemIndex_.find(typeid(S));
-    return it == systemIndex_.end() ? nullptr : static_cast<S*>(it->second);
+    const size_t kind = SystemKind<S>();
+    return kind < systemByKind_.size() ? static_cast<S*>(systemByKind_[kind]) : nullptr;
   }
 
   // ----- The platform this engine runs on -----
@@ -238,7 +237,15 @@ class Engine {
   void DestroyNow(GameObject* object);
   void UnloadScene(SceneId scene);
 
-  void AddSystem(std::type_index type, std::unique_ptr<System> s);
+  /// A number for each system type, the same in every engine of the process: 0, 1, 2, ... in
+  /// the order the types are first asked for.
+  static size_t NewSystemKind();
+  template <class S>
+  static size_t SystemKind() {
+    static const size_t kind = NewSystemKind();
+    return kind;
+  }
+  void AddSystem(size_t kind, std::unique_ptr<System> s);
   void SortSystems();
   void RunStarts();
   void DeliverHostMessages();
@@ -273,7 +280,7 @@ class Engine {
   std::unique_ptr<detail::Scheduler> scheduler_;  // tasks and delayed calls
   std::unique_ptr<detail::HostQueue> hostQueue_;
   std::vector<std::unique_ptr<System>> systems_;
-  std::unordered_map<std::type_index, System*> systemIndex_;
+  std::vector<System*> systemByKind_;  // by SystemKind; null where that kind is not made yet
   int hooksSuspended_ = 0;
   bool inFrame_ = false;
   bool walking_ = false;

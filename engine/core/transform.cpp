@@ -22,6 +22,7 @@ void Transform::MarkDirty() {
 }
 
 void Transform::NoteLocalChange() {
+  localDirty_ = true;
   localStamp_ = ++g_stamp;
   for (GameObject* p = owner_->parent_; p; p = p->parent_)
     p->transform_.descendantStamp_ = localStamp_;
@@ -29,7 +30,11 @@ void Transform::NoteLocalChange() {
 
 void Transform::Recompute() const {
   if (!dirty_) return;
-  Mat4 local = Trs(localPosition_, localRotation_, localScale_);
+  if (localDirty_) {
+    local_ = Trs(localPosition_, localRotation_, localScale_);
+    localDirty_ = false;
+  }
+  const Mat4& local = local_;
   if (GameObject* p = owner_->parent_) {
     const Transform& pt = p->transform_;
     pt.Recompute();

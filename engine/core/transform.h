@@ -94,6 +94,10 @@ class Transform : public Object {
   uint64_t localStamp_ = 0;
   uint64_t descendantStamp_ = 0;
   mutable bool dirty_ = true;
+  // The local matrix of the local place, turn and scale, made again only after they change: a
+  // turning parent makes every transform below it recompute, and most of them did not move.
+  mutable bool localDirty_ = true;
+  mutable Mat4 local_{1.f};
   mutable Mat4 world_{1.f};
   mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
   mutable Vec3 worldScale_{1.f};

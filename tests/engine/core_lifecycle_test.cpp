@@ -3,6 +3,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "core_test_support.h"
 #include "engine/core/log.h"
@@ -176,6 +178,57 @@ TEST_F(LifecycleTest, ReparentingKeepsTheWorldPlacement) {
   EXPECT_NEAR(b->transform().position().x, 15, 1e-4);
 }
 
+// A placement read once is kept until something changes it: every kind of local change, on the
+// object or above it, shows in the world placement read afterwards.
+TEST_F(LifecycleTest, TheWorldPlacementFollowsEveryLocalChangeAfterItWasRead) {
+  auto* root = GameObject::Create("root");
+  auto* mid = GameObject::Create("mid", &root->transform());
+  auto* leaf = GameObject::Create("leaf", &mid->transform());
+  auto* other = GameObject::Create("other");
+  other->transform().SetPosition({0, 7, 0});
+  // The world matrix from the local places alone, multiplied down from the root.
+  auto expected = [](const Transform& t) {
+    Mat4 m(1.f);
+    std::vector<const Transform*> chain;
+    for (const Transform* p = &t; p; p = p->parent()) chain.insert(chain.begin(), p);
+    for (const Transform* p : chain) m = m * Trs(p->localPosition(), p->localRotation(), p->localScale());
+    return m;
+  };
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } steps[] = {
+      {"leaf place", [&] { leaf->transform().SetLocalPosition({1, 2, 3}); }},
+      {"leaf turn", [&] { leaf->transform().SetLocalEulerAngles({10, 20, 30}); }},
+      {"leaf scale", [&] { leaf->transform().SetLocalScale({2, 3, 4}); }},
+      {"mid turn", [&] { mid->transform().SetLocalEulerAngles({0, 45, 0}); }},
+      {"root place", [&] { root->transform().SetPosition({5, 0, -5}); }},
+      {"root scale", [&] { root->transform().SetLocalScale({0.5f, 0.5f, 0.5f}); }},
+      {"world place", [&] { leaf->transform().SetPosition({9, 9, 9}); }},
+      {"world turn", [&] { leaf->transform().Rotate({0, 30, 0}); }},
+      {"new parent, world kept", [&] { leaf->transform().SetParent(&other->transform(), true); }},
+      {"new parent, local kept", [&] { leaf->transform().SetParent(&mid->transform(), false); }},
+      {"no parent", [&] { leaf->transform().SetParent(nullptr, true); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    (void)leaf->transform().position();  // read before the change
+    step.apply();
+    const Mat4 want = expected(leaf->transform());
+    const Mat4& got = leaf->transform().localToWorldMatrix();
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-4f) << c << "," << r;
+  }
+  // A copy made after a read, under the same parent, carries the same placement, and its own
+  // changes are its own.
+  auto* copy = Instantiate(mid, &root->transform());
+  EXPECT_EQ(copy->transform().localToWorldMatrix(), mid->transform().localToWorldMatrix());
+  const Mat4 before = mid->transform().localToWorldMatrix();
+  copy->transform().SetLocalPosition({0, -3, 0});
+  EXPECT_NEAR(copy->transform().position().y, -1.5f, 1e-5f) << "-3 under the root's half scale";
+  EXPECT_EQ(mid->transform().localToWorldMatrix(), before);
+}
+
 TEST_F(LifecycleTest, EulerAnglesApplyZThenXThenY) {
   Quat q = EulerToQuat({90, 90, 0});
   Vec3 f = q * Vec3(0, 0, 1);  // x tips forward down, then y turns it
@@ -300,6 +353,23 @@ struct Creator : System {
   }
 };
 }  // namespace
+
+// Systems belong to their engine: a later engine starts without any, and each kind is its own.
+TEST(EngineSystems, AreMadeOncePerEngineAndKind) {
+  Counted* first = nullptr;
+  {
+    Engine engine(EngineConfig::InMemory());
+    EXPECT_EQ(engine.findSystem<Counted>(), nullptr);
+    first = &engine.system<Counted>();
+    first->draws = 7;
+    EXPECT_EQ(&engine.system<Counted>(), first);
+    EXPECT_EQ(engine.findSystem<Counted>(), first);
+    EXPECT_EQ(engine.findSystem<Creator>(), nullptr) << "another kind is not made with it";
+  }
+  Engine engine(EngineConfig::InMemory());
+  EXPECT_EQ(engine.findSystem<Counted>(), nullptr);
+  EXPECT_EQ(engine.system<Counted>().draws, 0);
+}
 
 TEST_F(LifecycleTest, ASystemCreatedDuringAPhaseRunsOnceAndNoOtherIsSkipped) {
   auto& creator = engine_.system<Creator>();
