@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace engine {
 
@@ -27,7 +32,90 @@ int CreateTemporary(const std::filesystem::path& tmp) {
   if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return -1;
   return ::open(tmp.c_str(), kFlags, 0644);
 }
+
+// The background writer: one thread, started with the first write, writing in order. At the
+// process's end it finishes what it was given.
+class BackgroundWriter {
+ public:
+  static BackgroundWriter& Get() {
+    static BackgroundWriter writer;
+    return writer;
+  }
+  ~BackgroundWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Add(std::filesystem::path file, std::string bytes, std::function<void()> failed) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(Job{std::move(file), std::move(bytes), std::move(failed)});
+      if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    }
+    wake_.notify_all();
+  }
+
+  void WaitFor(const std::filesystem::path& file) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] {
+      if (busy_ == file) return false;
+      for (const Job& job : jobs_)
+        if (job.file == file) return false;
+      return true;
+    });
+  }
+
+  void WaitAll() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return jobs_.empty() && busy_.empty(); });
+  }
+
+ private:
+  struct Job {
+    std::filesystem::path file;
+    std::string bytes;
+    std::function<void()> failed;
+  };
+
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // stopping, with everything written
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = job.file;
+      lock.unlock();
+      if (!WriteFileAtomically(job.file, job.bytes) && job.failed) job.failed();
+      lock.lock();
+      busy_.clear();
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<Job> jobs_;
+  std::filesystem::path busy_;
+  bool stopping_ = false;
+  std::thread thread_;  // last: started once the rest is set up
+};
 }  // namespace
+
+void WriteFileAtomicallyInBackground(std::filesystem::path file, std::string bytes,
+                                     std::function<void()> failed) {
+  BackgroundWriter::Get().Add(std::move(file), std::move(bytes), std::move(failed));
+}
+
+void WaitForBackgroundWrite(const std::filesystem::path& file) {
+  BackgroundWriter::Get().WaitFor(file);
+}
+
+void FinishBackgroundWrites() { BackgroundWriter::Get().WaitAll(); }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
   std::error_code ec;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -13,6 +15,17 @@ namespace engine {
 /// is replaced, never written through. Missing folders are made. False, with errno set, when a
 /// step failed (the temporary file is then removed and the old content stays).
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+/// Hands the write of `file` to the process's background writer and returns at once. The writer
+/// thread (started with the first such write) writes one file at a time, in the order handed
+/// over, each as WriteFileAtomically does; `failed` (when given) runs on that thread after a
+/// write failed, before the write counts as done. For caches: what a crash loses is made again.
+void WriteFileAtomicallyInBackground(std::filesystem::path file, std::string bytes,
+                                     std::function<void()> failed = {});
+/// Waits until no background write of `file` is pending (at once when there is none).
+void WaitForBackgroundWrite(const std::filesystem::path& file);
+/// Waits until every background write handed over so far is done.
+void FinishBackgroundWrites();
 
 /// The name to keep a damaged `file` aside under: "<file>.damaged", or, when anything (an
 /// older damaged copy, a folder, a link) already holds that name, the first of

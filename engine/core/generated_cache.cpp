@@ -1,17 +1,13 @@
 // Generated entries on disk: a small header (magic, format, generator version, payload size and
 // an FNV-1a checksum of the payload) followed by the payload, one file per key. What LoadOrMake
-// made is written by a thread of the cache's own, so the frame that made it does not wait for
-// the disk (every entry is synced before it is renamed into place).
+// made is written by the background writer (file_write.h), so the frame that made it does not
+// wait for the disk (every entry is synced before it is renamed into place); a load or store of
+// a key waits for that key's pending write.
 #include "engine/core/generated_cache.h"
 
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/file_write.h"
@@ -48,78 +44,6 @@ T Get(const std::vector<uint8_t>& in, size_t at) {
 // The file of an entry: header, then the payload.
 std::string EntryBytes(uint32_t version, std::span<const uint8_t> bytes);
 
-// Writes entries one at a time on its own thread, started with the first. A Load or Store of a
-// file waits for that file's pending write, so every caller sees what was stored last; the
-// process's end (and every engine's) waits for all of them.
-class Writer {
- public:
-  static Writer& Get() {
-    static Writer writer;
-    return writer;
-  }
-  ~Writer() { Stop(); }
-
-  void Add(std::filesystem::path file, std::string bytes) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.emplace_back(std::move(file), std::move(bytes));
-      if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
-    }
-    wake_.notify_all();
-  }
-
-  void WaitFor(const std::filesystem::path& file) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] {
-      if (busy_ == file) return false;
-      for (const auto& job : jobs_)
-        if (job.first == file) return false;
-      return true;
-    });
-  }
-
-  void WaitAll() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return jobs_.empty() && busy_.empty(); });
-  }
-
- private:
-  void Loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;  // stopping, with everything written
-      auto [file, bytes] = std::move(jobs_.front());
-      jobs_.pop_front();
-      busy_ = file;
-      lock.unlock();
-      const bool written = WriteFileAtomically(file, bytes);
-      if (!written)
-        Log::Warning("generated cache: cannot write " + file.string() +
-                     "; it is made again next time");
-      lock.lock();
-      busy_.clear();
-      done_.notify_all();
-    }
-  }
-
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  std::deque<std::pair<std::filesystem::path, std::string>> jobs_;
-  std::filesystem::path busy_;
-  bool stopping_ = false;
-  std::thread thread_;
-};
-
 bool PlainKey(std::string_view key) {
   if (key.empty() || key.size() > 100) return false;
   for (char c : key)
@@ -150,7 +74,7 @@ std::optional<std::vector<uint8_t>> GeneratedCache::Load(std::string_view key,
                                                          uint32_t version) const {
   const std::filesystem::path file = FileOf(key);
   if (file.empty()) return std::nullopt;
-  Writer::Get().WaitFor(file);
+  WaitForBackgroundWrite(file);
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
   auto damaged = [&](const char* why) -> std::optional<std::vector<uint8_t>> {
@@ -202,7 +126,7 @@ bool GeneratedCache::Store(std::string_view key, uint32_t version,
                            std::span<const uint8_t> bytes) const {
   const std::filesystem::path file = FileOf(key);
   if (file.empty()) return false;
-  Writer::Get().WaitFor(file);
+  WaitForBackgroundWrite(file);
   if (WriteFileAtomically(file, EntryBytes(version, bytes))) return true;
   Log::Warning("generated cache: cannot write " + file.string() + "; it is made again next time");
   return false;
@@ -212,10 +136,13 @@ void GeneratedCache::StoreInBackground(std::string_view key, uint32_t version,
                                        std::span<const uint8_t> bytes) const {
   std::filesystem::path file = FileOf(key);
   if (file.empty()) return;
-  Writer::Get().Add(std::move(file), EntryBytes(version, bytes));
+  WriteFileAtomicallyInBackground(file, EntryBytes(version, bytes), [file] {
+    Log::Warning("generated cache: cannot write " + file.string() +
+                 "; it is made again next time");
+  });
 }
 
-void GeneratedCache::FinishStores() { Writer::Get().WaitAll(); }
+void GeneratedCache::FinishStores() { FinishBackgroundWrites(); }
 
 std::vector<uint8_t> GeneratedCache::LoadOrMake(
     std::string_view key, uint32_t version, const std::function<std::vector<uint8_t>()>& make,

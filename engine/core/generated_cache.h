@@ -32,12 +32,13 @@ class GeneratedCache {
   /// Stores `bytes` for `key` and `version`, replacing what was there; false when it could not
   /// be written (the entry is then simply made again next time).
   bool Store(std::string_view key, uint32_t version, std::span<const uint8_t> bytes) const;
-  /// Stores `bytes` for `key` and `version` on the cache's writer thread and returns at once; a
-  /// later Load or Store of that key (in any cache object) waits for it. A write that fails is
-  /// reported in a warning line from that thread.
+  /// Stores `bytes` for `key` and `version` on the background writer (file_write.h) and returns
+  /// at once; a later Load or Store of that key (in any cache object) waits for it. A write that
+  /// fails is reported in a warning line from the writer's thread.
   void StoreInBackground(std::string_view key, uint32_t version,
                          std::span<const uint8_t> bytes) const;
-  /// Waits until every entry handed to the writer thread is written (an engine's end does).
+  /// Waits until every entry (every background write) handed over so far is written; an
+  /// engine's end does.
   static void FinishStores();
   /// Any payload size is taken.
   static constexpr size_t kAnySize = ~size_t(0);

@@ -70,10 +70,10 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   const std::filesystem::path programs =
       GlRenderer::DefaultProgramFolder(engine_.config().folderName);
   renderer_ = std::make_unique<GlRenderer>();
-  if (!renderer_->Init(programs)) return false;
+  if (!renderer_->Init(programs, false)) return false;
   // A first start compiles the shaders, and the driver then keeps its whole shader compiler in
   // memory for the context's life. Once the programs are stored, a fresh context loads them and
-  // never holds the compiler.
+  // never holds the compiler (it takes them from memory while the writer puts them on disk).
   if (renderer_->programsStored() > 0) {
     renderer_.reset();
     w.RenewContext();

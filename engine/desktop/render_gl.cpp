@@ -174,7 +174,7 @@ GlRenderer::~GlRenderer() {
   if (RenderModel::backend() == impl_.get()) RenderModel::SetBackend(nullptr);
 }
 
-bool GlRenderer::Init(const std::filesystem::path& programFolder) {
+bool GlRenderer::Init(const std::filesystem::path& programFolder, bool waitForStores) {
   Impl& d = *impl_;
   d.flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
   d.programs = GlProgramStore(programFolder);
@@ -184,6 +184,7 @@ bool GlRenderer::Init(const std::filesystem::path& programFolder) {
   if (!d.quads.Init(quad, background)) return false;
   d.res.Init();
   RenderModel::SetBackend(impl_.get());
+  if (waitForStores) d.programs.FinishStores();
   return true;
 }
 

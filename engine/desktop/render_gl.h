@@ -71,8 +71,10 @@ class GlRenderer {
   /// Compiles the shaders and makes the shared buffers; false (with an error line) on failure.
   /// With a program folder, linked shader programs are kept there as the driver's binaries and
   /// loaded from them on later starts (no compile, and the driver's shader compiler is never
-  /// loaded); an empty folder compiles from source every time.
-  bool Init(const std::filesystem::path& programFolder = {});
+  /// loaded); an empty folder compiles from source every time. The binaries are written in the
+  /// background; Init waits for them unless `waitForStores` is false (a renderer in a fresh
+  /// context of this process loads them all the same).
+  bool Init(const std::filesystem::path& programFolder = {}, bool waitForStores = true);
   /// How many programs Init loaded from stored binaries, and how many it linked from source
   /// and stored for later starts.
   int programsFromStore() const;

@@ -4,7 +4,9 @@
 // cache folder and loaded from there on later starts. The file name is a hash of both sources and
 // the driver's identity, so another driver, driver version, context kind or source never meets a
 // stale file; a binary the driver refuses anyway (or a damaged file) is logged, relinked from
-// source and stored again.
+// source and stored again. Writing the binaries is left to the background writer, so a first
+// start does not wait for the disk; a fresh context of the same process (the renewal after a
+// start that compiled) takes the binaries it just stored from memory.
 //
 // File: "RFPB", format version, the driver's binary format, byte length, then the bytes.
 #include "engine/desktop/detail/render_gl_program_store.h"
@@ -12,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -97,13 +102,39 @@ uint32_t ReadU32(const char* p) {
   return v;
 }
 
+// Binaries stored by this process, by file, until a link takes them: a fresh context reads
+// them here instead of waiting for the writer.
+std::mutex gJustStoredMutex;
+std::map<std::filesystem::path, std::string> gJustStored;
+
+std::optional<std::string> TakeJustStored(const std::filesystem::path& file) {
+  std::lock_guard<std::mutex> lock(gJustStoredMutex);
+  auto it = gJustStored.find(file);
+  if (it == gJustStored.end()) return std::nullopt;
+  std::string bytes = std::move(it->second);
+  gJustStored.erase(it);
+  return bytes;
+}
+
+std::optional<std::string> ReadStored(const std::filesystem::path& file, bool& wellFormed) {
+  wellFormed = true;
+  if (auto bytes = TakeJustStored(file)) return bytes;
+  WaitForBackgroundWrite(file);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  std::string bytes(size > 0 ? size_t(size) : 0, '\0');
+  in.seekg(0);
+  wellFormed = size >= 0 && in.read(bytes.data(), std::streamsize(bytes.size()));
+  return bytes;
+}
+
 // The program from a stored binary, or 0 when there is none or the driver does not take it.
 GLuint LoadBinary(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return 0;
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const bool wellFormed = in.good() || in.eof();
+  bool wellFormed = true;
+  std::optional<std::string> stored = ReadStored(file, wellFormed);
+  if (!stored) return 0;
+  const std::string& bytes = *stored;
   if (!wellFormed || bytes.size() < kBinaryHeader ||
       std::memcmp(bytes.data(), kBinaryMagic, 4) != 0 ||
       ReadU32(bytes.data() + 4) != kBinaryVersion ||
@@ -129,8 +160,9 @@ GLuint LoadBinary(const std::filesystem::path& file) {
   return p;
 }
 
-// Stores a linked program's binary (written atomically, so a reader never sees half a file). A
-// failure only costs the next start its compile; it is logged once per program.
+// Stores a linked program's binary: handed to the background writer (written atomically, so a
+// reader never sees half a file) and kept in memory for a fresh context of this process. A
+// failed write only costs the next start its compile; it is logged once per program.
 bool StoreBinary(GLuint program, const std::filesystem::path& file) {
   GLint length = 0;
   glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
@@ -143,10 +175,19 @@ bool StoreBinary(GLuint program, const std::filesystem::path& file) {
   const uint32_t header[3] = {kBinaryVersion, uint32_t(format), uint32_t(written)};
   std::memcpy(bytes.data(), kBinaryMagic, 4);
   std::memcpy(bytes.data() + 4, header, sizeof header);
-  if (WriteFileAtomically(file, bytes)) return true;
-  Log::Warning("Renderer: cannot store the shader program in " + file.parent_path().string() +
-               "; the next start compiles it again");
-  return false;
+  {
+    std::lock_guard<std::mutex> lock(gJustStoredMutex);
+    gJustStored[file] = bytes;
+  }
+  WriteFileAtomicallyInBackground(file, std::move(bytes), [file] {
+    {
+      std::lock_guard<std::mutex> lock(gJustStoredMutex);
+      gJustStored.erase(file);
+    }
+    Log::Warning("Renderer: cannot store the shader program in " + file.parent_path().string() +
+                 "; the next start compiles it again");
+  });
+  return true;
 }
 
 }  // namespace
@@ -161,8 +202,15 @@ GLuint GlProgramStore::Link(const ShaderPair& sources) {
     return p;
   }
   GLuint p = LinkFromSource(vs, fs, true);
-  if (p && StoreBinary(p, file)) ++stored_;
+  if (p && StoreBinary(p, file)) {
+    ++stored_;
+    storing_.push_back(file);
+  }
   return p;
+}
+
+void GlProgramStore::FinishStores() const {
+  for (const std::filesystem::path& file : storing_) WaitForBackgroundWrite(file);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "engine/desktop/detail/render_gl_shaders.h"
 
@@ -19,7 +20,12 @@ class GlProgramStore {
 
   /// A linked program (0, with an error line, when its sources do not compile or link): from its
   /// stored binary when there is a usable one, else from source, then stored for the next start.
+  /// The binary is written by the background writer (file_write.h); until it is on disk a link
+  /// in this process (a fresh context's) takes it from memory.
   GLuint Link(const ShaderPair& sources);
+  /// Waits until the binaries this store handed to the writer are written (or failed, with
+  /// their warning lines).
+  void FinishStores() const;
 
   /// Programs loaded from stored binaries, and programs linked from source and stored.
   int fromStore() const { return fromStore_; }
@@ -27,6 +33,7 @@ class GlProgramStore {
 
  private:
   std::filesystem::path folder_;
+  std::vector<std::filesystem::path> storing_;
   int fromStore_ = 0, stored_ = 0;
 };
 

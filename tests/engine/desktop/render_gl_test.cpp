@@ -17,6 +17,7 @@
 
 #include "engine/anim/particle_system.h"
 #include "engine/core/engine.h"
+#include "engine/core/file_write.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -506,6 +507,20 @@ TEST_P(Display, StoredProgramsAreLoadedAndDamagedOnesReplaced) {
   restart(folder);
   EXPECT_EQ(renderer->programsFromStore(), 3);
   EXPECT_EQ(Frame(), fromSource);
+
+  // The desktop start does not wait for the binaries' writes before it renews the context: the
+  // fresh context takes them from memory, and they reach the disk all the same.
+  const fs::path unwaited = folder / "unwaited";
+  renderer = std::make_unique<engine::GlRenderer>();
+  ASSERT_TRUE(renderer->Init(unwaited, false));
+  EXPECT_EQ(renderer->programsStored(), 3);
+  renderer.reset();
+  ASSERT_TRUE(platform->RenewContext());
+  restart(unwaited);
+  EXPECT_EQ(renderer->programsFromStore(), 3);
+  EXPECT_EQ(Frame(), fromSource);
+  engine::FinishBackgroundWrites();
+  EXPECT_EQ(std::distance(fs::directory_iterator(unwaited), fs::directory_iterator()), 3);
   fs::remove_all(folder);
 }
 
