@@ -60,7 +60,10 @@ struct RenderStats {
 ///   Without one, a soft gradient around the camera's clear colour.
 /// - "Particle", or any material with a render queue of 3000 and above: blended, back to front.
 /// Particle systems draw camera-facing quads with their material's "_Color" and "_MainTex" (a
-/// soft round dot without a picture); sprite renderers draw their picture on a quad.
+/// soft round dot without a picture); systems that follow each other back to front share one
+/// draw, their pictures packed into one texture (pictures up to 128 pixels a side, bilinear,
+/// with their pixels in memory; others draw on their own). Sprite renderers draw their picture
+/// on a quad. Copies of one mesh in materials that differ only in colour share one draw.
 class GlRenderer {
  public:
   GlRenderer();

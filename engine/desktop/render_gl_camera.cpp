@@ -167,37 +167,48 @@ void GlCameraPass::DrawSprite(const DrawItem& item, const SpriteRenderer& s, con
   TexturePtr tex = s.sprite;
   if (!tex)
     if (auto m = s.sharedMaterial()) tex = m->mainTexture();
-  stats.drawCalls += quads_.Flush(res_.TextureFor(tex), false);
+  stats.drawCalls += quads_.Flush(res_.TextureFor(tex));
 }
 
-namespace {
-TexturePtr ParticleTexture(const ParticleSystem& ps) {
-  return ps.material ? ps.material->mainTexture() : nullptr;
+GLuint GlCameraPass::ParticleTexture(const ParticleSystem& ps, GlParticleAtlas::Uv& uv) {
+  const TexturePtr picture = ps.material ? ps.material->mainTexture() : nullptr;
+  // Without a picture each particle is a soft round dot: texture coordinates from 2 to 3 say
+  // so, and it reads no texture, so it draws with whatever the particles around it use.
+  if (!picture) {
+    uv = {2.f, 2.f, 3.f, 3.f};
+    return 0;
+  }
+  GlParticleAtlas& atlas = res_.particleAtlas();
+  if (atlas.Place(picture, uv)) return atlas.texture();
+  uv = {};
+  return res_.TextureFor(picture);
 }
-}  // namespace
 
 void GlCameraPass::DrawParticles(const ParticleSystem& ps, const Mat4& viewProj,
-                                 const Camera& camera, RenderStats& stats, bool flush) {
+                                 const Camera& camera, RenderStats& stats) {
+  GlParticleAtlas::Uv uv;
+  const GLuint texture = ParticleTexture(ps, uv);
+  // Systems drawn with another texture than those gathered so far draw on their own.
+  if (texture && particleTexture_ && texture != particleTexture_) FlushParticles(stats);
+  if (texture) particleTexture_ = texture;
   quads_.Use(viewProj);
   // Camera-facing quads: the camera's right and up axes span each particle.
   const Vec3 right = camera.transform().right(), up = camera.transform().up();
   const Mat4 toWorld = ps.simulationToWorld();
   const float scale = glm::length(Vec3(toWorld[0]));
-  Color tint{1, 1, 1, 1};
-  TexturePtr tex;
-  if (ps.material) {
-    tint = ps.material->color();
-    tex = ps.material->mainTexture();
-  }
+  const Color tint = ps.material ? ps.material->color() : Color{1, 1, 1, 1};
   for (const Particle& p : ps.particles()) {
     const Vec3 w = Vec3(toWorld * Vec4(p.position, 1.f));
     const float half = p.size * scale * 0.5f;
-    quads_.Push(w, right * half, up * half, Color::Multiply(p.color, tint));
+    quads_.Push(w, right * half, up * half, Color::Multiply(p.color, tint), {uv.u0, uv.v0},
+                {uv.u1, uv.v1});
     ++stats.particles;
   }
-  // Without a picture each particle is a soft round dot rather than a hard square. Systems of
-  // one picture that follow each other in the back-to-front order share the draw.
-  if (flush) stats.drawCalls += quads_.Flush(res_.TextureFor(tex), !tex);
+}
+
+void GlCameraPass::FlushParticles(RenderStats& stats) {
+  stats.drawCalls += quads_.Flush(particleTexture_ ? particleTexture_ : res_.white());
+  particleTexture_ = 0;
 }
 
 void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& stats) {
@@ -286,10 +297,10 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
     const Sorted& b = blended_[i];
     if (b.particles) {
       flushMeshes();
-      const Sorted* next = i + 1 < blended_.size() ? &blended_[i + 1] : nullptr;
-      const bool last = !next || !next->particles ||
-                        ParticleTexture(*next->particles) != ParticleTexture(*b.particles);
-      DrawParticles(*b.particles, viewProj, camera, stats, last);
+      DrawParticles(*b.particles, viewProj, camera, stats);
+      // Particle systems that follow each other share a draw; anything else between them
+      // keeps its place in the back-to-front order.
+      if (i + 1 == blended_.size() || !blended_[i + 1].particles) FlushParticles(stats);
     } else if (auto* s = dynamic_cast<const SpriteRenderer*>(b.item->renderer)) {
       flushMeshes();
       DrawSprite(*b.item, *s, viewProj, stats);

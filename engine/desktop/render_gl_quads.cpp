@@ -11,7 +11,6 @@ bool GlQuads::Init(GLuint program, GLuint background) {
   backgroundViewProj_ = glGetUniformLocation(background_, "uViewProj");
   viewProj_ = glGetUniformLocation(program_, "uViewProj");
   tex_ = glGetUniformLocation(program_, "uTex");
-  soft_ = glGetUniformLocation(program_, "uSoft");
   glUseProgram(program_);
   glUniform1i(tex_, 0);
   glGenVertexArrays(1, &vao_);
@@ -41,14 +40,13 @@ void GlQuads::Push(const Vec3& c, const Vec3& right, const Vec3& up, const Color
     vertices_.push_back({p[i].x, p[i].y, p[i].z, t[i].x, t[i].y, col.r, col.g, col.b, col.a});
 }
 
-int GlQuads::Flush(GLuint texture, bool soft) {
+int GlQuads::Flush(GLuint texture) {
   if (vertices_.empty()) return 0;
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(UiVertex)),
                vertices_.data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glUniform1i(soft_, soft ? 1 : 0);
   glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
   vertices_.clear();
@@ -69,7 +67,6 @@ int GlQuads::FlushBackground(const Mat4& viewProj) {
 }
 
 void GlQuads::Upload(const std::vector<UiVertex>& vertices) {
-  glUniform1i(soft_, 0);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(),
                GL_STREAM_DRAW);

@@ -280,6 +280,7 @@ void GlResources::CollectGarbage() {
       Release(it->second), it = targets_.erase(it);
     else
       ++it;
+  particleAtlas_.CollectGarbage();
   for (auto it = looks_.begin(); it != looks_.end();)
     if (it->second.source.expired())
       it = looks_.erase(it);

@@ -86,17 +86,22 @@ void main() {
   gl_Position = uViewProj * vec4(aPos, 1.0);
 })";
 
+// Soft round dots (particles without a picture) carry texture coordinates from 2 to 3 across
+// their quad: they fade at their rim and show no picture, so they draw in one call with
+// particles whose pictures come from the particle atlas.
 const char* kQuadFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform int uSoft;
 out vec4 fragColor;
 void main() {
-  vec4 c = vColor * texture(uTex, vUv);
-  if (uSoft != 0) {
-    float r = length(vUv * 2.0 - 1.0);
+  vec4 picture = texture(uTex, vUv);
+  vec4 c = vColor;
+  if (vUv.x >= 1.5) {
+    float r = length((vUv - 2.0) * 2.0 - 1.0);
     c.a *= clamp((1.0 - r) * 2.5, 0.0, 1.0);
+  } else {
+    c *= picture;
   }
   if (c.a <= 0.003) discard;
   fragColor = c;

@@ -66,9 +66,15 @@ class GlCameraPass {
   void DrawGroup(const Group& group, RenderStats& stats);
   void DrawSprite(const DrawItem& item, const SpriteRenderer& s, const Mat4& viewProj,
                   RenderStats& stats);
-  // `flush`: draw what was gathered (else the next system of the same picture adds to it).
+  // Adds a system's particles to the quads gathered for one draw (first drawing those gathered
+  // so far if they need another texture).
   void DrawParticles(const ParticleSystem& ps, const Mat4& viewProj, const Camera& camera,
-                     RenderStats& stats, bool flush);
+                     RenderStats& stats);
+  // Draws the particles gathered.
+  void FlushParticles(RenderStats& stats);
+  // The texture a system's particles draw with (0: none, a soft dot) and their texture
+  // rectangle in it.
+  GLuint ParticleTexture(const ParticleSystem& ps, GlParticleAtlas::Uv& uv);
 
   GlResources& res_;
   GlQuads& quads_;
@@ -77,6 +83,7 @@ class GlCameraPass {
   MeshProgram programs_[2];  // untextured, textured
   const MeshProgram* bound_ = nullptr;  // the mesh program in use in this pass, if any
   PassUniforms pass_{};
+  GLuint particleTexture_ = 0;  // of the particles gathered, 0 while none needs one
   std::vector<DrawItem> items_;
   std::vector<Sorted> blended_, opaque_;
   // Reused from frame to frame; only the first `used` are live.

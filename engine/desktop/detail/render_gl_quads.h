@@ -29,9 +29,10 @@ class GlQuads {
   /// Draws what was added with the background program (vertex colours only) and empties the
   /// list; returns the draw calls made (0 or 1).
   int FlushBackground(const Mat4& viewProj);
-  /// Draws what was added with one texture (`soft`: each quad a round dot fading at its rim)
-  /// and empties the list; returns the draw calls made (0 or 1).
-  int Flush(GLuint texture, bool soft);
+  /// Draws what was added with one texture and empties the list; returns the draw calls made
+  /// (0 or 1). Quads whose texture coordinates run from 2 to 3 are round dots fading at their
+  /// rim that read no texture.
+  int Flush(GLuint texture);
   /// Uploads a whole vertex list for draws of its ranges (the UI's batches).
   void Upload(const std::vector<UiVertex>& vertices);
   /// Draws `count` vertices from `first` of the uploaded list.
@@ -39,7 +40,7 @@ class GlQuads {
 
  private:
   GLuint program_ = 0, background_ = 0, vao_ = 0, vbo_ = 0;
-  GLint viewProj_ = -1, tex_ = -1, soft_ = -1, backgroundViewProj_ = -1;
+  GLint viewProj_ = -1, tex_ = -1, backgroundViewProj_ = -1;
   std::vector<UiVertex> vertices_;
 };
 

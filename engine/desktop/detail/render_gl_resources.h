@@ -11,6 +11,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/mesh.h"
+#include "engine/desktop/detail/render_gl_particle_atlas.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
 
@@ -78,9 +79,12 @@ class GlResources {
   /// The target's framebuffer, made again when its size changed; nullptr (with an error line)
   /// when the driver cannot make one.
   GpuTarget* TargetFor(const RenderTexturePtr& target);
+  /// Particle pictures, packed into one texture.
+  GlParticleAtlas& particleAtlas() { return particleAtlas_; }
   /// The material's resolved look.
   const MaterialLook& LookOf(const MaterialPtr& material);
-  /// Drops the GPU copies (and looks) of sources that died.
+  /// Drops the GPU copies (and looks) of sources that died; the particle atlas starts afresh
+  /// when a picture in it died.
   void CollectGarbage();
 
  private:
@@ -104,6 +108,7 @@ class GlResources {
   static void Release(GpuTarget& g);
 
   GLuint white_ = 0, instances_ = 0;
+  GlParticleAtlas particleAtlas_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;
   std::unordered_map<const RenderTexture*, GpuTarget> targets_;

@@ -448,6 +448,99 @@ TEST_P(Display, CopiesOfAMeshInMaterialsOfSeveralColoursShareADraw) {
   EXPECT_EQ(hues.size(), 3u);
 }
 
+// Particle systems of different pictures (and of none: soft dots) that follow each other back
+// to front draw in one call, their pictures packed into one texture; a blended mesh between
+// them keeps its place. The picture is the one drawn with each picture in a texture of its own.
+TEST_P(Display, ParticleSystemsOfSeveralPicturesShareADraw) {
+  MakeCamera();
+  // Two small pictures with hard stripes, so a misplaced texture rectangle would show.
+  auto picture = [](Color a, Color b, bool keepPixels) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const engine::Color32 c = engine::Color32::From((x / 2 + y) % 2 ? a : b);
+        rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+      }
+    auto t = keepPixels ? std::make_shared<engine::Texture2D>(8, 8)
+                        : std::make_shared<engine::Texture2D>(8, 8, engine::Color32{});
+    t->SetPixels(0, 0, 8, 8, rgba);
+    t->Apply();
+    return t;
+  };
+  struct System {
+    int picture;  // -1: none
+    Vec3 at;
+  };
+  // Back to front; a blended plate lies between the third and the fourth, over the right side.
+  const System systems[] = {{0, {-0.3f, 0.2f, 2.f}}, {1, {0.2f, -0.1f, 1.5f}},
+                            {-1, {0.f, 0.3f, 1.f}},  {0, {0.3f, 0.1f, 0.f}}};
+  std::vector<engine::MaterialPtr> materials;
+  for (const System& sys : systems) {
+    auto* o = engine::GameObject::Create("burst");
+    o->transform().SetPosition(sys.at);
+    auto* ps = o->AddComponent<engine::ParticleSystem>([](engine::ParticleSystem& p) {
+      p.playOnAwake = false;
+      p.looping = false;
+      p.startSpeed = 0.f;
+      p.startSize = 0.9f;
+      p.startLifetime = 10.f;
+      p.startColor = p.startColor2 = Color{1, 1, 1, 0.8f};
+      p.shape = engine::ParticleShape::Sphere;
+      p.radius = 0.6f;
+      p.rateOverTime = 0.f;
+    });
+    if (sys.picture >= 0) {
+      ps->material = engine::MakeMaterial("particles", "Particle");
+      materials.push_back(ps->material);
+    }
+    ps->Emit(12);
+  }
+  engine::MeshRenderer* plate = MakeCube(Color{0.1f, 0.2f, 1.f, 0.5f}, {0.9f, 0.f, 0.5f});
+  plate->transform().SetLocalScale({0.8f, 2.f, 0.02f});
+  plate->transform().SetEulerAngles({0, 0, 0});
+  auto glass = engine::MakeMaterial("glass");
+  glass->renderQueue = 3000;
+  glass->SetColor(Color{0.1f, 0.2f, 1.f, 0.5f});
+  plate->SetSharedMaterial(glass);
+  auto usePictures = [&](bool keepPixels) {
+    const engine::TexturePtr pictures[2] = {
+        picture(Color::Hex(0xFF4040), Color::Hex(0xFFFF40), keepPixels),
+        picture(Color::Hex(0x40FF40), Color::Hex(0x4040FF), keepPixels)};
+    size_t m = 0;
+    for (const System& sys : systems)
+      if (sys.picture >= 0) materials[m++]->SetMainTexture(pictures[sys.picture]);
+  };
+  // Pictures that keep no pixels in memory cannot be copied into the atlas: each draws with a
+  // texture of its own.
+  usePictures(false);
+  const std::vector<uint8_t> apart = Frame();
+  EXPECT_EQ(renderer->stats().drawCalls, 1 + 2 + 1 + 1);  // background, two pictures, plate, last
+  usePictures(true);
+  const std::vector<uint8_t> together = Frame();
+  EXPECT_EQ(renderer->stats().drawCalls, 1 + 1 + 1 + 1);  // background, three systems, plate, last
+  EXPECT_EQ(renderer->stats().particles, 12 * 4);
+  ASSERT_EQ(apart.size(), together.size());
+  size_t off = 0;
+  int most = 0;
+  for (size_t i = 0; i < apart.size(); ++i) {
+    if (i % 4 == 3) continue;
+    const int d = std::abs(int(apart[i]) - int(together[i]));
+    off += d > 1;
+    most = std::max(most, d);
+  }
+  EXPECT_EQ(off, 0u) << "largest difference " << most;
+  // The stripes show: red, yellow, green and blue particles.
+  std::set<int> seen;
+  for (int y = 0; y < height; y += 2)
+    for (int x = 0; x < width; x += 2) {
+      const Pixel p = At(together, x, y);
+      if (p.r > 200 && p.g < 120 && p.b < 120) seen.insert(0);
+      if (p.r > 200 && p.g > 200 && p.b < 120) seen.insert(1);
+      if (p.g > 200 && p.r < 120 && p.b < 120) seen.insert(2);
+    }
+  EXPECT_EQ(seen.size(), 3u);
+}
+
 // Programs linked once are stored as driver binaries and loaded on the next start; a damaged
 // stored file is reported, relinked and replaced; a folder that cannot be written only costs the
 // store; a renewed context draws from the store. Every way draws the same picture.
