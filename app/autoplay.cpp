@@ -457,7 +457,7 @@ class Autoplay : public engine::InputSource {
     auto first = std::upper_bound(table.begin(), table.end(), lo,
                                   [](float x, const Piece& p) { return x < p.hi; });
     for (auto it = first == table.begin() ? first : first - 1; it != table.end(); ++it) {
-      const Piece piece = *it;  // the table may be rebuilt below for another margin: a copy
+      const Piece& piece = *it;
       if (piece.lo > hi) break;
       const float a = std::max(lo, piece.lo), b = std::min(hi, piece.hi);
       if (b < a) continue;
@@ -585,7 +585,11 @@ class Autoplay : public engine::InputSource {
         std::round(std::max(1.f, std::sqrt(local.x * local.x + local.z * local.z)) * 100.f) /
         100.f;
     // The ball covers about this many degrees of the ring at its radius, plus some slack.
-    const float margin = std::atan2(1.f, radius - 1.f) * 180.f / kPi + 2.5f;
+    if (radius != marginRadius_) {
+      marginRadius_ = radius;
+      margin_ = std::atan2(1.f, radius - 1.f) * 180.f / kPi + 2.5f;
+    }
+    const float margin = margin_;
 
     // Turn only while the ball is clear of every ring: a turning ring would hit its side.
     if (ballBodyOf_.get() != &ball) {
@@ -670,7 +674,7 @@ class Autoplay : public engine::InputSource {
       fall.perFrame = perFrame;
       fall.gravity = g;
       Search s{&ball, &base, margin, ballAngle, fall,
-               std::min(static_cast<int>(base.platforms.size()), id + 8)};
+               std::min(static_cast<int>(base.platforms.size()), id + kRingsAhead)};
       const int combo = ball.scoreInRow;
       // Candidates are a = ballAngle - d for d in [-left, right], split where it wraps.
       if (right + left >= 360.f) {
@@ -742,10 +746,15 @@ class Autoplay : public engine::InputSource {
   bool tapRelease_ = false;
   Vec2 tapAt_{0.f};
   int cooldown_ = 0;
+  // The margin for the ball's radius, worked out again when the radius changes.
+  float marginRadius_ = -1.f, margin_ = 0.f;
   // The ball's body, looked up again for a new ball.
   engine::Ref<game::mc> ballBodyOf_;
   engine::Ref<engine::Rigidbody> ballBody_;
-  std::array<Cached, 16> cache_;
+  // The rings a search follows below the ball, and more cache entries than that, so a search
+  // never reuses an entry it is still reading.
+  static constexpr int kRingsAhead = 8;
+  std::array<Cached, 2 * kRingsAhead> cache_;
   uint64_t uses_ = 0;
   std::vector<std::pair<engine::MeshPtr, Gap>> meshGaps_;
   // Scratch lists kept between decisions, so a decision allocates nothing.
