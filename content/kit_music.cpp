@@ -52,7 +52,7 @@ engine::SynthBuilder Tune() {
 engine::AudioClipPtr MakeClip() {
   const engine::SynthBuilder tune = Tune();
   const int frames = tune.Build("kit_bgm")->samples();
-  return std::make_shared<const engine::AudioClip>("kit_bgm", kRate, 1, frames, [tune, frames] {
+  return engine::AudioClip::MadeAsInt16("kit_bgm", kRate, 1, frames, [tune, frames] {
     // Kept as 16-bit samples, what the mixer takes: half the size of floats, nothing lost.
     const std::vector<uint8_t> pcm = engine::GeneratedCache::OfCurrentEngine().LoadOrMake(
         "kit_bgm", kDigest,
@@ -67,12 +67,9 @@ engine::AudioClipPtr MakeClip() {
           return out;
         },
         static_cast<size_t>(frames) * sizeof(int16_t));
-    std::vector<float> samples(pcm.size() / sizeof(int16_t));
-    for (size_t i = 0; i < samples.size(); ++i) {
-      int16_t v;
-      std::memcpy(&v, pcm.data() + i * sizeof(int16_t), sizeof v);
-      samples[i] = v / 32768.f;
-    }
+    std::vector<int16_t> samples(pcm.size() / sizeof(int16_t));
+    if (!samples.empty())
+      std::memcpy(samples.data(), pcm.data(), samples.size() * sizeof(int16_t));
     return samples;
   });
 }

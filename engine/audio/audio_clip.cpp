@@ -40,12 +40,39 @@ AudioClip::AudioClip(std::string name, int frequency, int channels, int frames,
   made_ = !make_;
 }
 
+std::shared_ptr<const AudioClip> AudioClip::MadeAsInt16(
+    std::string name, int frequency, int channels, int frames,
+    std::function<std::vector<int16_t>()> make) {
+  auto clip = std::make_shared<AudioClip>(std::move(name), frequency, channels, frames,
+                                          std::function<std::vector<float>()>());
+  clip->make16_ = std::move(make);
+  clip->made_ = !clip->make16_;
+  return clip;
+}
+
+namespace {
+float FromInt16Sample(int16_t v) { return v / 32768.f; }
+}  // namespace
+
+std::vector<int16_t> AudioClip::MakeInt16Locked() const {
+  std::vector<int16_t> pcm = make16_();
+  ++g_makeCount;
+  pcm.resize(static_cast<size_t>(frames_) * channels_, 0);
+  return pcm;
+}
+
 const std::vector<float>& AudioClip::data() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!made_) {
-    data_ = make_();
-    ++g_makeCount;
-    data_.resize(static_cast<size_t>(frames_) * channels_, 0.f);
+    if (make16_) {
+      const std::vector<int16_t> pcm = MakeInt16Locked();
+      data_.resize(pcm.size());
+      std::transform(pcm.begin(), pcm.end(), data_.begin(), FromInt16Sample);
+    } else {
+      data_ = make_();
+      ++g_makeCount;
+      data_.resize(static_cast<size_t>(frames_) * channels_, 0.f);
+    }
     made_ = true;
   }
   return data_;
@@ -53,7 +80,7 @@ const std::vector<float>& AudioClip::data() const {
 
 void AudioClip::ReleaseMade() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!make_) return;
+  if (!make_ && !make16_) return;
   // Swapped with an empty one: assigning {} would keep the buffer's memory.
   std::vector<float>().swap(data_);
   made_ = false;
@@ -64,11 +91,16 @@ int AudioClip::makeCount() { return g_makeCount; }
 std::shared_ptr<const AudioClip> AudioClip::FromInt16(std::string name, int frequency, int channels,
                                                       std::span<const int16_t> samples) {
   std::vector<float> f(samples.size());
-  for (size_t i = 0; i < samples.size(); ++i) f[i] = samples[i] / 32768.f;
+  for (size_t i = 0; i < samples.size(); ++i) f[i] = FromInt16Sample(samples[i]);
   return std::make_shared<const AudioClip>(std::move(name), frequency, channels, std::move(f));
 }
 
 std::vector<int16_t> AudioClip::ToInt16() const {
+  {
+    // Made as 16-bit samples and not made yet: straight from the maker, no float copy.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (make16_ && !made_) return MakeInt16Locked();
+  }
   const std::vector<float>& samples = data();
   std::vector<int16_t> out(samples.size());
   // The inverse of FromInt16, so 16-bit data survives a round trip exactly.

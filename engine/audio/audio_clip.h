@@ -27,6 +27,11 @@ class AudioClip {
   /// frames x channels samples; a different count is cut or padded with silence.
   AudioClip(std::string name, int frequency, int channels, int frames,
             std::function<std::vector<float>()> make);
+  /// The same for samples that are made as 16-bit integers (kept that way, as most mixers take
+  /// them): ToInt16 gives them without a float copy; data() converts on first call.
+  static std::shared_ptr<const AudioClip> MadeAsInt16(
+      std::string name, int frequency, int channels, int frames,
+      std::function<std::vector<int16_t>()> make);
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
@@ -40,7 +45,8 @@ class AudioClip {
   float length() const { return frequency_ > 0 ? static_cast<float>(samples()) / frequency_ : 0.f; }
   /// The samples; a clip made on demand makes them on the first call.
   const std::vector<float>& data() const;
-  /// The samples as 16-bit integers (what most mixers take).
+  /// The samples as 16-bit integers (what most mixers take). A clip made as 16-bit samples and
+  /// not yet made makes them for this call only.
   std::vector<int16_t> ToInt16() const;
   /// Drops the samples of a clip made on demand once a device holds its own copy (they are
   /// made again if asked for); a clip given its samples keeps them.
@@ -57,12 +63,16 @@ class AudioClip {
   uint64_t id() const { return id_; }
 
  private:
+  // Calls the 16-bit maker; the clip's mutex is held.
+  std::vector<int16_t> MakeInt16Locked() const;
+
   std::string name_;
   int frequency_;
   int channels_;
   int frames_ = 0;
   uint64_t id_;
   std::function<std::vector<float>()> make_;
+  std::function<std::vector<int16_t>()> make16_;
   mutable std::mutex mutex_;
   mutable std::vector<float> data_;
   mutable bool made_ = false;

@@ -10,6 +10,8 @@
 namespace engine {
 namespace {
 constexpr int kAtlasMax = 2048;
+// A cell buffer larger than this (a picture's, not a glyph's) is let go after each frame.
+constexpr size_t kCellKept = 64 * 1024;
 }
 
 const std::shared_ptr<Texture2D>& UiAtlas::texture() {
@@ -45,9 +47,11 @@ void UiAtlas::Publish() {
     texture()->Apply();
     dirty_ = false;
   }
-  // The atlas holds the pictures now; painted ones need not keep their pixels.
+  // The atlas holds the pictures now; painted ones need not keep their pixels, nor the atlas
+  // the cell of a large one.
   for (const ui::SpriteRef& s : copied_) s->ReleasePainted();
   copied_.clear();
+  if (cell_.capacity() > kCellKept) std::vector<uint8_t>().swap(cell_);
 }
 
 bool UiAtlas::Place(int w, int h, int& x, int& yTop) {

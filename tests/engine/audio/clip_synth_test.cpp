@@ -83,6 +83,23 @@ TEST(AudioClip, AClipMadeOnDemandLetsGoOfItsSamplesWhenReleased) {
     EXPECT_EQ(clip.data().size(), 8u);  // made again
     EXPECT_EQ(calls, 2);
   }
+  // Made as 16-bit samples: the mixer's copy comes straight from the maker, with no float copy
+  // held; floats are made only when asked for, and released again.
+  int made16 = 0;
+  auto pcm = AudioClip::MadeAsInt16("pcm", 4, 1, 4, [&] {
+    ++made16;
+    return std::vector<int16_t>{16384, -32768, 7};  // one short: padded with silence
+  });
+  EXPECT_EQ(pcm->ToInt16(), (std::vector<int16_t>{16384, -32768, 7, 0}));
+  EXPECT_EQ(pcm->heldSamples(), 0u);
+  ASSERT_EQ(pcm->data().size(), 4u);
+  EXPECT_FLOAT_EQ(pcm->data()[0], 0.5f);
+  EXPECT_FLOAT_EQ(pcm->data()[1], -1.f);
+  EXPECT_EQ(pcm->ToInt16(), (std::vector<int16_t>{16384, -32768, 7, 0}));  // the same from floats
+  EXPECT_EQ(made16, 2);
+  pcm->ReleaseMade();
+  EXPECT_EQ(pcm->heldSamples(), 0u);
+
   AudioClip given("beep", 4, 1, std::vector<float>(6, 0.5f));
   given.ReleaseMade();
   EXPECT_EQ(given.heldSamples(), 6u);
