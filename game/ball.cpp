@@ -93,6 +93,18 @@ float mc::LowestPlatformY() const {
   return lowest;
 }
 
+bool mc::BelowTheFloor(float y) const {
+  // Any platform lies at or above the lowest one, so a ball above the floor under the newest
+  // platform (the lowest, as the column is built) is above the column's floor: one look instead
+  // of one per platform, each of which the turning column has moved.
+  if (Base* base = Base::Instance(); base && !base->platforms.empty())
+    if (const GameObject* last = base->platforms.back().get())
+      if (const float lastY = last->transform().position().y;
+          std::isfinite(lastY) && !(y < lastY - kFloorDepth))
+        return false;
+  return y < LowestPlatformY() - kFloorDepth;
+}
+
 int mc::platformCount() const {
   Base* base = Base::Instance();
   return base ? static_cast<int>(base->platforms.size()) : 0;
@@ -190,7 +202,7 @@ void mc::Update() {
 
   // The column's floor: a ball in play below the lowest platform can never land again (it was
   // knocked past the finish, or fell beside the column); the run is over.
-  if (isActive && count > 0 && transform().position().y < LowestPlatformY() - kFloorDepth) Fail();
+  if (isActive && count > 0 && BelowTheFloor(transform().position().y)) Fail();
 
   const bool burning = scoreInRow > BurnThreshold();
   SetObjectActive(psBurn, burning);

@@ -191,6 +191,9 @@ class mc : public engine::BaseSceneManager<mc> {
   /// The height of the lowest platform of Base's list that still exists (the largest float
   /// when there is none).
   float LowestPlatformY() const;
+  /// Whether a ball at height `y` is below the column's floor: `kFloorDepth` under the lowest
+  /// platform.
+  bool BelowTheFloor(float y) const;
 
  private:
   void PlaceDecal();
