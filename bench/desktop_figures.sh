@@ -44,18 +44,29 @@ first_frame_ms() {  # prints ms from exec to the first presented frame
   end=$(RINGFALL_PRINT_FIRST_FRAME=1 "$@" 2>/dev/null | awk '/^first-frame-ns/ {print $2; exit}')
   echo $(( (end - start) / 1000000 ))
 }
-# The very first start on a machine: empty shader caches (ours and the driver's).
-f_first=$(first_frame_ms "$floor" --frames 1)
-g_first=$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync)
+# The very first start on a machine: empty caches (ours and the driver's shader cache) and an
+# empty data folder, a new one for each run; the median of the runs.
+f=(); g=()
+for i in $(seq "$runs"); do
+  f+=("$(XDG_CACHE_HOME="$data/first-floor-$i" first_frame_ms "$floor" --frames 1)")
+  g+=("$(XDG_CACHE_HOME="$data/first-cache-$i" first_frame_ms "$game" --scene game \
+    --data-dir "$data/first-data-$i" --frames 1 --no-vsync)")
+done
+f_first=$(printf '%s\n' "${f[@]}" | median); g_first=$(printf '%s\n' "${g[@]}" | median)
+# Fills the caches that every later run starts with.
+first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync >/dev/null
 # Cold: after dropping the page cache when allowed (else just the next run), caches kept.
 sync; (echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null && cold="dropped page cache" || cold="no page cache drop allowed"
 f_cold=$(first_frame_ms "$floor" --frames 1)
 g_cold=$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync)
-f=(); g=(); l=()
+f=(); g=(); l=(); c=()
 for i in $(seq "$runs"); do
   f+=("$(first_frame_ms "$floor" --frames 1)")
   g+=("$(first_frame_ms "$game" --scene game --data-dir "$data" --frames 1 --no-vsync)")
   l+=("$(first_frame_ms "$game" --data-dir "$data" --frames 1 --no-vsync)")
+  # The game spares X's input method its compose table (it reads no composed text); the bare
+  # window with that table skipped too shows what part of the gap that is.
+  c+=("$(XCOMPOSEFILE=/dev/null first_frame_ms "$floor" --frames 1)")
 done
 # The same warm first frame with 4x multisampling and without (the default on a software
 # rasterizer is off).
@@ -66,10 +77,11 @@ for i in $(seq "$runs"); do
 done
 m_med=$(printf '%s\n' "${m[@]}" | median); n_med=$(printf '%s\n' "${n[@]}" | median)
 f_med=$(printf '%s\n' "${f[@]}" | median); g_med=$(printf '%s\n' "${g[@]}" | median)
-l_med=$(printf '%s\n' "${l[@]}" | median)
-echo "first frame, very first start (empty shader caches): floor ${f_first} ms, ringfall ${g_first} ms"
+l_med=$(printf '%s\n' "${l[@]}" | median); c_med=$(printf '%s\n' "${c[@]}" | median)
+echo "first frame, very first start (empty caches), median of $runs: floor ${f_first} ms, ringfall ${g_first} ms (floor + $((g_first - f_first)) ms)"
 echo "first frame, cold ($cold): floor ${f_cold} ms, ringfall ${g_cold} ms"
 echo "first frame, median of $runs warm runs: floor ${f_med} ms, ringfall ${g_med} ms (floor + $((g_med - f_med)) ms)"
+echo "  the floor without X's compose table (as the game starts): ${c_med} ms (ringfall: floor + $((g_med - c_med)) ms)"
 echo "first frame, multisampling side by side, median of $runs warm runs: 4x ${m_med} ms, off ${n_med} ms"
 echo "first frame of the launcher's home panel (the default start), median of $runs warm runs: ${l_med} ms (game scene + $((l_med - g_med)) ms)"
 
