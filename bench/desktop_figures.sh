@@ -92,6 +92,32 @@ g_first_rss=$(XDG_CACHE_HOME="$(dirname "$XDG_CACHE_HOME")/first" rss "$game" --
   --pref currentLevel=5 --frames 600 --no-vsync)
 echo "peak resident memory (KiB): floor $f_rss, ringfall $g_rss (floor + $(((g_rss - f_rss) / 1024)) MiB)"
 echo "  the very first start (empty shader caches): ringfall $g_first_rss (floor + $(((g_first_rss - f_rss) / 1024)) MiB)"
+# Where it lies: the resident pages of the running process 2 seconds in (its peak is reached in
+# the first frames), by mapping: the software rasterizer's shader compiler library, anonymous
+# memory (large blocks of the sound library, the driver, our buffers), the heap, the executable,
+# font files, the rest.
+parts() {
+  "$@" > /dev/null 2>&1 &
+  local pid=$!
+  sleep 2
+  awk -v exe="$(readlink -f "$1")" '
+    /^[0-9a-f]+-[0-9a-f]+ / { f = $6 }
+    /^Rss:/ {
+      k = "other"
+      if (f == "") k = "anon"; else if (f == "[heap]") k = "heap"
+      else if (f ~ /libLLVM/) k = "llvm"; else if (f == exe) k = "exe"
+      else if (f ~ /[.](ttf|ttc|otf)$/) k = "fonts"
+      r[k] += $2
+    }
+    END {
+      printf "llvm %d anon %d heap %d exe %d fonts %d other %d", r["llvm"], r["anon"], r["heap"],
+        r["exe"], r["fonts"], r["other"]
+    }' "/proc/$pid/smaps"
+  kill "$pid" 2> /dev/null || true
+  wait "$pid" 2> /dev/null || true
+}
+echo "  resident by part (KiB), floor: $(parts "$floor" --frames 100000)"
+echo "  resident by part (KiB), ringfall: $(parts "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 100000 --no-vsync)"
 
 echo "endless level at 540 x 960, the game's target frame rate honoured:"
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --stats | grep '^frames'
