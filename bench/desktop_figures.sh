@@ -138,10 +138,14 @@ echo "  endless level at 540 x 960, uncapped: core, then ES"
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames'
 "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --gles --stats | grep '^frames'
 echo "floor, uncapped:"
-floor_fps=$("$floor" --frames 900 | awk '/^fps/ {print $2}')
+# Frame rate on a shared machine swings with the load; the CPU time the process spends per frame
+# (every thread, the software rasterizer's included) swings far less, so it is printed too.
+floor_fps=$(/usr/bin/time -f "%U %S" -o "$data/floor.cpu" "$floor" --frames 900 | awk '/^fps/ {print $2}')
 echo "fps $floor_fps"
-play=$("$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames')
+play=$(/usr/bin/time -f "%U %S" -o "$data/play.cpu" "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 900 --no-vsync --uncapped --stats | grep '^frames')
 echo "endless level, uncapped, once more beside the floor: $play"
+cpu_ms() { awk '{printf "%.2f", ($1 + $2) * 1000 / 900}' "$1"; }
+echo "  process CPU per frame (user + system, every thread): ringfall $(cpu_ms "$data/play.cpu") ms, floor $(cpu_ms "$data/floor.cpu") ms"
 fps=$(printf '%s\n' "$play" | stat fps)
 {
   echo "| desktop warm first frame, --scene game | ${g_med} ms (floor ${f_med} ms: + $((g_med - f_med)) ms) | <= floor + 10 ms |"
