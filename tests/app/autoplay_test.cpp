@@ -8,7 +8,9 @@
 
 #include "adkit/qx_pause_panel_manager.h"
 #include "app/notice_watch.h"
+#include "adkit/tip_timer.h"
 #include "content/content.h"
+#include "content/kit_objects.h"
 #include "content/notices.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -181,6 +183,44 @@ TEST_F(SessionTest, AfterTheGameSceneIsLoadedAgainMidRunTheBotStartsAndPlaysOn) 
   EXPECT_GT(game::mc::score, before) << "it did not play on";
   EXPECT_EQ(watch_.shownDuringRun, 0);
   engine_.SetInputSource(nullptr);
+}
+
+// With the kit's test switch the game scene's timed rest notice opens a minute into the scene;
+// the watch counts it as shown, and after the scene is loaded again it is the new scene's notice
+// that is looked at (the one of the scene before is gone with it).
+TEST(NoticeWatchTest, TheTimedRestNoticeOfEachLoadedGameSceneCountsAsShown) {
+  engine::Engine engine(engine::EngineConfig::InMemory());
+  engine::Screen::SetSize(540, 960);
+  content::Register(engine);
+  content::SetKitTestSwitch(true);
+  struct SwitchOff {
+    ~SwitchOff() { content::SetKitTestSwitch(false); }
+  } switchOff;
+  app::NoticeWatch watch;
+  // Frames of a third of a second (the longest frame the clock takes) until the notice shows.
+  auto untilItShows = [&] {
+    for (int f = 0; f < 400; ++f) {
+      engine.Frame(1.f / 3.f);
+      watch.Observe();
+      if (adkit::TipTimer* timer = adkit::TipTimer::instance.get())
+        if (timer->TipPanel && timer->TipPanel->activeInHierarchy()) return timer;
+    }
+    return static_cast<adkit::TipTimer*>(nullptr);
+  };
+  engine.scenes().LoadNow(1);
+  adkit::TipTimer* first = untilItShows();
+  ASSERT_NE(first, nullptr) << "the timed notice did not show";
+  const content::ShownNoticeList shown = content::ShownNotices();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.panels[0], first->TipPanel.get());
+  EXPECT_EQ(watch.shown, 1);
+  engine.scenes().LoadNow(1);
+  EXPECT_TRUE(content::ShownNotices().empty()) << "the notice of the scene before is gone";
+  adkit::TipTimer* second = untilItShows();
+  ASSERT_NE(second, nullptr) << "the new scene's timed notice did not show";
+  EXPECT_EQ(content::ShownNotices().size(), 1u);
+  EXPECT_EQ(watch.shown, 2);
+  EXPECT_EQ(watch.mostAtOnce, 1);
 }
 
 // The health reminder, made due every 20 s here: one that falls due during a run waits for the
