@@ -47,21 +47,15 @@ TEST(Texture2D, RectanglesWrittenSinceAnUploadAreAllARendererNeedsUnlessThePictu
       {"a rectangle", [&](Texture2D& t) { t.SetPixels(1, 2, 2, 1, red); }, true},
       {"two rectangles",
        [&](Texture2D& t) { t.SetPixels(0, 0, 2, 1, red), t.SetPixels(2, 3, 2, 1, red); }, true},
-      {"a pixel",
-       [](Texture2D& t) {
-         t.SetPixel(0, 0, {0, 0, 0, 1});
-       },
-       false},
-      {"a fill",
-       [](Texture2D& t) {
-         t.Fill({0, 0, 0, 1});
-       },
-       false},
+      {"a pixel", [](Texture2D& t) { t.SetPixel(0, 0, {0, 0, 0, 1}); }, false},
+      {"a fill", [](Texture2D& t) { t.Fill({0, 0, 0, 1}); }, false},
       {"the raw buffer", [](Texture2D& t) { t.mutablePixels()[0] = 0; }, false},
       {"a new size", [](Texture2D& t) { t.Reinitialize(8, 8); }, false},
       {"a rectangle after a pixel",
+       [&](Texture2D& t) { t.SetPixel(0, 0, {0, 0, 0, 1}), t.SetPixels(1, 2, 2, 1, red); }, false},
+      {"more rectangles than are remembered",
        [&](Texture2D& t) {
-         t.SetPixel(0, 0, {0, 0, 0, 1}), t.SetPixels(1, 2, 2, 1, red);
+         for (int i = 0; i < 300; ++i) t.SetPixels(i % 3, 0, 2, 1, red);
        },
        false},
   };
