@@ -86,11 +86,20 @@ echo "first frame, multisampling side by side, median of $runs warm runs: 4x ${m
 echo "first frame of the launcher's home panel (the default start), median of $runs warm runs: ${l_med} ms (game scene + $((l_med - g_med)) ms)"
 
 rss() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
-f_rss=$(rss "$floor" --frames 600)
-g_rss=$(rss "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)
+# Medians of paired runs. The first run of play also has the driver compile (and store) the
+# shader variants that only play uses (the runs above drew one frame): it is shown on its own.
+g_rss_first_play=$(rss "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)
+fr=(); gr=()
+for i in $(seq "$runs"); do
+  fr+=("$(rss "$floor" --frames 600)")
+  gr+=("$(rss "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)")
+done
+f_rss=$(printf '%s\n' "${fr[@]}" | median | cut -d. -f1)
+g_rss=$(printf '%s\n' "${gr[@]}" | median | cut -d. -f1)
 g_first_rss=$(XDG_CACHE_HOME="$(dirname "$XDG_CACHE_HOME")/first" rss "$game" --scene game --data-dir "$data" \
   --pref currentLevel=5 --frames 600 --no-vsync)
-echo "peak resident memory (KiB): floor $f_rss, ringfall $g_rss (floor + $(((g_rss - f_rss) / 1024)) MiB)"
+echo "peak resident memory (KiB), median of $runs paired runs: floor $f_rss, ringfall $g_rss (floor + $(((g_rss - f_rss) / 1024)) MiB)"
+echo "  the first run of play (the driver compiling play's shader variants): ringfall $g_rss_first_play (floor + $(((g_rss_first_play - f_rss) / 1024)) MiB)"
 echo "  the very first start (empty shader caches): ringfall $g_first_rss (floor + $(((g_first_rss - f_rss) / 1024)) MiB)"
 # Where it lies: the resident pages of the running process 2 seconds in (its peak is reached in
 # the first frames), by mapping: the software rasterizer's shader compiler library, anonymous
