@@ -10,12 +10,26 @@ namespace content {
 
 /// Every frame gives the scheme's `baseCylinderRef` the blend of its first two `baseCylinder`
 /// materials at the level's progress (colorSchemen::SwitchColorsLerped). Fewer than two scheme
-/// materials do nothing.
+/// materials do nothing. A frame whose progress and materials are those of the last blend
+/// (nothing passed, nothing else changed the three materials) leaves them alone.
 class SchemeBlend : public engine::Component {
  public:
   engine::Ref<game::colorSchemen> scheme;
 
   void Update() override;
+
+ private:
+  // What the last blend was made from, and the blended material's version after it.
+  struct Made {
+    float eased = 0.f;
+    const engine::Material* from = nullptr;
+    const engine::Material* to = nullptr;
+    const engine::Material* into = nullptr;
+    uint64_t fromVersion = 0, toVersion = 0, intoVersion = 0;
+    bool operator==(const Made&) const = default;
+  };
+  Made last_;
+  bool made_ = false;
 };
 
 }  // namespace content
