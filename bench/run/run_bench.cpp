@@ -21,7 +21,7 @@
 namespace {
 
 struct EndlessRun {
-  EndlessRun() : engine(Config()) {
+  explicit EndlessRun(int warmUpFrames = 1800) : engine(Config()) {
     engine::Log::ClearSinks();
     engine::Screen::SetSize(540, 960);
     content::Register(engine);
@@ -30,7 +30,8 @@ struct EndlessRun {
     engine.scenes().LoadNow(1);
     bot = app::MakeAutoplay("win");
     engine.SetInputSource(bot.get());
-    engine.Run(1800);  // half a minute of play: the list is full, rings are being dropped
+    // Half a minute of play by default: the list is full, rings are being dropped.
+    engine.Run(warmUpFrames);
   }
   ~EndlessRun() { engine.SetInputSource(nullptr); }
   static engine::EngineConfig Config() {
@@ -73,8 +74,9 @@ class TimedSource : public engine::InputSource {
 
 // The game's frame while the bot plays it down the endless column (passes, smashes, shattered
 // rings, pop-ups, the generator dropping rings): the bot's own planning is left out of the time.
+// Timed after half a minute of play and after twenty minutes: a long run costs the same.
 void BM_EndlessFramePlayed(benchmark::State& state) {
-  EndlessRun run;
+  EndlessRun run(static_cast<int>(state.range(0)));
   TimedSource timed(run.bot.get());
   run.engine.SetInputSource(&timed);
   std::chrono::steady_clock::duration bot{};
@@ -92,6 +94,9 @@ void BM_EndlessFramePlayed(benchmark::State& state) {
       std::chrono::duration<double, std::micro>(bot).count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EndlessFramePlayed)
+    ->ArgName("after")
+    ->Arg(1800)
+    ->Arg(72000)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Repetitions(5)
