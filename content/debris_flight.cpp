@@ -31,9 +31,10 @@ namespace {
 
 // The main camera's mapping and the world's up in its view space, shared by every piece that
 // flies in a frame (the camera moves in the frame's updates, before the pieces' late hooks):
-// taken again when the frame, the camera or its placement is another.
+// taken again when the frame, the camera or its placement is another. The camera is held by a
+// reference, so a later camera made at the same address is another one.
 struct SharedView {
-  const engine::Camera* camera = nullptr;
+  engine::Ref<const engine::Camera> camera;
   int64_t frame = -1;
   uint64_t stamp = 0;
   engine::Camera::ScreenProjection project;
@@ -44,7 +45,7 @@ const SharedView& ViewOf(const engine::Camera& camera) {
   static SharedView shared;
   const int64_t frame = engine::Time::frameCount();
   const uint64_t stamp = camera.transform().changeStamp();
-  if (shared.camera != &camera || shared.frame != frame || shared.stamp != stamp) {
+  if (shared.camera.get() != &camera || shared.frame != frame || shared.stamp != stamp) {
     shared.camera = &camera;
     shared.frame = frame;
     shared.stamp = stamp;
