@@ -261,6 +261,8 @@ void GlRenderer::DrawFrame(const ScreenArea& area) {
     d.fragmentPixels[d.fragmentQuery] = (long long)d.windowWidth * d.windowHeight;
     d.fragmentQuery ^= 1;
   }
+  // From the second frame on, untextured meshes draw with their own program.
+  d.cameraPass.AllowUntextured();
   if (++d.frames % 120 == 0) d.res.CollectGarbage();
   stats_.cpuSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

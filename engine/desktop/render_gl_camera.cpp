@@ -18,7 +18,8 @@ bool GlCameraPass::Init(GlProgramStore& store, GlFlavour flavour) {
   store_ = &store;
   flavour_ = flavour;
   programs_[0] = programs_[1] = MeshProgram{};
-  return UseMeshProgram(false).id != 0;
+  untexturedAllowed_ = false;
+  return UseMeshProgram(true).id != 0;
 }
 
 const GlCameraPass::MeshProgram& GlCameraPass::UseMeshProgram(bool textured) {
@@ -30,8 +31,8 @@ const GlCameraPass::MeshProgram& GlCameraPass::UseMeshProgram(bool textured) {
     p->viewProj = at("uViewProj"), p->lit = at("uLit"), p->tex = at("uTex");
     p->lightDir = at("uLightDir"), p->eye = at("uEye");
   }
-  // A textured program that did not link: the meshes draw in their colours alone.
-  if (!p->id) p = &programs_[0];
+  // Without an untextured program the textured one draws every mesh (a plain one reads white).
+  if (!p->id) p = &programs_[1];
   if (bound_ == p) return *p;
   bound_ = p;
   glUseProgram(p->id);
@@ -137,9 +138,9 @@ void GlCameraPass::DrawGroup(const Group& group, RenderStats& stats) {
   } else {
     glDisable(GL_CULL_FACE);
   }
-  const MeshProgram& program = UseMeshProgram(look.texture != nullptr);
+  const MeshProgram& program = UseMeshProgram(look.texture != nullptr || !untexturedAllowed_);
   glUniform1i(program.lit, look.kind != MaterialKind::Unlit ? 1 : 0);
-  if (look.texture) {
+  if (&program == &programs_[1]) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, res_.TextureFor(look.texture));
   }

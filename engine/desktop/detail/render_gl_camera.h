@@ -22,9 +22,13 @@ class SpriteRenderer;
 class GlCameraPass {
  public:
   GlCameraPass(GlResources& resources, GlQuads& quads) : res_(resources), quads_(quads) {}
-  /// Links the mesh program for untextured materials from `store` (the textured one when a
-  /// textured mesh is first drawn); false when it does not link.
+  /// Links the mesh program from `store`; false when it does not link. It draws every mesh
+  /// until AllowUntextured: then untextured meshes get a program of their own without the
+  /// texture read (linked when first needed), which the software rasterizer would otherwise
+  /// pay for every fragment, as it runs both sides of a branch. Linking it only after the
+  /// first frame keeps its compile out of a first start's first picture.
   bool Init(GlProgramStore& store, GlFlavour flavour);
+  void AllowUntextured() { untexturedAllowed_ = true; }
   /// Draws a camera into the bound framebuffer, its viewport moved by (`offsetX`, `offsetY`)
   /// (where the screen starts in the window; 0 for targets and the multisampled picture).
   void Draw(Camera& camera, int offsetX, int offsetY, RenderStats& stats);
@@ -81,6 +85,7 @@ class GlCameraPass {
   GlProgramStore* store_ = nullptr;
   GlFlavour flavour_ = GlFlavour::Core;
   MeshProgram programs_[2];  // untextured, textured
+  bool untexturedAllowed_ = false;
   const MeshProgram* bound_ = nullptr;  // the mesh program in use in this pass, if any
   PassUniforms pass_{};
   GLuint particleTexture_ = 0;  // of the particles gathered, 0 while none needs one

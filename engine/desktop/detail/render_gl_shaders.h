@@ -16,9 +16,9 @@ struct ShaderPair {
 };
 
 /// Lit meshes: wrapped diffuse light from a shade to the base colour, a highlight and a rim;
-/// `textured`: the base colour times the picture's. Untextured meshes get a program of their
-/// own because the software rasterizer runs both sides of a branch: a texture read skipped by
-/// a uniform flag would still be paid for every fragment.
+/// `textured`: the base colour times the picture's (a plain mesh reads a white one). Untextured
+/// meshes get a program of their own because the software rasterizer runs both sides of a
+/// branch: a texture read skipped by a uniform flag would still be paid for every fragment.
 ShaderPair MeshShaders(GlFlavour flavour, bool textured);
 /// Camera-facing particles, sprites, the background and the UI: textured, coloured quads.
 ShaderPair QuadShaders(GlFlavour flavour);
