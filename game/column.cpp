@@ -173,11 +173,19 @@ engine::Task Base::GenerateInfiniteLevel() {
 }
 
 void Base::GenerateStep() {
+  const GameObject* player = playerTransform.get();
+  const float ballY = player ? player->transform().position().y : 0.f;
+  // Any platform lies at or above the lowest one: while the ball is far enough above the newest
+  // (the lowest, as the column is built), it is far enough above all of them, and the turned
+  // platforms need not be looked at one by one.
+  if (!platforms.empty())
+    if (const GameObject* last = platforms.back().get())
+      if (const float lastY = last->transform().position().y;
+          std::isfinite(lastY) && !(ballY - lastY < generateThreshold))
+        return;
   float lowest = std::numeric_limits<float>::max();
   for (const auto& p : platforms)
     if (const GameObject* o = p.get()) lowest = std::min(lowest, o->transform().position().y);
-  const GameObject* player = playerTransform.get();
-  const float ballY = player ? player->transform().position().y : 0.f;
   if (!(ballY - lowest < generateThreshold)) return;
 
   struct PoolStep {
