@@ -4,8 +4,8 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -144,7 +144,6 @@ class Autoplay : public engine::InputSource {
     Steer(*ball, *base, out);
   }
 
-
  private:
   // One stretch [lo, hi] of a ring's circle (column-frame degrees, inside [-180, 180]) over which
   // what lies under a ball of the table's margin stays the same.
@@ -163,7 +162,7 @@ class Autoplay : public engine::InputSource {
     std::vector<Piece> table;
     uint64_t used = 0;
   };
-  // What a search found for one ring, kept while nothing it depends on has changed.
+  // A search's finding that the ball is best where it is, kept while nothing it hung on changed.
   struct Decision {
     engine::Ref<GameObject> platform;
     int combo = 0;
