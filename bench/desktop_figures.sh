@@ -201,12 +201,14 @@ echo "autoplay 100,000 frames from the launcher, whole process: ${a_ms} ms, ${a_
 played=$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/run.txt")
 bot_us=$(awk '/_median/ && !v {for (i = 1; i <= NF; ++i) if ($i ~ /^bot_us=/) v = substr($i, 8)} END {print v}' "$auto/run.txt")
 bullet=$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/physics.txt")
-echo "headless frame in play (bench_run EndlessFramePlayed, median): ${played} us, the bot's planning ${bot_us:-?} us per frame besides (bare Bullet step: ${bullet} us)"
+# The same frame after twenty minutes of play: a long run must cost what a short one does.
+late=$(awk '/after:72000/ && /_median/ {print $2}' "$auto/run.txt")
+echo "headless frame in play (bench_run EndlessFramePlayed, median): ${played} us, after 20 minutes of play ${late:-?} us, the bot's planning ${bot_us:-?} us per frame besides (bare Bullet step: ${bullet} us)"
 
 {
   echo "| ringfall-sim --scene game --frames 1, wall | ${s_med} ms, ${s_rss} KiB (--help ${h_med} ms, ${h_rss} KiB) | <= 10 ms, <= 12 MiB |"
   echo "| autoplay 100,000 frames, whole process | ${a_ms} ms, ${a_rss} KiB, score ${a_score:-?} | <= 1.0 s, played all the way |"
-  echo "| headless frame in play (EndlessFramePlayed) | ${played} us (bare Bullet ${bullet} us) | <= 5 us |"
+  echo "| headless frame in play (EndlessFramePlayed) | ${played} us, after 20 min ${late:-?} us (bare Bullet ${bullet} us) | <= 5 us, flat |"
 } >> "$table"
 echo
 echo "| figure | measured (floor in this run) | goal |"
