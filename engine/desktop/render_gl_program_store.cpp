@@ -179,11 +179,9 @@ bool StoreBinary(GLuint program, const std::filesystem::path& file) {
     std::lock_guard<std::mutex> lock(gJustStoredMutex);
     gJustStored[file] = bytes;
   }
+  // A write that fails leaves the copy in memory: the fresh context of this start still loads
+  // the program from it instead of compiling it a second time.
   WriteFileAtomicallyInBackground(file, std::move(bytes), [file] {
-    {
-      std::lock_guard<std::mutex> lock(gJustStoredMutex);
-      gJustStored.erase(file);
-    }
     Log::Warning("Renderer: cannot store the shader program in " + file.parent_path().string() +
                  "; the next start compiles it again");
   });

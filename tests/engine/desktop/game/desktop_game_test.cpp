@@ -561,6 +561,44 @@ TEST(DisplayExecutable, ScreenshotFlagSavesWhatTheWindowShows) {
   fs::remove_all(dir);
 }
 
+// A first start whose cache folder cannot be made (a plain file stands in its way) shows the same
+// game as one that keeps its programs, and links each program once: one warning for each
+// program the other start stored, none for a second link in the renewed context.
+TEST(DisplayExecutable, AStartWhoseCacheCannotBeWrittenShowsTheSameGame) {
+  if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
+  fs::path dir = Folder("unkept");
+  std::ofstream(dir / "plain") << "not a folder";
+  std::vector<engine::PngImage> shots;
+  std::vector<std::string> outputs;
+  for (const fs::path& cache : {dir / "cache", dir / "plain" / "cache"}) {
+    const fs::path run = dir / ("run" + std::to_string(shots.size()));
+    std::string cmd = "XDG_CACHE_HOME=" + cache.string() + " " + std::string(RINGFALL_EXE) +
+                      " --data-dir " + run.string() + " --scene game --seed 3 --screenshot " +
+                      (run / "shot.png").string() + " --frames 20 > " +
+                      (run.string() + ".txt");
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    shots.push_back(engine::ReadPngFile(run / "shot.png"));
+    ASSERT_FALSE(shots.back().empty());
+    std::ifstream in(run.string() + ".txt");
+    outputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_EQ(shots[0].pixels.size(), shots[1].pixels.size());
+  double sum = 0;
+  for (size_t i = 0; i < shots[0].pixels.size(); ++i)
+    sum += std::abs(int(shots[0].pixels[i]) - int(shots[1].pixels[i]));
+  EXPECT_LT(sum / double(shots[0].pixels.size()), 0.5);
+  const auto stored = std::distance(fs::directory_iterator(dir / "cache" / "ringfall" / "shaders"),
+                                    fs::directory_iterator());
+  EXPECT_GT(stored, 0);
+  size_t warnings = 0;
+  for (size_t at = 0; (at = outputs[1].find("cannot store the shader program", at)) !=
+                      std::string::npos;
+       ++at)
+    ++warnings;
+  EXPECT_EQ(warnings, size_t(stored)) << outputs[1];
+  fs::remove_all(dir);
+}
+
 // Multisampling smooths the edges of the rings, the column and the ball: the same frame (a fixed
 // seed and frame count) has far fewer hard brightness steps with it than with --no-msaa.
 TEST(DisplayExecutable, MultisamplingSmoothsEdgesAndTheFlagTurnsItOff) {
