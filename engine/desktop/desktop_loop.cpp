@@ -75,6 +75,7 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   // memory for the context's life. Once the programs are stored, a fresh context loads them and
   // never holds the compiler (it takes them from memory while the writer puts them on disk).
   if (renderer_->programsStored() > 0) {
+    renderer_->LinkEveryProgram();
     renderer_.reset();
     w.RenewContext();
     renderer_ = std::make_unique<GlRenderer>();

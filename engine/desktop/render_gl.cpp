@@ -293,6 +293,7 @@ bool GlRenderer::softwareRasterizer() const {
   return false;
 }
 
+void GlRenderer::LinkEveryProgram() { impl_->cameraPass.LinkUntextured(); }
 int GlRenderer::programsFromStore() const { return impl_->programs.fromStore(); }
 int GlRenderer::programsStored() const { return impl_->programs.stored(); }
 bool GlRenderer::es() const { return impl_->flavour == GlFlavour::Es; }

@@ -80,6 +80,9 @@ class GlRenderer {
   bool Init(const std::filesystem::path& programFolder = {}, bool waitForStores = true);
   /// How many programs Init loaded from stored binaries, and how many it linked from source
   /// and stored for later starts.
+  /// Links the programs that are otherwise linked when first needed, so that a start which
+  /// compiles and stores its programs stores them all (a fresh context then loads every one).
+  void LinkEveryProgram();
   int programsFromStore() const;
   int programsStored() const;
   /// Whether Init found an OpenGL ES context current (and compiled the ES shaders).

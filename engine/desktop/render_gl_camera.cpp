@@ -22,7 +22,7 @@ bool GlCameraPass::Init(GlProgramStore& store, GlFlavour flavour) {
   return UseMeshProgram(true).id != 0;
 }
 
-const GlCameraPass::MeshProgram& GlCameraPass::UseMeshProgram(bool textured) {
+GlCameraPass::MeshProgram& GlCameraPass::LinkMeshProgram(bool textured) {
   MeshProgram* p = &programs_[textured ? 1 : 0];
   if (!p->linked) {
     p->linked = true;
@@ -31,6 +31,11 @@ const GlCameraPass::MeshProgram& GlCameraPass::UseMeshProgram(bool textured) {
     p->viewProj = at("uViewProj"), p->lit = at("uLit"), p->tex = at("uTex");
     p->lightDir = at("uLightDir"), p->eye = at("uEye");
   }
+  return *p;
+}
+
+const GlCameraPass::MeshProgram& GlCameraPass::UseMeshProgram(bool textured) {
+  MeshProgram* p = &LinkMeshProgram(textured);
   // Without an untextured program the textured one draws every mesh (a plain one reads white).
   if (!p->id) p = &programs_[1];
   if (bound_ == p) return *p;

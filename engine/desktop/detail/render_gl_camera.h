@@ -29,6 +29,8 @@ class GlCameraPass {
   /// first frame keeps its compile out of a first start's first picture.
   bool Init(GlProgramStore& store, GlFlavour flavour);
   void AllowUntextured() { untexturedAllowed_ = true; }
+  /// Links the untextured mesh program now rather than when first needed.
+  void LinkUntextured() { LinkMeshProgram(false); }
   /// Draws a camera into the bound framebuffer, its viewport moved by (`offsetX`, `offsetY`)
   /// (where the screen starts in the window; 0 for targets and the multisampled picture).
   void Draw(Camera& camera, int offsetX, int offsetY, RenderStats& stats);
@@ -47,6 +49,7 @@ class GlCameraPass {
   // Binds the mesh program for that kind of material (linked on first use), with the pass's
   // uniforms; returns it.
   const MeshProgram& UseMeshProgram(bool textured);
+  MeshProgram& LinkMeshProgram(bool textured);
   struct Sorted {
     float depth;
     const DrawItem* item;  // mesh or sprite

@@ -375,6 +375,33 @@ TEST_P(Display, ParticlesAndSpritesFaceTheCameraAndBlend) {
   EXPECT_GT(blend.r, 80);
 }
 
+// The untextured mesh program is linked when first needed (from the second frame on), so a
+// start that compiles and stores its programs links it as well before a fresh context takes
+// over: that context then loads every program it draws with and compiles none.
+TEST_P(Display, EveryProgramOfAStartThatCompiledIsStored) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("ringfall-every-program-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
+  auto restart = [&] {
+    renderer = std::make_unique<engine::GlRenderer>();
+    EXPECT_TRUE(renderer->Init(folder));
+    e.system<engine::GlDrawSystem>().renderer = renderer.get();
+  };
+  restart();
+  renderer->LinkEveryProgram();
+  EXPECT_EQ(renderer->programsStored(), 4);
+  restart();
+  Frame();
+  const std::vector<uint8_t> second = Frame();  // the untextured program's first frame
+  EXPECT_EQ(renderer->programsFromStore(), 4);
+  EXPECT_EQ(renderer->programsStored(), 0);
+  EXPECT_EQ(Frame(), second);
+  fs::remove_all(folder);
+}
+
 // Copies of one mesh in materials that differ only in colour draw in one call (a mirrored copy,
 // wound the other way round, in one more), and the picture is the one the materials drew each
 // in a call of its own: among the copies are two plates in one plane, so the order in which the
