@@ -904,6 +904,36 @@ TEST_P(Display, GlyphsAndPicturesAddedFrameByFrameDrawAsWhenAddedAtOnce) {
   EXPECT_GT(white, 200);
 }
 
+// A picture wider than the atlas takes gets a texture of its own; neither it nor the painted
+// picture keeps its pixels once the GPU has them, and later frames draw it the same.
+TEST_P(Display, APictureTooLargeForTheAtlasDrawsFromItsOwnTextureAndKeepsNoCopy) {
+  auto wide = std::make_shared<engine::ui::Sprite>();
+  wide->name = "wide";
+  wide->width = 600, wide->height = 4;
+  wide->paint = [] {
+    std::vector<uint8_t> px(600 * 4 * 4);
+    for (int i = 0; i < 600 * 4; ++i) {
+      const bool left = i % 600 < 300;
+      px[size_t(i) * 4] = left ? 255 : 0, px[size_t(i) * 4 + 2] = left ? 0 : 255;
+      px[size_t(i) * 4 + 3] = 255;
+    }
+    return px;
+  };
+  auto* canvas = MakeCanvas(0);
+  MakeUi(canvas, "wide", {20, 400}, {500, 100})
+      ->AddComponent<engine::ui::Image>([&](engine::ui::Image& i) { i.sprite = wide; });
+  const std::vector<uint8_t> first = Frame();
+  EXPECT_EQ(wide->paintedBytes(), 0u);
+  const Pixel left = At(first, 60, 450), right = At(first, 480, 450);
+  EXPECT_GT(left.r, 240);
+  EXPECT_LT(left.b, 16);
+  EXPECT_GT(right.b, 240);
+  EXPECT_LT(right.r, 16);
+  Frame();
+  EXPECT_EQ(Frame(), first);
+  EXPECT_EQ(wide->paintedBytes(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Gl, Display, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Es" : "Core";
