@@ -112,23 +112,37 @@ TEST_F(AudioOpenAl, VoicesFollowTheSourcesOfTheModel) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Without a sound device the game runs silent, whether the device is opened at once or on the
+// mixer's worker during the start: sources still play (on the model's clock), nothing is voiced,
+// and the log says so in one line.
 TEST_F(AudioOpenAl, NoDeviceRunsSilentWithOneInformationLine) {
-  EXPECT_EXIT(
-      {
-        setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
-        engine::LogCapture log;
-        Rig rig;
-        if (rig.mixer.Open()) std::exit(10);
-        if (!rig.mixer.silent()) std::exit(11);
-        rig.source->loop = true;
-        rig.source->Play();
-        rig.engine.Run(30);
-        if (!rig.source->isPlaying()) std::exit(12);
-        if (log.lines.size() != 1 || !log.Has("I Audio: no sound device; the game runs silent"))
-          std::exit(13);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  for (const bool inBackground : {false, true}) {
+    SCOPED_TRACE(inBackground ? "opened in the background" : "opened at once");
+    EXPECT_EXIT(
+        {
+          setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+          engine::LogCapture log;
+          Rig rig;
+          if (inBackground) {
+            rig.mixer.OpenInBackground();
+          } else if (rig.mixer.Open()) {
+            std::exit(10);
+          }
+          rig.source->loop = true;
+          rig.source->Play();
+          for (int i = 0; i < 600 && rig.mixer.opening(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            rig.engine.Frame(1 / 60.f);
+          }
+          rig.engine.Run(30);
+          if (rig.mixer.opening() || !rig.mixer.silent()) std::exit(11);
+          if (!rig.source->isPlaying() || rig.mixer.playingVoices() != 0) std::exit(12);
+          if (log.lines.size() != 1 || !log.Has("I Audio: no sound device; the game runs silent"))
+            std::exit(13);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // A start opens the device on the mixer's worker: what the model plays before it is ready
@@ -163,29 +177,6 @@ TEST_F(AudioOpenAl, SoundsAskedBeforeTheDeviceIsReadyPlayOnceItIs) {
         music->Stop();
         rig.engine.Frame(1 / 60.f);
         if (rig.mixer.playingVoices() != 1) std::exit(13);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(AudioOpenAl, NoDeviceOpenedInTheBackgroundRunsSilentWithOneInformationLine) {
-  EXPECT_EXIT(
-      {
-        setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
-        engine::LogCapture log;
-        Rig rig;
-        rig.mixer.OpenInBackground();
-        rig.source->loop = true;
-        rig.source->Play();
-        for (int i = 0; i < 600 && rig.mixer.opening(); ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(16));
-          rig.engine.Frame(1 / 60.f);
-        }
-        rig.engine.Run(30);
-        if (rig.mixer.opening() || !rig.mixer.silent()) std::exit(10);
-        if (!rig.source->isPlaying() || rig.mixer.playingVoices() != 0) std::exit(11);
-        if (log.lines.size() != 1 || !log.Has("I Audio: no sound device; the game runs silent"))
-          std::exit(12);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
