@@ -192,11 +192,8 @@ class RecordingBridge final : public engine::AndroidBridge {
       const engine::JavaHandle h = f();
       recorder_.Answer({BridgeAnswer::Kind::Handle, h, {}, engine::BridgeError::Kind::Other});
       return h;
-    } catch (const engine::BridgeError& e) {
-      recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what(), e.kind()});
-      throw;
-    } catch (const std::exception& e) {
-      recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what(), engine::BridgeError::Kind::Other});
+    } catch (...) {
+      RecordFailure();
       throw;
     }
   }
@@ -205,12 +202,20 @@ class RecordingBridge final : public engine::AndroidBridge {
     try {
       f();
       recorder_.Answer({BridgeAnswer::Kind::Done, 0, {}, engine::BridgeError::Kind::Other});
+    } catch (...) {
+      RecordFailure();
+      throw;
+    }
+  }
+  // Inside a catch: writes down the failure being handled, with the bridge's own kind when it is
+  // a bridge error. Anything that is no std::exception goes on unrecorded.
+  void RecordFailure() {
+    try {
+      throw;
     } catch (const engine::BridgeError& e) {
       recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what(), e.kind()});
-      throw;
     } catch (const std::exception& e) {
       recorder_.Answer({BridgeAnswer::Kind::Error, 0, e.what(), engine::BridgeError::Kind::Other});
-      throw;
     }
   }
   std::unique_ptr<engine::AndroidBridge> inner_;
