@@ -77,29 +77,17 @@ class SceneObjects {
       if (GameObject* g = o.get(); g && g->activeInHierarchy()) return g;
     return nullptr;
   }
-  /// The timed rest notice of the loaded scenes (a test panel of the kit), if any.
-  adkit::TipTimer* timedNotice() {
-    const engine::SceneId scene = engine::SceneManager::GetActiveScene().id;
-    if (scene != scene_) Scan(scene);
-    return timedNotice_.get();
-  }
-
  private:
   void Scan(engine::SceneId scene) {
     scene_ = scene;
     for (auto& list : found_) list.clear();
-    timedNotice_ = nullptr;
-    for (GameObject* o : engine::AllSceneObjects()) {
+    for (GameObject* o : engine::AllSceneObjects())
       for (size_t i = 0; i < std::size(kNames); ++i)
         if (o->name() == kNames[i]) found_[i].push_back(o);
-      if (!timedNotice_)
-        if (auto* timer = o->GetComponent<adkit::TipTimer>()) timedNotice_ = timer;
-    }
   }
 
   engine::SceneId scene_ = -1;
   std::vector<engine::Ref<GameObject>> found_[std::size(kNames)];
-  engine::Ref<adkit::TipTimer> timedNotice_;
 };
 
 class Autoplay : public engine::InputSource {
@@ -190,7 +178,7 @@ class Autoplay : public engine::InputSource {
   // The timed rest notice (a test panel of the kit): its confirm button takes presses once its
   // countdown is over; until then the bot waits.
   bool CloseTimedNotice(std::vector<InputEvent>& out) {
-    const adkit::TipTimer* timer = objects_.timedNotice();
+    const adkit::TipTimer* timer = adkit::TipTimer::instance.get();
     if (!timer || !timer->TipPanel || !timer->TipPanel->activeInHierarchy()) return false;
     engine::ui::Button* confirm = timer->Confirm_btn.get();
     if (confirm && confirm->IsInteractable()) return TapIfShown(&confirm->gameObject(), out);
@@ -584,19 +572,11 @@ class Autoplay : public engine::InputSource {
         std::round(std::max(1.f, std::sqrt(local.x * local.x + local.z * local.z)) * 100.f) /
         100.f;
     // The ball covers about this many degrees of the ring at its radius, plus some slack.
-    if (radius != marginRadius_) {
-      marginRadius_ = radius;
-      margin_ = std::atan2(1.f, radius - 1.f) * 180.f / kPi + 2.5f;
-    }
-    const float margin = margin_;
+    const float margin = std::atan2(1.f, radius - 1.f) * 180.f / kPi + 2.5f;
 
     // Turn only while the ball is clear of every ring: a turning ring would hit its side.
-    if (ballBodyOf_.get() != &ball) {
-      ballBodyOf_ = &ball;
-      ballBody_ = ball.GetComponent<engine::Rigidbody>();
-    }
     float vy = 0.f;
-    if (const engine::Rigidbody* body = ballBody_.get()) vy = body->velocity().y;
+    if (const engine::Rigidbody* body = ball.body()) vy = body->velocity().y;
     const float ballRadius = 0.5f * ball.transform().lossyScale().y;
     const float fallNext = std::max(0.f, -vy) / 60.f;
     const float heightAbove = ballWorld.y - platform->transform().position().y;
@@ -745,11 +725,6 @@ class Autoplay : public engine::InputSource {
   bool tapRelease_ = false;
   Vec2 tapAt_{0.f};
   int cooldown_ = 0;
-  // The margin for the ball's radius, worked out again when the radius changes.
-  float marginRadius_ = -1.f, margin_ = 0.f;
-  // The ball's body, looked up again for a new ball.
-  engine::Ref<game::mc> ballBodyOf_;
-  engine::Ref<engine::Rigidbody> ballBody_;
   // The rings a search follows below the ball, and more cache entries than that, so a search
   // never reuses an entry it is still reading.
   static constexpr int kRingsAhead = 8;

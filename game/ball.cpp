@@ -85,24 +85,14 @@ engine::Rigidbody* mc::body() const {
   return rt_.body.get();
 }
 
-float mc::LowestPlatformY() const {
-  float lowest = std::numeric_limits<float>::max();
-  if (Base* base = Base::Instance())
-    for (const auto& p : base->platforms)
-      if (const GameObject* o = p.get()) lowest = std::min(lowest, o->transform().position().y);
-  return lowest;
-}
-
 bool mc::BelowTheFloor(float y) const {
-  // Any platform lies at or above the lowest one, so a ball above the floor under the newest
-  // platform (the lowest, as the column is built) is above the column's floor: one look instead
-  // of one per platform, each of which the turning column has moved.
-  if (Base* base = Base::Instance(); base && !base->platforms.empty())
-    if (const GameObject* last = base->platforms.back().get())
-      if (const float lastY = last->transform().position().y;
-          std::isfinite(lastY) && !(y < lastY - kFloorDepth))
-        return false;
-  return y < LowestPlatformY() - kFloorDepth;
+  const Base* base = Base::Instance();
+  if (!base) return y < std::numeric_limits<float>::max() - kFloorDepth;
+  // A ball above the floor under the newest platform is above the column's floor.
+  if (const std::optional<float> newest = base->NewestPlatformY();
+      newest && !(y < *newest - kFloorDepth))
+    return false;
+  return y < base->LowestPlatformY() - kFloorDepth;
 }
 
 int mc::platformCount() const {

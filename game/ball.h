@@ -188,12 +188,11 @@ class mc : public engine::BaseSceneManager<mc> {
   /// How far below the lowest platform's origin a ball in play fails the run (a ring is 1.5
   /// thick above its origin; the ball's radius is about 0.9).
   static constexpr float kFloorDepth = 3.f;
-  /// The height of the lowest platform of Base's list that still exists (the largest float
-  /// when there is none).
-  float LowestPlatformY() const;
   /// Whether a ball at height `y` is below the column's floor: `kFloorDepth` under the lowest
   /// platform.
   bool BelowTheFloor(float y) const;
+  /// The ball's rigid body (looked up once), null when it has none.
+  engine::Rigidbody* body() const;
 
  private:
   void PlaceDecal();
@@ -202,7 +201,6 @@ class mc : public engine::BaseSceneManager<mc> {
   /// `splashSound`, the kick up at the late step and the squash.
   void BounceBack(bool strong, bool splashSound);
   void SwitchCohort(int index);
-  engine::Rigidbody* body() const;
   int platformCount() const;
   engine::GameObject* PlatformAt(int index) const;
 

@@ -172,21 +172,30 @@ engine::Task Base::GenerateInfiniteLevel() {
   }
 }
 
-void Base::GenerateStep() {
-  const GameObject* player = playerTransform.get();
-  const float ballY = player ? player->transform().position().y : 0.f;
-  // Any platform lies at or above the lowest one: while the ball is far enough above the newest
-  // (the lowest, as the column is built), it is far enough above all of them, and the turned
-  // platforms need not be looked at one by one.
-  if (!platforms.empty())
-    if (const GameObject* last = platforms.back().get())
-      if (const float lastY = last->transform().position().y;
-          std::isfinite(lastY) && !(ballY - lastY < generateThreshold))
-        return;
+float Base::LowestPlatformY() const {
   float lowest = std::numeric_limits<float>::max();
   for (const auto& p : platforms)
     if (const GameObject* o = p.get()) lowest = std::min(lowest, o->transform().position().y);
-  if (!(ballY - lowest < generateThreshold)) return;
+  return lowest;
+}
+
+std::optional<float> Base::NewestPlatformY() const {
+  if (platforms.empty()) return std::nullopt;
+  const GameObject* last = platforms.back().get();
+  if (!last) return std::nullopt;
+  const float y = last->transform().position().y;
+  if (!std::isfinite(y)) return std::nullopt;
+  return y;
+}
+
+void Base::GenerateStep() {
+  const GameObject* player = playerTransform.get();
+  const float ballY = player ? player->transform().position().y : 0.f;
+  // While the ball is far enough above the newest platform, it is far enough above all of them.
+  if (const std::optional<float> newest = NewestPlatformY();
+      newest && !(ballY - *newest < generateThreshold))
+    return;
+  if (!(ballY - LowestPlatformY() < generateThreshold)) return;
 
   struct PoolStep {
     const std::vector<engine::Ref<GameObject>>* pool;

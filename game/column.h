@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -52,6 +53,13 @@ class Base : public engine::BaseSceneManager<Base> {
   float currentYOffset = 0.f;
   /// Every platform of the level, top to bottom, the finish platform last.
   std::vector<engine::Ref<engine::GameObject>> platforms;
+  /// The height of the lowest platform of the list that still exists (the largest float when
+  /// there is none).
+  float LowestPlatformY() const;
+  /// The height of the newest platform (the list's last), when it exists and its height is a
+  /// number. The column is built downwards, so it is the lowest: a height at or above it is at
+  /// or above every platform, without looking at each turned one.
+  std::optional<float> NewestPlatformY() const;
   /// The central column object (a cylinder mesh two units tall centred on its origin).
   engine::Ref<engine::GameObject> mainBranch;
   /// Template of the safe block inserted on revive.
