@@ -258,14 +258,13 @@ OpenAlMixer::OpenAlMixer() : impl_(std::make_unique<Impl>()) {}
 OpenAlMixer::~OpenAlMixer() { Close(); }
 
 bool OpenAlMixer::Open() {
-  Impl& d = *impl_;
-  if (d.context || d.worker.joinable()) Close();
-  return d.OpenDevice();
+  Close();
+  return impl_->OpenDevice();
 }
 
 void OpenAlMixer::OpenInBackground() {
+  Close();
   Impl& d = *impl_;
-  if (d.context || d.worker.joinable()) Close();
   d.opening = true;
   d.StartWorker();
 }

@@ -53,7 +53,7 @@ std::optional<Key> MapKey(SDL_Keycode code) {
 // an empty one spares the start that work. A table the user chose is kept. Set before any other
 // thread runs, since it changes the environment.
 void SkipComposeTable() {
-  if (!std::getenv("XCOMPOSEFILE")) setenv("XCOMPOSEFILE", "/dev/null", 0);
+  setenv("XCOMPOSEFILE", "/dev/null", /*overwrite=*/0);
 }
 
 class SdlWindow final : public Window {

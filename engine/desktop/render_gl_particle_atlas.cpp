@@ -3,7 +3,8 @@
 #include "engine/desktop/detail/render_gl_particle_atlas.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "engine/desktop/detail/edge_padding.h"
 
 namespace engine {
 
@@ -26,15 +27,7 @@ bool GlParticleAtlas::Reserve(int w, int h, int& x, int& y) {
 
 void GlParticleAtlas::Copy(const Texture2D& picture, const Entry& e) {
   const int bw = e.w + 2, bh = e.h + 2;
-  block_.resize(size_t(bw) * size_t(bh) * 4);
-  const uint8_t* src = picture.pixels().data();
-  for (int by = 0; by < bh; ++by) {
-    const int sy = std::clamp(by - 1, 0, e.h - 1);
-    uint8_t* row = &block_[size_t(by) * size_t(bw) * 4];
-    std::memcpy(row + 4, src + size_t(sy) * size_t(e.w) * 4, size_t(e.w) * 4);
-    std::memcpy(row, row + 4, 4);
-    std::memcpy(row + size_t(bw - 1) * 4, row + size_t(bw - 2) * 4, 4);
-  }
+  PadWithEdges(picture.pixels().data(), e.w, e.h, block_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, e.x - 1, e.y - 1, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,

@@ -200,10 +200,7 @@ GLuint GlProgramStore::Link(const ShaderPair& sources) {
     return p;
   }
   GLuint p = LinkFromSource(vs, fs, true);
-  if (p && StoreBinary(p, file)) {
-    ++stored_;
-    storing_.push_back(file);
-  }
+  if (p && StoreBinary(p, file)) storing_.push_back(file);
   return p;
 }
 

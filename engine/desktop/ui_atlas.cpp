@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "engine/desktop/detail/edge_padding.h"
+
 namespace engine {
 namespace {
 constexpr int kAtlasMax = 2048;
@@ -122,17 +124,7 @@ const UiAtlas::Region* UiAtlas::PictureOf(const ui::SpriteRef& sprite) {
   const int bottom = size_ - yTop - (h + 2);
   bool opaque = true;
   for (size_t i = 3; i < size_t(w) * size_t(h) * 4 && opaque; i += 4) opaque = rgba[i] == 255;
-  const size_t cellW = size_t(w) + 2;
-  cell_.resize(cellW * (size_t(h) + 2) * 4);
-  for (int row = 0; row < h + 2; ++row) {
-    const int sy = std::clamp(row - 1, 0, h - 1);
-    for (int col = 0; col < w + 2; ++col) {
-      const int sx = std::clamp(col - 1, 0, w - 1);
-      const uint8_t* s = &rgba[(size_t(sy) * w + size_t(sx)) * 4];
-      uint8_t* d = &cell_[(size_t(row) * cellW + size_t(col)) * 4];
-      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
-    }
-  }
+  PadWithEdges(rgba.data(), w, h, cell_);
   texture_->SetPixels(x, bottom, w + 2, h + 2, cell_);
   const float n = float(size_);
   entry.placed = true;

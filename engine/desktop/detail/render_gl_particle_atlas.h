@@ -36,8 +36,6 @@ class GlParticleAtlas {
   bool Place(const TexturePtr& picture, Uv& uv);
   /// The atlas texture (0 until a picture was placed).
   GLuint texture() const { return texture_; }
-  /// Pictures in the atlas.
-  size_t pictures() const { return entries_.size(); }
   /// When a picture in it died, starts the atlas afresh (the living ones are copied in again
   /// when next drawn). Call between frames.
   void CollectGarbage();

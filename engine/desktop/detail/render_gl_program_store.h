@@ -29,12 +29,12 @@ class GlProgramStore {
 
   /// Programs loaded from stored binaries, and programs linked from source and stored.
   int fromStore() const { return fromStore_; }
-  int stored() const { return stored_; }
+  int stored() const { return static_cast<int>(storing_.size()); }
 
  private:
   std::filesystem::path folder_;
   std::vector<std::filesystem::path> storing_;
-  int fromStore_ = 0, stored_ = 0;
+  int fromStore_ = 0;
 };
 
 }  // namespace engine
