@@ -12,54 +12,60 @@ namespace engine {
 namespace {
 struct Binding {
   std::type_index key;
+  ColorBindings::Finder find;
   ColorBindings::Getter get;
   ColorBindings::Setter set;
 };
 
+struct BindingList {
+  std::vector<Binding> list;
+  uint64_t stamp = 0;  // grows with every change of the list
+};
+
 // The UI graphics (images, texts) and the renderers are bound from the start; other modules add
 // their own types.
-std::vector<Binding>& BindingList() {
-  static std::vector<Binding> list = [] {
-    std::vector<Binding> l;
+BindingList& Bindings() {
+  static BindingList bindings = [] {
+    BindingList b;
+    auto& l = b.list;
     l.push_back({typeid(ui::Graphic),
-                 [](GameObject& o, Color& out) {
-                   auto* g = o.GetComponent<ui::Graphic>();
-                   if (g) out = g->color;
-                   return g != nullptr;
+                 [](GameObject& o) -> Component* { return o.GetComponent<ui::Graphic>(); },
+                 [](Component& c, Color& out) {
+                   out = static_cast<ui::Graphic&>(c).color;
+                   return true;
                  },
-                 [](GameObject& o, const Color& c) {
-                   auto* g = o.GetComponent<ui::Graphic>();
-                   if (g) g->color = c;
-                   return g != nullptr;
+                 [](Component& c, const Color& color) {
+                   static_cast<ui::Graphic&>(c).color = color;
+                   return true;
                  }});
     l.push_back({typeid(SpriteRenderer),
-                 [](GameObject& o, Color& out) {
-                   auto* s = o.GetComponent<SpriteRenderer>();
-                   if (s) out = s->color;
-                   return s != nullptr;
+                 [](GameObject& o) -> Component* { return o.GetComponent<SpriteRenderer>(); },
+                 [](Component& c, Color& out) {
+                   out = static_cast<SpriteRenderer&>(c).color;
+                   return true;
                  },
-                 [](GameObject& o, const Color& c) {
-                   auto* s = o.GetComponent<SpriteRenderer>();
-                   if (s) s->color = c;
-                   return s != nullptr;
+                 [](Component& c, const Color& color) {
+                   static_cast<SpriteRenderer&>(c).color = color;
+                   return true;
                  }});
     l.push_back({typeid(MeshRenderer),
-                 [](GameObject& o, Color& out) {
-                   auto* r = o.GetComponent<MeshRenderer>();
-                   if (!r || !r->sharedMaterial()) return false;
-                   out = r->sharedMaterial()->color();
+                 [](GameObject& o) -> Component* { return o.GetComponent<MeshRenderer>(); },
+                 [](Component& c, Color& out) {
+                   auto& r = static_cast<MeshRenderer&>(c);
+                   if (!r.sharedMaterial()) return false;
+                   out = r.sharedMaterial()->color();
                    return true;
                  },
-                 [](GameObject& o, const Color& c) {
-                   auto* r = o.GetComponent<MeshRenderer>();
-                   if (!r || !r->sharedMaterial()) return false;
+                 [](Component& c, const Color& color) {
+                   auto& r = static_cast<MeshRenderer&>(c);
+                   if (!r.sharedMaterial()) return false;
                    // Animate this renderer's own copy, not the material it shares with others.
-                   r->material()->SetColor(c);
+                   r.material()->SetColor(color);
                    return true;
                  }});
-    return l;
+    return b;
   }();
-  return list;
+  return bindings;
 }
 
 AnimationTrack& FillLinear(AnimationTrack& track, const std::vector<float>& times, int channels,
@@ -74,28 +80,78 @@ AnimationTrack& FillLinear(AnimationTrack& track, const std::vector<float>& time
 }
 }  // namespace
 
-void ColorBindings::Add(std::type_index key, Getter get, Setter set) {
-  auto& list = BindingList();
-  for (auto& b : list)
+void ColorBindings::Add(std::type_index key, Finder find, Getter get, Setter set) {
+  auto& bindings = Bindings();
+  ++bindings.stamp;
+  for (auto& b : bindings.list)
     if (b.key == key) {
+      b.find = find;
       b.get = std::move(get);
       b.set = std::move(set);
       return;
     }
   // Bindings added later are tried first: a module's own widget types win over the defaults.
-  list.insert(list.begin(), Binding{key, std::move(get), std::move(set)});
+  bindings.list.insert(bindings.list.begin(),
+                       Binding{key, find, std::move(get), std::move(set)});
+}
+
+bool ColorBindings::Search(GameObject& object, Target& target, Color* out) {
+  const auto& bindings = Bindings();
+  target.component = nullptr;
+  target.object = &object;
+  target.objectStamp = object.componentStamp();
+  target.bindingsStamp = bindings.stamp;
+  target.kept = false;
+  // A binding whose component is there but has no colour to give (a renderer without a
+  // material) may have one later; a search that passed such a one is not kept.
+  bool passedOne = false;
+  for (size_t i = 0; i < bindings.list.size(); ++i) {
+    const Binding& b = bindings.list[i];
+    Component* c = b.find(object);
+    if (!c) continue;
+    Color colour;
+    if (!b.get(*c, out ? *out : colour)) {
+      passedOne = true;
+      continue;
+    }
+    target.component = c;
+    target.binding = i;
+    target.kept = !passedOne;
+    return true;
+  }
+  return false;
+}
+
+Component* ColorBindings::Kept(const GameObject& object, const Target& target) {
+  if (!target.kept || target.object != &object ||
+      target.objectStamp != object.componentStamp() || target.bindingsStamp != Bindings().stamp)
+    return nullptr;
+  return target.component.get();
+}
+
+bool ColorBindings::Get(GameObject& object, Target& target, Color& out) {
+  const auto& list = Bindings().list;
+  if (Component* kept = Kept(object, target))
+    if (list[target.binding].get(*kept, out)) return true;
+  return Search(object, target, &out);
+}
+
+bool ColorBindings::Set(GameObject& object, Target& target, const Color& c) {
+  const auto& list = Bindings().list;
+  if (Component* kept = Kept(object, target))
+    if (list[target.binding].set(*kept, c)) return true;
+  if (!Search(object, target, nullptr)) return false;
+  return list[target.binding].set(*target.component.get(), c);
 }
 
 bool ColorBindings::Get(GameObject& object, Color& out) {
-  for (auto& b : BindingList())
-    if (b.get(object, out)) return true;
-  return false;
+  Target fresh;
+  return Search(object, fresh, &out);
 }
 
 bool ColorBindings::Set(GameObject& object, const Color& c) {
-  for (auto& b : BindingList())
-    if (b.set(object, c)) return true;
-  return false;
+  Target fresh;
+  return Set(object, fresh, c);
 }
 
 AnimationClip::AnimationClip(std::string name_, float length_, bool loop_)
@@ -141,7 +197,10 @@ float AnimationClip::ClipTime(float elapsed) const {
   return std::clamp(elapsed, 0.f, len);
 }
 
-void AnimationClip::SampleTrack(const AnimationTrack& track, GameObject& target, float t) {
+void AnimationClip::SampleTrack(const AnimationTrack& track, GameObject& target, float t,
+                                ColorBindings::Target* colour) {
+  ColorBindings::Target fresh;
+  ColorBindings::Target& found = colour ? *colour : fresh;
   const auto& cv = track.curves;
   auto apply3 = [&](Vec3 v) {
     for (int c = 0; c < 3; ++c)
@@ -166,18 +225,18 @@ void AnimationClip::SampleTrack(const AnimationTrack& track, GameObject& target,
       break;
     case AnimatedProperty::Color: {
       Color c;
-      if (!ColorBindings::Get(target, c)) break;
+      if (!ColorBindings::Get(target, found, c)) break;
       float* ch[4] = {&c.r, &c.g, &c.b, &c.a};
       for (int i = 0; i < 4; ++i)
         if (!cv[i].empty()) *ch[i] = cv[i].Evaluate(t);
-      ColorBindings::Set(target, c);
+      ColorBindings::Set(target, found, c);
       break;
     }
     case AnimatedProperty::Alpha: {
       Color c;
-      if (cv[0].empty() || !ColorBindings::Get(target, c)) break;
+      if (cv[0].empty() || !ColorBindings::Get(target, found, c)) break;
       c.a = cv[0].Evaluate(t);
-      ColorBindings::Set(target, c);
+      ColorBindings::Set(target, found, c);
       break;
     }
     case AnimatedProperty::Active: {

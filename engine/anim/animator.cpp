@@ -87,12 +87,16 @@ void Animator::Resolve() {
   const AnimatorState* s = currentState();
   if (!s || !s->clip) {
     rt_.targets.clear();
+    rt_.colours.clear();
     rt_.resolvedFor = rt_.state;
     return;
   }
   const auto& tracks = s->clip->tracks;
   bool fresh = rt_.resolvedFor != rt_.state || rt_.targets.size() != tracks.size();
-  if (fresh) rt_.targets.assign(tracks.size(), Ref<GameObject>());
+  if (fresh) {
+    rt_.targets.assign(tracks.size(), Ref<GameObject>());
+    rt_.colours.assign(tracks.size(), ColorBindings::Target());
+  }
   for (size_t i = 0; i < tracks.size(); ++i) {
     // Look again for targets that are missing (not made yet, or destroyed since).
     if (rt_.targets[i]) continue;
@@ -113,7 +117,7 @@ void Animator::SampleNow() {
   const auto& tracks = s->clip->tracks;
   for (size_t i = 0; i < tracks.size() && i < rt_.targets.size(); ++i)
     if (GameObject* target = rt_.targets[i].get())
-      AnimationClip::SampleTrack(tracks[i], *target, t);
+      AnimationClip::SampleTrack(tracks[i], *target, t, &rt_.colours[i]);
   rt_.dirty = false;
 }
 

@@ -85,8 +85,10 @@ class Animator : public Component {
     int state = -1;
     float time = 0.f;  // seconds in the state
     bool dirty = false;
-    // Resolved targets of the state's tracks, in track order.
+    // Resolved targets of the state's tracks, in track order, and what each colour track
+    // found on its target.
     std::vector<Ref<GameObject>> targets;
+    std::vector<ColorBindings::Target> colours;
     int resolvedFor = -1;
   };
   void Resolve();

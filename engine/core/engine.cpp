@@ -400,6 +400,7 @@ void Engine::DestroyComponentNow(Component* c) {
   DisableComponent(c);
   if (c->awoken()) GuardHook(c, "OnDestroy", [&] { c->OnDestroy(); });
   c->stage_ = Component::Stage::Destroyed;
+  ++c->owner_->componentStamp_;
   ForgetComponent(c);
   auto& list = c->owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
@@ -412,6 +413,7 @@ void Engine::DestroyHooks(GameObject* o) {
     if (c->destroyed()) continue;
     if (c->awoken()) GuardHook(c, "OnDestroy", [&] { c->OnDestroy(); });
     c->stage_ = Component::Stage::Destroyed;
+    ++o->componentStamp_;
     ForgetComponent(c);
   }
   for (size_t i = 0; i < o->children_.size(); ++i) DestroyHooks(o->children_[i].get());

@@ -82,6 +82,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, Component::Cloner 
   raw->cloner_ = cloner;
   raw->mangledName_ = mangled;
   components_.push_back(std::move(component));
+  ++componentStamp_;
   detail::EngineInternals(Engine::Current()).AttachComponent(this, raw);
 }
 
@@ -186,6 +187,7 @@ std::unique_ptr<GameObject> GameObject::CloneTree(const GameObject& original) {
     cc->cloner_ = c->cloner_;
     cc->mangledName_ = c->mangledName_;
     copy->components_.push_back(std::move(cc));
+    ++copy->componentStamp_;
   }
   for (auto& child : original.children()) {
     auto cc = CloneTree(*child);

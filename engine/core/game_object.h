@@ -111,6 +111,9 @@ class GameObject : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Grows by one with every component attached or destroyed: what was found among the
+  /// components stays what a search would find while it is unchanged.
+  uint64_t componentStamp() const { return componentStamp_; }
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
   GameObject* parentObject() const { return parent_; }
 
@@ -166,6 +169,7 @@ class GameObject : public Object {
   GameObject* parent_ = nullptr;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint64_t componentStamp_ = 0;
   std::vector<std::unique_ptr<GameObject>> children_;
 };
 

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <string>
+
 #include "anim_test_support.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -238,4 +241,55 @@ TEST_F(AnimatorTest, EulerAndActiveTracks) {
   clip->Sample(*ball, 0.5f);
   ExpectNear(ball->transform().forward(), glm::normalize(Vec3(1, 0, 1)));  // 45 degrees
   EXPECT_TRUE(face->activeInHierarchy());
+}
+
+// An animator keeps what its colour track found on the target between frames; each frame it
+// must still write the component a fresh search would find, as components come and go.
+TEST_F(AnimatorTest, AColourTrackWritesWhatAFreshSearchFindsAsComponentsComeAndGo) {
+  auto* label = GameObject::Create("label");
+  auto* renderer = label->AddComponent<MeshRenderer>(
+      [](MeshRenderer& m) { m.SetSharedMaterial(MakeMaterial("label")); });
+  auto clip = std::make_shared<AnimationClip>("pulse", 1.f, true);
+  clip->AddAlphaTrack({0.f, 1.f}, {0.f, 1.f});
+  label->AddComponent<Animator>([&](Animator& a) {
+    a.AddState("pulse", clip);
+    a.defaultState = "pulse";
+  });
+  Ref<ui::Image> image;
+  Ref<Tint> own;
+  // Each candidate's alpha is set to -1; the one written afterwards is the one found.
+  auto mark = [&] {
+    renderer->material()->SetColor({1, 1, 1, -1.f});
+    if (image) image->color.a = -1.f;
+    if (own) own->color.a = -1.f;
+  };
+  auto written = [&] {
+    std::string found;
+    if (renderer->sharedMaterial()->color().a >= 0.f) found += "renderer ";
+    if (image && image->color.a >= 0.f) found += "image ";
+    if (own && own->color.a >= 0.f) found += "own ";
+    return found;
+  };
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    std::string written;
+  };
+  const Step steps[] = {
+      {"a renderer only", [] {}, "renderer "},
+      {"an image beside it: UI graphics come before renderers",
+       [&] { image = label->AddComponent<ui::Image>(); }, "image "},
+      {"a component of a type bound later: tried first",
+       [&] { own = label->AddComponent<Tint>(); }, "own "},
+      {"that one destroyed", [&] { Destroy(own.get()); }, "image "},
+      {"the image destroyed", [&] { Destroy(image.get()); }, "renderer "},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.make();
+    Frames(1);  // a component destroyed goes at the end of this frame
+    mark();
+    Frames(2);
+    EXPECT_EQ(written(), step.written);
+  }
 }
