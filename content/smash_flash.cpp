@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/anim/particle_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/graphic.h"
@@ -26,15 +25,14 @@ float SmashFlash::alpha() const {
 
 void SmashFlash::Update() {
   if (game::mc* ball = game::mc::Instance()) {
-    // A smash plays the ball's smash burst from its start: a burst that starts playing, or one
-    // that runs again from an earlier time than last frame, is a new smash.
-    if (engine::ParticleSystem* burst = ball->extraSplash.get()) {
-      const bool playing = burst->isPlaying();
-      if (playing && (!smashPlaying_ || burst->time() < smashTime_))
-        Flash(smashColour, smashSeconds);
-      smashPlaying_ = playing;
-      smashTime_ = burst->time();
+    // The ball counts its smashes (its smash burst also plays with every bounce's splash, so
+    // the burst starting says nothing).
+    if (ball_.get() != ball || ball->smashes() < smashes_) {
+      ball_ = ball;
+      smashes_ = ball->smashes();
     }
+    if (ball->smashes() > smashes_) Flash(smashColour, smashSeconds);
+    smashes_ = ball->smashes();
     // The win writes the level-passed text; the run is then over.
     const bool finished = !ball->isActive && ball->levelText && !ball->levelText->text.empty();
     if (finished && !finished_) Flash(finishColour, finishSeconds);

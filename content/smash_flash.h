@@ -10,11 +10,14 @@
 namespace engine::ui {
 class Image;
 }
+namespace game {
+class mc;
+}
 
 namespace content {
 
-/// On a full-screen image above the run's labels. Each smash (the ball's smash burst starting)
-/// flashes it white, and the finish gold, fading over `smashSeconds` or `finishSeconds`.
+/// On a full-screen image above the run's labels. Each smash (the ball's count of smashes
+/// growing) flashes it white, and the finish gold, fading over `smashSeconds` or `finishSeconds`.
 class SmashFlash : public engine::Component {
  public:
   /// The image that flashes; its own colour's alpha is set every frame.
@@ -32,8 +35,8 @@ class SmashFlash : public engine::Component {
   float alpha() const;
 
  private:
-  bool smashPlaying_ = false;
-  float smashTime_ = 0.f;
+  engine::Ref<game::mc> ball_;  // the ball whose smashes are counted
+  int smashes_ = 0;
   bool finished_ = false;
   engine::Color colour_{1.f, 1.f, 1.f, 0.f};
   float length_ = 0.f, left_ = 0.f;

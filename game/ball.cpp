@@ -309,6 +309,7 @@ void mc::PlaceDecal() {
 void mc::ForceDestroy() {
   GameObject* platform = PlatformAt(currentPlayformId);
   if (!platform) return;  // nothing to smash past the end of the list
+  ++rt_.smashes;
   Play(extraSplash);
   StartTask(plusTask(scoreInRow));
   score += scoreInRow;

@@ -136,6 +136,9 @@ class mc : public engine::BaseSceneManager<mc> {
   /// Smashes the platform at currentPlayformId; does nothing when that index is outside
   /// Base's `platforms`.
   void ForceDestroy();
+  /// The platforms smashed since the scene loaded (effects that mark a smash watch it: the
+  /// smash burst alone cannot tell, as every bounce's splash plays it too).
+  int smashes() const { return rt_.smashes; }
   /// The shatter task of one platform: its pieces fly out and tumble for one second, then the
   /// pieces and the platform are deactivated (nothing is destroyed).
   engine::Task destroyLayerTask(engine::Ref<engine::GameObject> layer);
@@ -213,6 +216,7 @@ class mc : public engine::BaseSceneManager<mc> {
     engine::Ref<engine::GameObject> bounceRing;
     // The splash marks placed, oldest first, at most `kMaxDecals`.
     std::deque<engine::Ref<engine::GameObject>> decals;
+    int smashes = 0;
   };
   engine::NotCopied<Runtime> rt_;
 };

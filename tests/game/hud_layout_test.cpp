@@ -13,6 +13,7 @@
 #include "content/kit_art.h"
 #include "content/run_parts.h"
 #include "content/smash_flash.h"
+#include "engine/anim/particle_system.h"
 #include "engine/core/mesh.h"
 #include "engine/core/screen.h"
 #include "engine/physics/collider.h"
@@ -157,8 +158,18 @@ TEST_F(HudLayout, ASmashAndTheFinishFlashTheScreenBriefly) {
   auto* image = flashObject->GetComponent<engine::ui::Image>();
   ASSERT_TRUE(flash && image);
   ui->Play();
-  engine_.Frame(1.f / 60.f);
-  EXPECT_FALSE(image->enabled()) << "no flash in plain play";
+  // Plain bounces play the ball's splash, whose object also carries the smash burst: they
+  // must not flash. Three seconds of play: the ball lands and bounces on the first ring.
+  const int32_t scoreBefore = game::mc::score;
+  int bounces = 0;
+  for (int i = 0; i < 180; ++i) {
+    const bool splashing = ball->psSplash && ball->psSplash->isPlaying();
+    engine_.Frame(1.f / 60.f);
+    bounces += !splashing && ball->psSplash && ball->psSplash->isPlaying();
+    ASSERT_FALSE(image->enabled()) << "no flash in plain play, frame " << i;
+  }
+  ASSERT_GT(bounces, 1) << "the ball bounced";
+  ASSERT_EQ(game::mc::score, scoreBefore) << "and smashed nothing";
   auto flashFrames = [&] {
     int frames = 0;
     float last = 1.f;
