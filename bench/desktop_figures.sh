@@ -4,9 +4,10 @@
 # with our CPU time per frame on the endless level at 540 x 960; and exec to the first frame of the
 # launcher's home panel (the default start) next to that of the game scene (--scene game); and
 # the game's first frame and frame rate with 4x multisampling and without; and on an OpenGL ES 3.0
-# context (--gles) next to the core profile. Then the headless figures beside their floors (the
-# bare driver's --help, bare Bullet), and at the end the table of the README's figures, each
-# beside its floor measured in this run.
+# context (--gles) next to the core profile. Beside the peak memory, two references: the bare
+# window shading one triangle, and that with the game's sound device open. Then the headless
+# figures beside their floors (the bare driver's --help, bare Bullet), and at the end the table
+# of the README's figures, each beside its floor measured in this run.
 #
 #   bench/desktop_figures.sh [BUILD_DIR]     (default: build/release; needs ringfall,
 #                                             ringfall_floor, ringfall-sim, bench_run and
@@ -89,16 +90,26 @@ rss() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
 # Medians of paired runs. The first run of play also has the driver compile (and store) the
 # shader variants that only play uses (the runs above drew one frame): it is shown on its own.
 g_rss_first_play=$(rss "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)
-fr=(); gr=()
+# Two references beside the floor: the bare window also shading one triangle each frame (its
+# program kept as the driver's binary, as the game keeps its programs) shows what the driver needs
+# to shade anything at all; with the sound device and context the game's mixer opens as well, it
+# is the least any game that draws and sounds needs on this driver and sound library.
+"$floor" --frames 1 --draw >/dev/null  # stores the triangle's program
+fr=(); tr=(); sr=(); gr=()
 for i in $(seq "$runs"); do
   fr+=("$(rss "$floor" --frames 600)")
+  tr+=("$(rss "$floor" --frames 600 --draw)")
+  sr+=("$(rss "$floor" --frames 600 --draw --sound)")
   gr+=("$(rss "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 600 --no-vsync)")
 done
 f_rss=$(printf '%s\n' "${fr[@]}" | median | cut -d. -f1)
+tri_rss=$(printf '%s\n' "${tr[@]}" | median | cut -d. -f1)
+snd_rss=$(printf '%s\n' "${sr[@]}" | median | cut -d. -f1)
 g_rss=$(printf '%s\n' "${gr[@]}" | median | cut -d. -f1)
 g_first_rss=$(XDG_CACHE_HOME="$(dirname "$XDG_CACHE_HOME")/first" rss "$game" --scene game --data-dir "$data" \
   --pref currentLevel=5 --frames 600 --no-vsync)
 echo "peak resident memory (KiB), median of $runs paired runs: floor $f_rss, ringfall $g_rss (floor + $(((g_rss - f_rss) / 1024)) MiB)"
+echo "  the bare window shading one triangle: $tri_rss (floor + $(((tri_rss - f_rss) / 1024)) MiB); and with the game's sound device open: $snd_rss (floor + $(((snd_rss - f_rss) / 1024)) MiB; ringfall: that + $(((g_rss - snd_rss) / 1024)) MiB)"
 echo "  the first run of play (the driver compiling play's shader variants): ringfall $g_rss_first_play (floor + $(((g_rss_first_play - f_rss) / 1024)) MiB)"
 echo "  the very first start (empty shader caches): ringfall $g_first_rss (floor + $(((g_first_rss - f_rss) / 1024)) MiB)"
 # Where it lies: the resident pages of the running process 2 seconds in (its peak is reached in
@@ -126,6 +137,7 @@ parts() {
   wait "$pid" 2> /dev/null || true
 }
 echo "  resident by part (KiB), floor: $(parts "$floor" --frames 100000)"
+echo "  resident by part (KiB), the bare window shading one triangle with the sound device open: $(parts "$floor" --frames 100000 --draw --sound)"
 echo "  resident by part (KiB), ringfall: $(parts "$game" --scene game --data-dir "$data" --pref currentLevel=5 --frames 100000 --no-vsync)"
 
 echo "endless level at 540 x 960, the game's target frame rate honoured:"
@@ -159,7 +171,7 @@ fps=$(printf '%s\n' "$play" | stat fps)
 {
   echo "| desktop warm first frame, --scene game | ${g_med} ms (floor ${f_med} ms: + $((g_med - f_med)) ms) | <= floor + 10 ms |"
   echo "| desktop first start, empty caches | ${g_first} ms (floor ${f_first} ms: + $((g_first - f_first)) ms) | <= floor + 150 ms |"
-  echo "| peak resident memory, endless level, 600 frames | ${g_rss} KiB (floor ${f_rss} KiB: + $(((g_rss - f_rss) / 1024)) MiB) | <= floor + 20 MiB |"
+  echo "| peak resident memory, endless level, 600 frames | ${g_rss} KiB (floor ${f_rss} KiB: + $(((g_rss - f_rss) / 1024)) MiB; one shaded triangle with the sound device open: + $(((snd_rss - f_rss) / 1024)) MiB) | <= floor + 20 MiB |"
   echo "| uncapped frame rate, endless level, 540 x 960 | ${fps} fps (floor ${floor_fps}: $(awk -v a="$fps" -v b="$floor_fps" 'BEGIN {printf "%.2f", a / b}')x) | >= 0.45x the floor, >= 400 fps |"
   echo "| draw calls per frame in play | $(printf '%s\n' "$play" | stat draw-calls) ($(printf '%s\n' "$play" | stat glyphs) glyphs) | <= 12 |"
   echo "| overdraw in play (fragments shaded per window pixel) | $(printf '%s\n' "$play" | stat overdraw) | <= 1.5 |"
