@@ -155,7 +155,7 @@ void PhysicsWorld::Impl::RebuildBody(int slot) {
   ApplyMass(b);
   ApplyGravity(b);
   b.freezeRotation = body->freezeRotation;
-  b.rb->setAngularFactor(b.freezeRotation ? 0.f : 1.f);
+  ApplyRotationFreeze(b);
   b.linearFactor = LinearFactorOf(*body);
   b.rb->setLinearFactor(ToBt(b.linearFactor));
   v *= b.linearFactor;
@@ -188,6 +188,18 @@ void PhysicsWorld::Impl::HoldFrozenAxes() {
     b.rb->setWorldTransform(t);
     b.rb->setInterpolationWorldTransform(t);
   }
+}
+
+// A body that may not turn keeps no spin, so Bullet's gyroscopic term (worked out per body in
+// every sub-step) is left off for it: with no spin it adds nothing.
+void PhysicsWorld::Impl::ApplyRotationFreeze(BodyRec& b) {
+  b.rb->setAngularFactor(b.freezeRotation ? 0.f : 1.f);
+  int flags = b.rb->getFlags();
+  if (b.freezeRotation)
+    flags &= ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  else
+    flags |= BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  b.rb->setFlags(flags);
 }
 
 void PhysicsWorld::Impl::ApplyMass(BodyRec& b) {
@@ -223,7 +235,7 @@ void PhysicsWorld::Impl::SyncBody(int slot) {
   ApplyGravity(b);
   if (body->freezeRotation != b.freezeRotation) {
     b.freezeRotation = body->freezeRotation;
-    b.rb->setAngularFactor(b.freezeRotation ? 0.f : 1.f);
+    ApplyRotationFreeze(b);
     if (b.freezeRotation) b.rb->setAngularVelocity(btVector3(0, 0, 0));
   }
   if (const Vec3 factor = LinearFactorOf(*body); factor != b.linearFactor) {

@@ -218,6 +218,7 @@ struct PhysicsWorld::Impl {
   static Vec3 LinearFactorOf(const Rigidbody& body);
   void HoldFrozenAxes();
   void ApplyMass(BodyRec& b);
+  void ApplyRotationFreeze(BodyRec& b);
   void ApplyGravity(BodyRec& b);
   void SyncBody(int slot);
   void WriteBack();

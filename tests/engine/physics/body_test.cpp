@@ -160,6 +160,32 @@ TEST_F(PhysicsTest, FrozenAxesHoldUnderVelocityGravityAndContacts) {
   EXPECT_EQ(ball.body->velocity().z, 0.f);
 }
 
+// A long box spun about a slanted axis tumbles (the gyroscopic term turns its spin). One whose
+// turn was frozen and is then freed must tumble exactly as one that was always free.
+TEST_F(PhysicsTest, ABodyFreedFromAFrozenTurnSpinsAsOneThatWasAlwaysFree) {
+  auto spinner = [](const std::string& name, float x, bool frozen) {
+    GameObject* o = GameObject::Create(name);
+    o->transform().SetPosition({x, 0, 0});
+    o->AddComponent<BoxCollider>([](BoxCollider& c) { c.size = {1, 2, 4}; });
+    return o->AddComponent<Rigidbody>([&](Rigidbody& b) {
+      b.useGravity = false;
+      b.freezeRotation = frozen;
+    });
+  };
+  Rigidbody* free = spinner("free", 0, false);
+  Rigidbody* freed = spinner("freed", 20, true);
+  Frames(2);
+  EXPECT_EQ(freed->transform().rotation(), Quat(1, 0, 0, 0));
+  freed->freezeRotation = false;
+  const Vec3 spin{3, 5, 1};
+  free->SetAngularVelocity(spin);
+  freed->SetAngularVelocity(spin);
+  Frames(60);
+  EXPECT_NE(free->angularVelocity(), spin);  // the spin turned
+  EXPECT_EQ(freed->angularVelocity(), free->angularVelocity());
+  EXPECT_EQ(freed->transform().rotation(), free->transform().rotation());
+}
+
 // A ring piece turning into a ball held on a vertical line lifts it onto its top when the ball's
 // centre is above the piece's middle, and lets it out below otherwise; neither pushes it sideways
 // nor keeps it inside.
