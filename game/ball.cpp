@@ -4,9 +4,12 @@
 #include "game/ball.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "adkit/analytics_events.h"
@@ -70,6 +73,21 @@ double Progress(int id, int count, double scale = 1.0) {
 }
 
 const engine::Quat kPickupTurn = engine::EulerToQuat({-90.f, 0.f, 0.f});
+
+// The turn a shattered piece tumbles by in a frame of `dt` seconds (what Rotate would make of
+// these angles). Frames mostly last the same, so the last one is kept: every shattered ring
+// takes it each frame, and it costs six sines and cosines to make.
+engine::Quat TumbleFor(float dt) {
+  // Kept by the bits of the frame time, so -0 and NaN are told apart like any other value.
+  static std::optional<uint32_t> madeFor;
+  static engine::Quat tumble{1.f, 0.f, 0.f, 0.f};
+  const uint32_t bits = std::bit_cast<uint32_t>(dt);
+  if (madeFor != bits) {
+    tumble = engine::EulerToQuat({45.f * dt, 90.f * dt, 20.f * dt});
+    madeFor = bits;
+  }
+  return tumble;
+}
 
 }  // namespace
 
@@ -363,8 +381,8 @@ engine::Task mc::destroyLayerTask(Ref<GameObject> layer) {
     const float dt = engine::Time::deltaTime();
     t += dt;
     v += dt * gravityY;
-    // Every piece tumbles by the same turn this frame (what Rotate would make of these angles).
-    const engine::Quat tumble = engine::EulerToQuat({45.f * dt, 90.f * dt, 20.f * dt});
+    // Every piece tumbles by the same turn this frame.
+    const engine::Quat tumble = TumbleFor(dt);
     for (auto& piece : pieces) {
       GameObject* p = piece.get();
       if (!p || !p->activeSelf()) continue;  // put away early, out of sight

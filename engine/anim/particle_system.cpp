@@ -119,12 +119,22 @@ void ParticleSystem::EmitOne(const Mat4& toSim, const Quat& simRotation) {
   Particle p;
   p.position = Vec3(toSim * Vec4(pos, 1.f));
   p.velocity = simRotation * dir * startSpeed.Sample();
-  p.startSize = p.size = startSize.Sample();
+  p.startSize = startSize.Sample();
   p.startColor = startColor == startColor2 ? startColor
                                            : Color::Lerp(startColor, startColor2, Random::Value());
-  p.color = Color::Multiply(p.startColor, colorOverLifetimeStart);
   p.startLifetime = p.remainingLifetime = life;
   rt_.live.push_back(p);
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+  if (!p.stepped) return p.startSize;
+  return p.startSize * (sizeOverLifetime.empty() ? 1.f : sizeOverLifetime.Evaluate(p.age01()));
+}
+
+Color ParticleSystem::ColorOf(const Particle& p) const {
+  if (!p.stepped) return Color::Multiply(p.startColor, colorOverLifetimeStart);
+  return Color::Multiply(p.startColor,
+                         Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, p.age01()));
 }
 
 void ParticleSystem::Emit(int count) {
@@ -172,10 +182,7 @@ void ParticleSystem::Simulate(float dt) {
     }
     p.velocity += g * dt;
     p.position += p.velocity * dt;
-    float age = p.age01();
-    p.size = p.startSize * (sizeOverLifetime.empty() ? 1.f : sizeOverLifetime.Evaluate(age));
-    p.color = Color::Multiply(p.startColor,
-                              Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, age));
+    p.stepped = true;
     ++i;
   }
 

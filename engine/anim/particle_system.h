@@ -1,7 +1,8 @@
 // Particle systems: an emitter component with a main module (duration, looping, start lifetime,
 // speed, size and colour, gravity, simulation space), emission (rate over time and bursts) and a
 // shape (point, sphere, cone). Live particles sit in a pool sized once to maxParticles, so a
-// steady frame allocates nothing; the render backend draws them from `particles()`.
+// steady frame allocates nothing; the render backend draws them from `particles()`, with their
+// size and colour from `SizeOf` and `ColorOf`.
 #pragma once
 
 #include <span>
@@ -54,15 +55,19 @@ enum class ParticleStopAction { None, Disable, Destroy };
 enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
 
 /// One live particle. Positions and velocities are in the simulation space.
+/// A live particle. Its size and colour at its age are worked out when they are read
+/// (`ParticleSystem::SizeOf`, `ColorOf`), so a step does not make them for particles that are
+/// never drawn.
 struct Particle {
   Vec3 position{0.f};
   Vec3 velocity{0.f};
   float startSize = 1.f;
-  float size = 1.f;
   engine::Color startColor;
-  engine::Color color;
   float startLifetime = 1.f;
   float remainingLifetime = 1.f;
+  /// False until the particle's first step after its birth: until then it shows its birth size
+  /// and colour.
+  bool stepped = false;
   /// 0 at birth, 1 at death.
   float age01() const { return startLifetime > 0 ? 1.f - remainingLifetime / startLifetime : 1.f; }
 };
@@ -146,6 +151,11 @@ class ParticleSystem : public Component {
   int particleCount() const { return static_cast<int>(rt_.live.size()); }
   /// The live particles, in no particular order.
   std::span<const Particle> particles() const { return rt_.live; }
+  /// A live particle's size and colour now: its start values times the over-lifetime settings
+  /// at its age (at birth, before its first step: the start size, and the start colour times
+  /// colorOverLifetimeStart).
+  float SizeOf(const Particle& p) const;
+  engine::Color ColorOf(const Particle& p) const;
   /// Matrix from the simulation space to the world (identity for world simulation).
   Mat4 simulationToWorld() const;
 

@@ -205,8 +205,8 @@ void GlCameraPass::DrawParticles(const ParticleSystem& ps, const Mat4& viewProj,
   const Color tint = ps.material ? ps.material->color() : Color{1, 1, 1, 1};
   for (const Particle& p : ps.particles()) {
     const Vec3 w = Vec3(toWorld * Vec4(p.position, 1.f));
-    const float half = p.size * scale * 0.5f;
-    quads_.Push(w, right * half, up * half, Color::Multiply(p.color, tint), {uv.u0, uv.v0},
+    const float half = ps.SizeOf(p) * scale * 0.5f;
+    quads_.Push(w, right * half, up * half, Color::Multiply(ps.ColorOf(p), tint), {uv.u0, uv.v0},
                 {uv.u1, uv.v1});
     ++stats.particles;
   }

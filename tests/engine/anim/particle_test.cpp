@@ -249,20 +249,23 @@ TEST_F(ParticleTest, StartValuesAndLifetimeColourAndSize) {
   ps->startColor = {1, 0, 0, 1};
   ps->startColor2 = {1, 0, 0, 1};
   ps->colorOverLifetimeEnd = {1, 1, 1, 0};
-  ps->sizeOverLifetime = AnimationCurve::Linear(0.f, 1.f, 1.f, 0.f);
+  ps->sizeOverLifetime = AnimationCurve::Linear(0.f, 2.f, 1.f, 0.f);
   Frames(1);
+  // Born in this step: the start size and colour, not yet the over-lifetime values.
   for (const Particle& p : ps->particles()) {
     EXPECT_GE(p.startSize, 0.5f);
     EXPECT_LE(p.startSize, 1.5f);
     EXPECT_GE(p.startLifetime, 0.8f);
     EXPECT_LE(p.startLifetime, 1.f);
+    EXPECT_EQ(ps->SizeOf(p), p.startSize);
+    EXPECT_EQ(ps->ColorOf(p), (Color{1, 0, 0, 1}));
   }
   Frames(24);  // 0.4 s: every particle is between 40 % and 50 % of its life
   for (const Particle& p : ps->particles()) {
     float age = p.age01();
-    EXPECT_NEAR(p.color.a, 1.f - age, 1e-4f);
-    EXPECT_FLOAT_EQ(p.color.g, 0.f);
-    EXPECT_NEAR(p.size, p.startSize * (1.f - age), 1e-4f);
+    EXPECT_NEAR(ps->ColorOf(p).a, 1.f - age, 1e-4f);
+    EXPECT_FLOAT_EQ(ps->ColorOf(p).g, 0.f);
+    EXPECT_NEAR(ps->SizeOf(p), p.startSize * 2.f * (1.f - age), 1e-4f);
   }
 }
 
