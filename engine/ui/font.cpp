@@ -192,17 +192,40 @@ std::optional<FontFile> Font::Find(const std::string& pattern) {
   return out;
 }
 
+namespace {
+// Faces other than the main one, opened once and kept for the program, by file and index.
+std::unordered_map<std::string, std::unique_ptr<Font>>& FallbackFaces() {
+  static std::unordered_map<std::string, std::unique_ptr<Font>> faces;
+  return faces;
+}
+Font* FallbackFace(const FontFile& file) {
+  auto& slot = FallbackFaces()[file.path + "#" + std::to_string(file.faceIndex)];
+  if (!slot) slot = Font::Open(file);
+  return slot.get();
+}
+// The face fontconfig picks for plain "sans-serif", found and opened with the main face while
+// the configuration is loaded (nullptr when there is none or it is the main face). Among the
+// faces that cover a character fontconfig ranks them as it does without one, so when this face
+// covers a character the main face lacks, it is the face a look-up for that character returns,
+// and the configuration need not be read again for it.
+Font*& GeneralFallback() {
+  static Font* face = nullptr;
+  return face;
+}
+}  // namespace
+
 Font* Font::ForChar(Font* main, char32_t c) {
   if (!main || main->HasGlyph(c) || c < 0x20) return main;
   static std::unordered_map<char32_t, Font*> faceFor;
-  static std::unordered_map<std::string, std::unique_ptr<Font>> faces;
   auto found = faceFor.find(c);
   if (found != faceFor.end()) return found->second;
-  Font* face = nullptr;
-  if (auto file = Match("sans-serif", &c)) {
-    auto& slot = faces[file->path + "#" + std::to_string(file->faceIndex)];
-    if (!slot) slot = Open(*file);
-    if (slot && slot->HasGlyph(c)) face = slot.get();
+  Font* face = GeneralFallback();
+  if (!face || !face->HasGlyph(c)) {
+    face = nullptr;
+    if (auto file = Match("sans-serif", &c)) {
+      Font* slot = FallbackFace(*file);
+      if (slot && slot->HasGlyph(c)) face = slot;
+    }
   }
   return faceFor[c] = face;
 }
@@ -225,7 +248,14 @@ std::unique_ptr<Font> Font::Open(const FontFile& file) {
 Font* Font::Default() {
   static std::unique_ptr<Font> font = [] {
     const std::string pattern = "sans-serif:lang=zh-cn";
-    auto file = Find(pattern);
+    std::optional<FontFile> file, general;
+    if (FcInit()) {
+      file = Match(pattern, nullptr);
+      general = Match("sans-serif", nullptr);
+      FcFini();  // as in Find
+    }
+    if (general && file && (general->path != file->path || general->faceIndex != file->faceIndex))
+      GeneralFallback() = FallbackFace(*general);
     if (!file) {
       Log::Error("UI font: fontconfig found no font for " + pattern +
                  "; text is measured by estimate");

@@ -1,7 +1,10 @@
 // Text measurement with the UI font: Latin and Chinese texts, wrapping, bold, truncation and
 // damaged UTF-8.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "ui_test_util.h"
@@ -34,6 +37,39 @@ TEST_F(TextTest, TheUIFontHasChineseGlyphs) {
   int inked = 0;
   for (auto v : g.coverage) inked += v > 128;
   EXPECT_GT(inked, 30);
+}
+
+// A character the UI font lacks (the symbols on icon buttons) is drawn with the face fontconfig
+// picks for that character, one that has it, or with none when no installed face has it; what
+// the UI font has, and control characters, stay with it.
+TEST_F(TextTest, ACharacterTheUIFontLacksIsDrawnWithTheFaceFontconfigPicksForIt) {
+  Font* font = Font::Default();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(Font::ForChar(font, U'A'), font);
+  EXPECT_EQ(Font::ForChar(font, U'\u5065'), font);
+  EXPECT_EQ(Font::ForChar(font, U'\n'), font);
+  EXPECT_EQ(Font::ForChar(nullptr, U'\u2638'), nullptr);
+  int lacked = 0;
+  for (char32_t c : {U'\u2638', U'\u266B', U'\u2605', U'\U0001F3B5', U'\U000F0000'}) {
+    SCOPED_TRACE(static_cast<uint32_t>(c));
+    if (font->HasGlyph(c)) continue;
+    ++lacked;
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "sans-serif:charset=%x", static_cast<unsigned>(c));
+    std::optional<FontFile> picked = Font::Find(pattern);
+    std::unique_ptr<Font> expected = picked ? Font::Open(*picked) : nullptr;
+    Font* face = Font::ForChar(font, c);
+    if (!expected || !expected->HasGlyph(c)) {
+      EXPECT_EQ(face, nullptr);
+      continue;
+    }
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->HasGlyph(c));
+    EXPECT_EQ(face->file().path, expected->file().path);
+    EXPECT_EQ(face->file().faceIndex, expected->file().faceIndex);
+    EXPECT_EQ(Font::ForChar(font, c), face);  // kept
+  }
+  EXPECT_GT(lacked, 0) << "the UI font has every symbol tried";
 }
 
 // A face reads its file as it needs it rather than mapping it whole (a CJK font is large), and
