@@ -108,13 +108,16 @@ void main() {
 })";
 
 // The background: the quad program's vertices in their own colours. It never discards, so the
-// rasterizer tests depth before shading and the parts that meshes cover cost nothing.
+// rasterizer tests depth before shading and the parts that meshes cover cost nothing. It reads
+// both texture coordinates (always 0.5, so the test always passes) because a software
+// rasterizer builds its triangle set-up per list of interpolated inputs: with the same inputs as
+// the quad program, both programs share one set-up routine, which is compiled at every start.
 const char* kBackgroundFs = R"(
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-  fragColor = vColor;
+  fragColor = min(vUv.x, vUv.y) >= 0.0 ? vColor : vec4(0.0);
 })";
 
 // ES fragment shaders have no default float precision; high precision (which every ES 3.0
