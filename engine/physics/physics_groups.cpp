@@ -201,6 +201,10 @@ int PhysicsWorld::Impl::GroupFor(GameObject* root, bool trigger) {
   g.rootScale = rt.lossyScale();
   world.addCollisionObject(g.object.get(), btBroadphaseProxy::StaticFilter,
                            btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+  // Asleep, as Bullet puts its own fixed bodies: the world then leaves its bounds alone in every
+  // sub-step, and the group's bounds are set again only when it moved or its members changed
+  // (Sync). A fixed object is never woken by what touches it.
+  g.object->setActivationState(ISLAND_SLEEPING);
   g.inWorld = true;
   groupByRoot[key] = gi;
   ++groupCount;
