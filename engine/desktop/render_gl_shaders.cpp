@@ -22,17 +22,18 @@ out vec3 vWorld;
 out vec2 vUv;
 flat out vec4 vColor;
 flat out vec4 vShade;
-flat out vec4 vSpec;
-flat out float vShininess;
+flat out vec3 vSpec;
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vNormal = transpose(inverse(mat3(aModel))) * aNormal;
   vUv = aUv;
   vColor = aColor;
-  vShade = aShade;
-  vSpec = aSpec;
-  vShininess = aShininess;
+  // What is the same for a whole copy is worked out once per vertex, not per fragment: the
+  // highlight colour times its strength, and the highlight exponent rides in the shade
+  // colour's unused alpha, so the rasterizer sets up three constant inputs instead of four.
+  vShade = vec4(aShade.rgb, aShininess);
+  vSpec = aSpec.rgb * aSpec.a;
   gl_Position = uViewProj * world;
 })";
 
@@ -43,9 +44,8 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
 flat in vec4 vColor;
-flat in vec4 vShade;
-flat in vec4 vSpec;
-flat in float vShininess;
+flat in vec4 vShade;  // rgb: the shade colour; a: the highlight exponent
+flat in vec3 vSpec;   // the highlight colour times its strength
 uniform int uLit;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
@@ -59,15 +59,20 @@ void main() {
   if (uLit == 0) { fragColor = base; return; }
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
-  if (dot(n, v) < 0.0) n = -n;
+  // Surfaces seen from behind are lit as their front; the normal turned round faces the eye,
+  // so its cosine with the view is the magnitude of the one before.
+  float facing = dot(n, v);
+  if (facing < 0.0) n = -n;
+  facing = abs(facing);
   vec3 l = -uLightDir;
   float diff = max(dot(n, l), 0.0);
   float wrap = clamp(diff * 0.75 + 0.25, 0.0, 1.0);
   vec3 col = mix(vShade.rgb, base.rgb, wrap);
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), vShininess);
-  col += vSpec.rgb * vSpec.a * spec;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  float spec = pow(max(dot(n, h), 0.0), vShade.a);
+  col += vSpec * spec;
+  float edge = 1.0 - facing;
+  float rim = edge * edge * edge;
   col += vec3(0.12) * rim;
   fragColor = vec4(col, base.a);
 })";
