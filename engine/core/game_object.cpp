@@ -21,7 +21,7 @@ GameObject::GameObject(const GameObject& other)
       activeSelf_(other.activeSelf_),
       transform_(other.transform_) {
   transform_.owner_ = this;
-  transform_.dirty_ = true;
+  transform_.fresh_ = 0;
 }
 
 GameObject::~GameObject() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/detail/engine_internals.h"
 #include "engine/core/engine.h"
@@ -17,7 +18,7 @@ void Transform::MarkDirty() {
   // The whole subtree, also below a transform that is dirty already: every stamp must move for
   // observers that compare stamps.
   changeStamp_ = ++g_stamp;
-  dirty_ = true;
+  fresh_ = 0;
   for (auto& child : owner_->children_) child->transform_.MarkDirty();
 }
 
@@ -28,25 +29,28 @@ void Transform::NoteLocalChange() {
     p->transform_.descendantStamp_ = localStamp_;
 }
 
+void Transform::RefreshLocal() const {
+  if (!localDirty_) return;
+  local_ = Trs(localPosition_, localRotation_, localScale_);
+  localDirty_ = false;
+}
+
 void Transform::Recompute() const {
-  if (!dirty_) return;
-  if (localDirty_) {
-    local_ = Trs(localPosition_, localRotation_, localScale_);
-    localDirty_ = false;
-  }
-  const Mat4& local = local_;
+  if (fresh_ & kWorldMatrix) return;
+  RefreshLocal();
   if (GameObject* p = owner_->parent_) {
     const Transform& pt = p->transform_;
     pt.Recompute();
-    world_ = pt.world_ * local;
+    world_ = pt.world_ * local_;
     worldRotation_ = pt.worldRotation_ * localRotation_;
     worldScale_ = pt.worldScale_ * localScale_;
   } else {
-    world_ = local;
+    world_ = local_;
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   }
-  dirty_ = false;
+  worldPosition_ = Vec3(world_[3]);
+  fresh_ = kWorldMatrix | kWorldPosition | kWorldRotation | kWorldScale;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -66,15 +70,37 @@ void Transform::SetLocalScale(const Vec3& s) {
 }
 
 Vec3 Transform::position() const {
-  Recompute();
-  return Vec3(world_[3]);
+  if (fresh_ & kWorldPosition) return worldPosition_;
+  if (GameObject* p = owner_->parent_) {
+    // The last column of parent matrix * local matrix, summed in the order the product sums it.
+    RefreshLocal();
+    const Mat4& m = p->transform_.localToWorldMatrix();
+    const Vec4& c = local_[3];
+    worldPosition_ = Vec3(m[0] * c[0] + m[1] * c[1] + m[2] * c[2] + m[3] * c[3]);
+  } else if (std::isfinite(localPosition_.x) && std::isfinite(localPosition_.y) &&
+             std::isfinite(localPosition_.z)) {
+    // A root's matrix holds its place as translate(1, p) leaves it: p + 0 (no -0). An infinite
+    // or NaN part spreads into the others through the products with the zeros: the matrix.
+    worldPosition_ = localPosition_ + 0.f;
+  } else {
+    Recompute();
+    return worldPosition_;
+  }
+  fresh_ |= kWorldPosition;
+  return worldPosition_;
 }
 Quat Transform::rotation() const {
-  Recompute();
+  if (fresh_ & kWorldRotation) return worldRotation_;
+  GameObject* p = owner_->parent_;
+  worldRotation_ = p ? p->transform_.rotation() * localRotation_ : localRotation_;
+  fresh_ |= kWorldRotation;
   return worldRotation_;
 }
 Vec3 Transform::lossyScale() const {
-  Recompute();
+  if (fresh_ & kWorldScale) return worldScale_;
+  GameObject* p = owner_->parent_;
+  worldScale_ = p ? p->transform_.lossyScale() * localScale_ : localScale_;
+  fresh_ |= kWorldScale;
   return worldScale_;
 }
 const Mat4& Transform::localToWorldMatrix() const {

@@ -83,6 +83,9 @@ class Transform : public Object {
   Transform() = default;
   Transform(const Transform& other) = default;
   void MarkDirty();
+  // Brings the local matrix, or every world value (the matrix with its place, turn and scale),
+  // up to date.
+  void RefreshLocal() const;
   void Recompute() const;
   void NoteLocalChange();
 
@@ -93,12 +96,18 @@ class Transform : public Object {
   uint64_t changeStamp_ = 0;
   uint64_t localStamp_ = 0;
   uint64_t descendantStamp_ = 0;
-  mutable bool dirty_ = true;
+  // Which world values are up to date (kWorld... bits); a change here or above clears them all.
+  // The world place, turn and scale are each worked out on their own when read, from the
+  // parent's and the local values with the very operations the world matrix is made with, so a
+  // read of the place does not make the whole matrix (nor a root's the local matrix).
+  enum : uint8_t { kWorldMatrix = 1, kWorldPosition = 2, kWorldRotation = 4, kWorldScale = 8 };
+  mutable uint8_t fresh_ = 0;
   // The local matrix of the local place, turn and scale, made again only after they change: a
   // turning parent makes every transform below it recompute, and most of them did not move.
   mutable bool localDirty_ = true;
   mutable Mat4 local_{1.f};
   mutable Mat4 world_{1.f};
+  mutable Vec3 worldPosition_{0.f};
   mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
   mutable Vec3 worldScale_{1.f};
 };

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -227,6 +228,85 @@ TEST_F(LifecycleTest, TheWorldPlacementFollowsEveryLocalChangeAfterItWasRead) {
   copy->transform().SetLocalPosition({0, -3, 0});
   EXPECT_NEAR(copy->transform().position().y, -1.5f, 1e-5f) << "-3 under the root's half scale";
   EXPECT_EQ(mid->transform().localToWorldMatrix(), before);
+}
+
+// A world place, turn or scale read on its own (without the whole matrix) must be the very float
+// the world matrix gives (a -0 shows in a printed state), whatever is read first and after
+// changes above it.
+TEST_F(LifecycleTest, WorldValuesReadOnTheirOwnAreTheFloatsOfTheWorldMatrix) {
+  struct Placement {
+    Vec3 place;
+    Vec3 turn;  // Euler degrees
+    Vec3 scale;
+  };
+  const struct {
+    const char* what;
+    Placement root, child;
+  } rows[] = {
+      {"zeros of both signs", {{-0.f, -0.f, -0.f}, {0, 0, 0}, {1, 1, 1}},
+       {{0.f, -0.f, 0.f}, {0, 0, 0}, {1, 1, 1}}},
+      {"right-angle turns", {{-0.f, 3, -2}, {0, 90, 0}, {1, 1, 1}},
+       {{1, -0.f, -1}, {180, 0, 0}, {-1, 1, 2}}},
+      {"tiny, mirrored and skewed", {{1e-30f, -5, 0}, {10, 250, 30}, {2, -0.5f, 1}},
+       {{-3, 0, 1e-7f}, {33, -12, 7}, {0.25f, 4, -0.f}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto build = [&] {
+      auto* root = GameObject::Create("root");
+      root->transform().SetLocalPosition(row.root.place);
+      root->transform().SetLocalEulerAngles(row.root.turn);
+      root->transform().SetLocalScale(row.root.scale);
+      auto* child = GameObject::Create("child", &root->transform());
+      child->transform().SetLocalPosition(row.child.place);
+      child->transform().SetLocalEulerAngles(row.child.turn);
+      child->transform().SetLocalScale(row.child.scale);
+      auto* leaf = GameObject::Create("leaf", &child->transform());
+      leaf->transform().SetLocalPosition(row.child.place * 0.5f);
+      return std::vector<Transform*>{&root->transform(), &child->transform(), &leaf->transform()};
+    };
+    struct Read {
+      Vec3 place, scale;
+      Quat turn;
+      Mat4 matrix;
+    };
+    // Order 0: each value on its own, the matrix last; 1: the matrix first; 2: the leaf first.
+    auto read = [](const std::vector<Transform*>& tree, int order) {
+      std::vector<Read> out(tree.size());
+      std::vector<size_t> sequence = {0, 1, 2};
+      if (order == 2) sequence = {2, 1, 0};
+      for (size_t i : sequence) {
+        const Transform& t = *tree[i];
+        if (order == 1) out[i].matrix = t.localToWorldMatrix();
+        out[i].place = t.position();
+        out[i].turn = t.rotation();
+        out[i].scale = t.lossyScale();
+        out[i].matrix = t.localToWorldMatrix();
+      }
+      return out;
+    };
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::vector<std::vector<Transform*>> trees = {build(), build(), build()};
+    for (int change = 0; change < 2; ++change) {
+      if (change == 1)  // every tree turned and moved above the leaf after it was read
+        for (auto& tree : trees) {
+          tree[0]->SetLocalEulerAngles(row.child.turn);
+          tree[1]->SetPosition(row.root.place);
+        }
+      std::vector<std::vector<Read>> reads;
+      for (int order = 0; order < 3; ++order) reads.push_back(read(trees[order], order));
+      for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(same(reads[0][i].place, Vec3(reads[0][i].matrix[3])));
+        for (int order = 1; order < 3; ++order) {
+          EXPECT_TRUE(same(reads[order][i].place, reads[0][i].place)) << order;
+          EXPECT_TRUE(same(reads[order][i].turn, reads[0][i].turn)) << order;
+          EXPECT_TRUE(same(reads[order][i].scale, reads[0][i].scale)) << order;
+          EXPECT_TRUE(same(reads[order][i].matrix, reads[0][i].matrix)) << order;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(LifecycleTest, EulerAnglesApplyZThenXThenY) {
