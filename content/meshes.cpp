@@ -106,8 +106,10 @@ engine::MeshPtr MakeCylinder() {
   const uint32_t top = b.Vertex({0, 1, 0}, up, {0.5f, 0.5f});
   const uint32_t bottom = b.Vertex({0, -1, 0}, down, {0.5f, 0.5f});
   for (int i = 0; i < segments; ++i) {
+    // The last slice ends on the first one's edge exactly (the same positions), so the surface
+    // is closed without a crack at the seam.
     const float a0 = 360.f * static_cast<float>(i) / segments;
-    const float a1 = 360.f * static_cast<float>(i + 1) / segments;
+    const float a1 = i + 1 == segments ? 0.f : 360.f * static_cast<float>(i + 1) / segments;
     const Vec3 d0 = Direction(a0), d1 = Direction(a1);
     const Vec3 p0 = d0 * 0.5f, p1 = d1 * 0.5f;
     const float u0 = static_cast<float>(i) / segments, u1 = static_cast<float>(i + 1) / segments;

@@ -2,7 +2,8 @@
 // only in their colours in one instanced call (groups ordered by their nearest copy), so hidden
 // surfaces mostly fail the depth test before shading; the background (a "Gradient" material, or
 // a soft gradient made from the camera's clear colour) fills what they left uncovered on the far
-// plane; blended meshes, sprites and particles follow back to front.
+// plane, less the outline of the largest convex solid among them (render_gl_background.cpp);
+// blended meshes, sprites and particles follow back to front.
 #include "engine/desktop/detail/render_gl_camera.h"
 
 #include <algorithm>
@@ -64,22 +65,27 @@ void GlCameraPass::DrawBackground(const Camera& camera, RenderStats& stats) {
   } else {
     return;
   }
-  // Two opaque quads on the far plane with those colours at their corners. Their program never
-  // discards, so only the pixels no mesh covered are shaded.
+  // The outline of the largest opaque convex solid in view: the background leaves it out.
+  hole_.clear();
+  float largest = 0.f;
+  for (const Sorted& o : opaque_) {
+    const GpuMesh* mesh = res_.MeshFor(o.item->mesh);
+    if (!mesh || !mesh->convex ||
+        !OutlineOf(mesh->solid, pass_.viewProj * o.item->localToWorld, outline_))
+      continue;
+    float area = 0.f;
+    for (size_t i = 0; i < outline_.size(); ++i) {
+      const Vec2 &p = outline_[i], &q = outline_[(i + 1) % outline_.size()];
+      area += p.x * q.y - q.x * p.y;
+    }
+    if (area > largest) largest = area, hole_.swap(outline_);
+  }
+  // Opaque triangles on the far plane with those colours at the gradient's stops. Their program
+  // never discards, so only the pixels no mesh covered are shaded.
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
-  const float rows[3] = {-1.f, 0.f, 1.f};
-  const Color colours[3] = {bottom, mid, top};
-  for (int band = 0; band < 2; ++band) {
-    const float y0 = rows[band], y1 = rows[band + 1];
-    const Color &c0 = colours[band], &c1 = colours[band + 1];
-    auto corner = [&](float x, bool upper) {
-      const Color& c = upper ? c1 : c0;
-      quads_.Push(UiVertex{x, upper ? y1 : y0, 1.f, 0.5f, 0.5f, c.r, c.g, c.b, 1.f});
-    };
-    corner(-1, false), corner(1, false), corner(1, true);
-    corner(-1, false), corner(1, true), corner(-1, true);
-  }
+  const Rect view = camera.pixelRect();
+  GradientBands(bottom, mid, top, hole_, int(view.width), int(view.height), quads_.vertices());
   stats.drawCalls += quads_.FlushBackground(Mat4(1.f));
   glDepthMask(GL_TRUE);
 }

@@ -35,6 +35,7 @@ GpuMesh* GlResources::MeshFor(const MeshPtr& m) {
   }
   GpuMesh g;
   g.source = m;
+  g.convex = ConvexSolidOf(*m, g.solid);
   const size_t n = m->positions.size();
   std::vector<float> data(n * 8, 0.f);
   for (size_t i = 0; i < n; ++i) {

@@ -94,6 +94,7 @@ class GlCameraPass {
   GLuint particleTexture_ = 0;  // of the particles gathered, 0 while none needs one
   std::vector<DrawItem> items_;
   std::vector<Sorted> blended_, opaque_;
+  std::vector<Vec2> hole_, outline_;  // the background's hole, a solid's outline
   // Reused from frame to frame; only the first `used` are live.
   std::vector<Group> groups_;
 };

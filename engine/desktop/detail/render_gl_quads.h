@@ -24,8 +24,8 @@ class GlQuads {
   /// Adds a quad of two triangles centred at `c`, spanned by `right` and `up`.
   void Push(const Vec3& c, const Vec3& right, const Vec3& up, const Color& col,
             Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1});
-  /// Adds one vertex (three make a triangle).
-  void Push(const UiVertex& v) { vertices_.push_back(v); }
+  /// The vertices added so far, to add to.
+  std::vector<UiVertex>& vertices() { return vertices_; }
   /// Draws what was added with the background program (vertex colours only) and empties the
   /// list; returns the draw calls made (0 or 1).
   int FlushBackground(const Mat4& viewProj);

@@ -11,17 +11,21 @@
 
 #include "engine/core/math.h"
 #include "engine/core/mesh.h"
+#include "engine/desktop/detail/render_gl_background.h"
 #include "engine/desktop/detail/render_gl_particle_atlas.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
 
 namespace engine {
 
-/// A mesh's vertex and index buffers.
+/// A mesh's vertex and index buffers, and its corners and edges when it is a closed convex solid
+/// (its outline on the screen is then known without drawing it).
 struct GpuMesh {
   std::weak_ptr<const Mesh> source;
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  bool convex = false;
+  ConvexSolid solid;
 };
 
 /// A render target's framebuffer: its colour texture and depth buffer.

@@ -697,6 +697,52 @@ TEST_P(Display, TheOtherKindOfContextDrawsTheSamePicture) {
   EXPECT_LT(double(far) / channels, 0.002);
 }
 
+// The background leaves out what a large opaque convex solid hides (a bar through the whole
+// view, like the game's column): the picture is the one drawn when the same bar is not convex
+// (one more triangle inside it, never seen), and fewer fragments are shaded.
+TEST_P(Display, AConvexSolidSparesTheBackgroundBehindItAndTheSamePictureIsDrawn) {
+  MakeCamera();
+  MakeCube(Color::Hex(0xFDCB6E), {0.9f, -0.4f, -1.f});
+  engine::MeshRenderer* bar = MakeCube(Color::Hex(0x3FC1C9), {-0.2f, 0, 0});
+  bar->transform().SetLocalScale({1.2f, 9.f, 1.2f});
+  bar->transform().SetEulerAngles({0, 30, 12});
+  auto solid = Cube();
+  auto inner = std::make_shared<engine::Mesh>(*solid);
+  const uint32_t n = uint32_t(inner->positions.size());
+  for (Vec3 p : {Vec3(0, 0, 0), Vec3(0.1f, 0, 0), Vec3(0, 0.1f, 0)}) {
+    inner->positions.push_back(p);
+    inner->normals.push_back({0, 0, -1});
+    inner->uvs.push_back({0, 0});
+  }
+  inner->indices.insert(inner->indices.end(), {n, n + 1, n + 2});
+  const bool counts = !GetParam();
+  renderer->SetCountFragments(counts);
+  // Two frames of each: the second reports the first one's fragments.
+  auto draw = [&](std::shared_ptr<engine::Mesh> mesh, long long& fragments) {
+    bar->GetComponent<engine::MeshFilter>()->mesh = mesh;
+    Frame();
+    const std::vector<uint8_t> px = Frame();
+    fragments = renderer->stats().fragments;
+    return px;
+  };
+  long long convexFragments = 0, plainFragments = 0;
+  const std::vector<uint8_t> convex = draw(solid, convexFragments);
+  const std::vector<uint8_t> plain = draw(inner, plainFragments);
+  ASSERT_EQ(convex.size(), plain.size());
+  size_t differing = 0, barPixels = 0;
+  for (size_t i = 0; i < convex.size(); i += 4) {
+    differing += convex[i] != plain[i] || convex[i + 1] != plain[i + 1] ||
+                 convex[i + 2] != plain[i + 2];
+    barPixels += convex[i + 2] > convex[i] + 40;  // cyan over the warm background
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_GT(barPixels, size_t(width) * height / 10) << "the bar fills a good part of the view";
+  if (counts) {
+    // The background is no longer shaded under the bar (but for a pixel round its edge).
+    EXPECT_LT(convexFragments, plainFragments - (long long)(barPixels * 8 / 10));
+  }
+}
+
 // A UI made of every kind of quad (pictures stretched and kept in shape, plain colours, partial
 // and radial fills, bold and outlined text in two scripts, turned widgets, a dimmed button and a
 // nested canvas over a lit cube) compared with the picture it drew when it was taken as the
