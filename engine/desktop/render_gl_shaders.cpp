@@ -26,7 +26,12 @@ flat out vec3 vSpec;
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  // The normal turns with the copy's cofactor matrix: its inverse transpose times its
+  // determinant, three cross products instead of an inverse per vertex. The fragment stage
+  // normalizes the normal and turns it towards the eye, so neither the determinant's size nor
+  // its sign (a mirroring copy) shows.
+  mat3 m = mat3(aModel);
+  vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
   vUv = aUv;
   vColor = aColor;
   // What is the same for a whole copy is worked out once per vertex, not per fragment: the
