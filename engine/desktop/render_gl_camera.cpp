@@ -31,21 +31,29 @@ GlCameraPass::MeshProgram& GlCameraPass::LinkMeshProgram(bool textured) {
     auto at = [&](const char* name) { return glGetUniformLocation(p->id, name); };
     p->viewProj = at("uViewProj"), p->lit = at("uLit"), p->tex = at("uTex");
     p->lightDir = at("uLightDir"), p->eye = at("uEye");
+    if (p->id) {
+      // Its picture always comes from texture unit 0.
+      glUseProgram(p->id);
+      glUniform1i(p->tex, 0);
+      bound_ = nullptr;
+    }
   }
   return *p;
 }
 
-const GlCameraPass::MeshProgram& GlCameraPass::UseMeshProgram(bool textured) {
+GlCameraPass::MeshProgram& GlCameraPass::UseMeshProgram(bool textured) {
   MeshProgram* p = &LinkMeshProgram(textured);
   // Without an untextured program the textured one draws every mesh (a plain one reads white).
   if (!p->id) p = &programs_[1];
   if (bound_ == p) return *p;
   bound_ = p;
   glUseProgram(p->id);
-  glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, &pass_.viewProj[0][0]);
-  glUniform3f(p->lightDir, pass_.lightDir.x, pass_.lightDir.y, pass_.lightDir.z);
-  glUniform3f(p->eye, pass_.eye.x, pass_.eye.y, pass_.eye.z);
-  glUniform1i(p->tex, 0);
+  if (p->pass != passNumber_) {
+    p->pass = passNumber_;
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, &pass_.viewProj[0][0]);
+    glUniform3f(p->lightDir, pass_.lightDir.x, pass_.lightDir.y, pass_.lightDir.z);
+    glUniform3f(p->eye, pass_.eye.x, pass_.eye.y, pass_.eye.z);
+  }
   return *p;
 }
 
@@ -149,8 +157,12 @@ void GlCameraPass::DrawGroup(const Group& group, RenderStats& stats) {
   } else {
     glDisable(GL_CULL_FACE);
   }
-  const MeshProgram& program = UseMeshProgram(look.texture != nullptr || !untexturedAllowed_);
-  glUniform1i(program.lit, look.kind != MaterialKind::Unlit ? 1 : 0);
+  MeshProgram& program = UseMeshProgram(look.texture != nullptr || !untexturedAllowed_);
+  const int lit = look.kind != MaterialKind::Unlit ? 1 : 0;
+  if (program.litValue != lit) {
+    program.litValue = lit;
+    glUniform1i(program.lit, lit);
+  }
   if (&program == &programs_[1]) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, res_.TextureFor(look.texture));
@@ -249,6 +261,7 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   pass_ = {viewProj, glm::normalize(Vec3(0.35f, -0.8f, 0.45f)), eye};
+  ++passNumber_;
   bound_ = nullptr;
 
   blended_.clear();

@@ -40,6 +40,10 @@ class GlCameraPass {
     GLuint id = 0;
     bool linked = false;  // tried
     GLint viewProj = -1, lit = -1, tex = -1, lightDir = -1, eye = -1;
+    // The pass whose uniforms the program holds (a program keeps its uniforms while other
+    // programs draw), and the `lit` it was last given.
+    unsigned pass = 0;
+    int litValue = -1;
   };
   // What every mesh program of a pass is given.
   struct PassUniforms {
@@ -47,8 +51,8 @@ class GlCameraPass {
     Vec3 lightDir, eye;
   };
   // Binds the mesh program for that kind of material (linked on first use), with the pass's
-  // uniforms; returns it.
-  const MeshProgram& UseMeshProgram(bool textured);
+  // uniforms (sent once per pass: a program keeps them while others draw); returns it.
+  MeshProgram& UseMeshProgram(bool textured);
   MeshProgram& LinkMeshProgram(bool textured);
   struct Sorted {
     float depth;
@@ -91,6 +95,7 @@ class GlCameraPass {
   bool untexturedAllowed_ = false;
   const MeshProgram* bound_ = nullptr;  // the mesh program in use in this pass, if any
   PassUniforms pass_{};
+  unsigned passNumber_ = 0;  // counts the passes drawn; programs hold the uniforms of one
   GLuint particleTexture_ = 0;  // of the particles gathered, 0 while none needs one
   std::vector<DrawItem> items_;
   std::vector<Sorted> blended_, opaque_;

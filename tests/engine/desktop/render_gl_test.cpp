@@ -402,6 +402,52 @@ TEST_P(Display, EveryProgramOfAStartThatCompiledIsStored) {
   fs::remove_all(folder);
 }
 
+// A mesh program keeps the uniforms it was given while other programs draw, so a pass gives
+// them once; every camera's pass gives its own. A camera drawing into a target, from elsewhere,
+// before the screen's camera: each picture is the one its camera draws on its own, blended
+// meshes drawn after particles included.
+TEST_P(Display, EveryCameraDrawsItsMeshesFromItsOwnPlace) {
+  engine::Camera* main = MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
+  auto* glass = MakeCube(Color{0.9f, 0.5f, 0.2f, 0.6f}, {0.9f, 0.4f, -1.f});
+  auto see = engine::MakeMaterial("glass");
+  see->SetColor(Color{0.9f, 0.5f, 0.2f, 0.6f});
+  see->renderQueue = 3000;
+  glass->SetSharedMaterial(see);
+  // Particles behind the blended cube: back to front they draw first, then the cube.
+  auto* fx = engine::GameObject::Create("burst");
+  fx->transform().SetPosition({0.6f, 0.3f, 0.5f});
+  auto* ps = fx->AddComponent<engine::ParticleSystem>([](engine::ParticleSystem& p) {
+    p.playOnAwake = false;
+    p.looping = false;
+    p.startSpeed = 0.f;
+    p.startSize = 0.8f;
+    p.startLifetime = 10.f;
+    p.startColor = p.startColor2 = Color::Hex(0x00FF00);
+    p.shape = engine::ParticleShape::Point;
+    p.rateOverTime = 0.f;
+  });
+  ps->Emit(5);
+  Frame();
+  const std::vector<uint8_t> alone = Frame();  // the untextured program drawing
+  auto* other = engine::GameObject::Create("Side Camera");
+  other->transform().SetPosition({3, 2, -4});
+  other->transform().SetEulerAngles({20, -35, 0});
+  auto* side = other->AddComponent<engine::Camera>([](engine::Camera& c) { c.fieldOfView = 70.f; });
+  auto target = std::make_shared<engine::RenderTexture>(160, 120);
+  side->targetTexture = target;
+  EXPECT_EQ(Frame(), alone);
+  const std::vector<uint8_t> both = target->pixels();
+  // The side camera on its own, drawn by a renderer that never drew the screen's camera.
+  main->SetEnabled(false);
+  renderer = std::make_unique<engine::GlRenderer>();
+  ASSERT_TRUE(renderer->Init());
+  e.system<engine::GlDrawSystem>().renderer = renderer.get();
+  Frame();
+  Frame();
+  EXPECT_EQ(target->pixels(), both);
+}
+
 // Copies of one mesh in materials that differ only in colour draw in one call (a mirrored copy,
 // wound the other way round, in one more), and the picture is the one the materials drew each
 // in a call of its own: among the copies are two plates in one plane, so the order in which the
