@@ -6,6 +6,7 @@
 #include <ctime>
 #include <thread>
 
+#include "engine/core/generated_cache.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
@@ -14,6 +15,7 @@
 #include "engine/desktop/render_gl.h"
 #include "engine/render/png_io.h"
 #include "engine/ui/font.h"
+#include "engine/ui/glyph_store.h"
 
 namespace engine {
 namespace {
@@ -57,13 +59,17 @@ DesktopLoop::~DesktopLoop() {
 
 bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   // The sound device opens on the mixer's worker while the window and its context are made, and
-  // so is the UI font found and opened (the font configuration is read from many small files);
-  // the font is ready, the thread joined, before this returns and anything draws.
+  // so is the UI font found and opened (the font configuration is read from many small files)
+  // and the first screen's stored glyphs loaded; the font is ready, the thread joined, before
+  // this returns and anything draws.
   std::unique_ptr<Window> window = MakeSdlWindow();
   auto mixer = std::make_unique<OpenAlMixer>();
   mixer->OpenInBackground();
   engine_.SetAudioOutput(std::move(mixer));
-  std::jthread font([] { ui::Font::Default(); });
+  std::jthread font([cache = GeneratedCache::OfCurrentEngine()] {
+    ui::Font* main = ui::Font::Default();
+    ui::GlyphStore::Shared().Load(cache, main, ui::Font::GeneralFallback());
+  });
   if (!window->Open(config)) return false;
   Window& w = *window;
   engine_.SetWindow(std::move(window));

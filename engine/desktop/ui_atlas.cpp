@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "engine/desktop/detail/edge_padding.h"
+#include "engine/ui/glyph_store.h"
 
 namespace engine {
 namespace {
@@ -45,6 +46,7 @@ void UiAtlas::Grow() {
 }
 
 void UiAtlas::Publish() {
+  ui::GlyphStore::Shared().FinishFirstScreen();
   if (dirty_) {
     texture()->Apply();
     dirty_ = false;
@@ -77,24 +79,31 @@ const UiAtlas::Glyph* UiAtlas::Find(ui::Font* main, char32_t c, int pixelSize, b
   if (it != glyphs_.end()) return &it->second;
   ui::Font* font = ui::Font::ForChar(main, c);
   Glyph g;
-  const bool drawn =
-      font && (outline > 0 ? font->RasterizeOutline(c, pixelSize, bold, float(outline), bitmap_)
-                           : font->Rasterize(c, pixelSize, bold, bitmap_));
-  if (drawn && bitmap_.width > 0 && bitmap_.height > 0) {
+  // The first screen's glyphs come from the store when an earlier start kept them.
+  ui::GlyphStore& store = ui::GlyphStore::Shared();
+  const ui::GlyphStore::Key stored{c, pixelSize, bold, outline};
+  const ui::GlyphBitmap* bitmap = store.Find(font, stored);
+  if (!bitmap && font &&
+      (outline > 0 ? font->RasterizeOutline(c, pixelSize, bold, float(outline), bitmap_)
+                   : font->Rasterize(c, pixelSize, bold, bitmap_))) {
+    bitmap = &bitmap_;
+    store.Remember(font, stored, bitmap_);
+  }
+  if (bitmap && bitmap->width > 0 && bitmap->height > 0) {
     int x = 0, y = 0;
-    if (!Place(bitmap_.width, bitmap_.height, x, y)) {
+    if (!Place(bitmap->width, bitmap->height, x, y)) {
       full_ = true;
       return nullptr;
     }
-    g = {x, y, bitmap_.width, bitmap_.height, bitmap_.left, bitmap_.top};
+    g = {x, y, bitmap->width, bitmap->height, bitmap->left, bitmap->top};
     // White with the glyph's coverage as alpha; the texture's rows go bottom first, the
     // bitmap's top first.
-    const int w = bitmap_.width, h = bitmap_.height;
+    const int w = bitmap->width, h = bitmap->height;
     cell_.assign(size_t(w) * size_t(h) * 4, 255);
     for (int row = 0; row < h; ++row)
       for (int col = 0; col < w; ++col)
         cell_[(size_t(h - 1 - row) * size_t(w) + size_t(col)) * 4 + 3] =
-            bitmap_.coverage[size_t(row) * size_t(w) + size_t(col)];
+            bitmap->coverage[size_t(row) * size_t(w) + size_t(col)];
     texture_->SetPixels(x, size_ - y - h, w, h, cell_);
     dirty_ = true;
   }

@@ -208,7 +208,7 @@ Font* FallbackFace(const FontFile& file) {
 // faces that cover a character fontconfig ranks them as it does without one, so when this face
 // covers a character the main face lacks, it is the face a look-up for that character returns,
 // and the configuration need not be read again for it.
-Font*& GeneralFallback() {
+Font*& GeneralFallbackSlot() {
   static Font* face = nullptr;
   return face;
 }
@@ -219,7 +219,7 @@ Font* Font::ForChar(Font* main, char32_t c) {
   static std::unordered_map<char32_t, Font*> faceFor;
   auto found = faceFor.find(c);
   if (found != faceFor.end()) return found->second;
-  Font* face = GeneralFallback();
+  Font* face = GeneralFallbackSlot();
   if (!face || !face->HasGlyph(c)) {
     face = nullptr;
     if (auto file = Match("sans-serif", &c)) {
@@ -255,7 +255,7 @@ Font* Font::Default() {
       FcFini();  // as in Find
     }
     if (general && file && (general->path != file->path || general->faceIndex != file->faceIndex))
-      GeneralFallback() = FallbackFace(*general);
+      GeneralFallbackSlot() = FallbackFace(*general);
     if (!file) {
       Log::Error("UI font: fontconfig found no font for " + pattern +
                  "; text is measured by estimate");
@@ -271,6 +271,19 @@ Font* Font::Default() {
     return f;
   }();
   return font.get();
+}
+
+Font* Font::GeneralFallback() { return GeneralFallbackSlot(); }
+
+std::string Font::identity() const {
+  struct stat st {};
+  if (::stat(file_.path.c_str(), &st) != 0) st = {};
+  FT_Int major = 0, minor = 0, patch = 0;
+  if (FT_Library lib = Library()) FT_Library_Version(lib, &major, &minor, &patch);
+  return file_.path + "#" + std::to_string(file_.faceIndex) + " " + std::to_string(st.st_size) +
+         " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
+         " freetype " + std::to_string(major) + "." + std::to_string(minor) + "." +
+         std::to_string(patch);
 }
 
 std::string Font::familyName() const {

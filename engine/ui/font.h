@@ -53,7 +53,14 @@ class Font {
   /// left out rather than drawn as a box. Main thread only.
   static Font* ForChar(Font* main, char32_t c);
 
+  /// The face fontconfig picks for plain "sans-serif", found and opened with Default() (which
+  /// must have run); nullptr when there is none or it is the main face.
+  static Font* GeneralFallback();
+
   const FontFile& file() const { return file_; }
+  /// The face's file and index, the file's size and time of change, and the rasteriser's
+  /// version, as one text: faces of equal identities rasterise equal glyphs.
+  std::string identity() const;
   std::string familyName() const;
   /// The face's glyph index for a character; 0 is the missing-glyph box.
   uint32_t GlyphIndex(char32_t c) const;

@@ -19,6 +19,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/file_write.h"
 #include "engine/core/game_object.h"
+#include "engine/core/generated_cache.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/desktop/platform_sdl.h"
@@ -28,10 +29,12 @@
 #include "engine/render/png_io.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font.h"
+#include "engine/ui/glyph_store.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -994,6 +997,64 @@ TEST_P(Display, GlyphsAndPicturesAddedFrameByFrameDrawAsWhenAddedAtOnce) {
       white += p.r > 240 && p.g > 240 && p.b > 240;
     }
   EXPECT_GT(white, 200);
+}
+
+// A start whose first screen takes its glyphs from the store an earlier start filled draws the
+// same text (plain, bold, outlined, Chinese, a symbol from the fallback face) as one that
+// rasterises them.
+TEST_P(Display, TextFromTheFirstScreensStoredGlyphsDrawsAsRasterised) {
+  ASSERT_NE(engine::ui::Font::Default(), nullptr);
+  const engine::GeneratedCache cache(test_support::FreshTestFolder("rf_glyph_screen_"));
+  engine::ui::GlyphStore& store = engine::ui::GlyphStore::Shared();
+  auto draw = [&](bool withStore) {
+    if (withStore)
+      store.Load(cache, engine::ui::Font::Default(), engine::ui::Font::GeneralFallback());
+    else
+      store.Clear();
+    const size_t loaded = store.size();
+    renderer = std::make_unique<engine::GlRenderer>();  // an empty atlas
+    EXPECT_TRUE(renderer->Init());
+    e.system<engine::GlDrawSystem>().renderer = renderer.get();
+    auto* canvas = MakeCanvas(0);
+    auto text = [&](const char* name, const char* t, engine::Vec2 at, int px, bool bold) {
+      auto* o = MakeUi(canvas, name, at, {500, 70});
+      o->AddComponent<engine::ui::Text>([&](engine::ui::Text& x) {
+        x.text = t;
+        x.fontSize = px;
+        x.fontStyle = bold ? engine::ui::FontStyle::Bold : engine::ui::FontStyle::Normal;
+        x.color = Color::Hex(0xFFFFFF);
+      });
+      return o;
+    };
+    text("score", "Score 1234", {20, 880}, 40, false);
+    text("level", "\u5173\u5361 7 \u266B", {20, 800}, 36, true);
+    text("title", "Ringfall", {20, 720}, 48, true)
+        ->AddComponent<engine::ui::Outline>([](engine::ui::Outline& o) {
+          o.effectColor = Color{0, 0, 0, 0.8f};
+          o.effectDistance = {2, -2};
+        });
+    const std::vector<uint8_t> px = Frame();
+    engine::Destroy(&canvas->gameObject());
+    Frame();
+    engine::GeneratedCache::FinishStores();
+    return std::make_pair(px, loaded);
+  };
+  const auto [rasterised, none] = draw(false);
+  const auto [first, empty] = draw(true);   // rasterises, stores
+  const auto [stored, loaded] = draw(true);  // from the store
+  store.Clear();
+  EXPECT_EQ(empty, 0u);
+  EXPECT_GT(loaded, 20u);
+  ASSERT_EQ(rasterised.size(), stored.size());
+  EXPECT_TRUE(first == rasterised);
+  EXPECT_TRUE(stored == rasterised);
+  int white = 0;
+  for (int y = 720; y < 950; ++y)
+    for (int x = 20; x < 520; ++x) {
+      const Pixel p = At(stored, x, y);
+      white += p.r > 240 && p.g > 240 && p.b > 240;
+    }
+  EXPECT_GT(white, 500);
 }
 
 // A picture wider than the atlas takes gets a texture of its own; neither it nor the painted
