@@ -1,6 +1,9 @@
 // Life tokens and the clone map.
 #include "engine/core/object.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace engine {
 namespace detail {
 namespace {
@@ -11,13 +14,24 @@ CloneMap::CloneMap() : previous_(g_cloneMap) { g_cloneMap = this; }
 CloneMap::~CloneMap() { g_cloneMap = previous_; }
 
 void CloneMap::Reserve(const std::shared_ptr<Life>& original) {
-  map_.emplace(original.get(), std::make_shared<Life>());
+  map_.emplace_back(original.get(), std::make_shared<Life>());
+  sorted_ = false;
 }
 
 std::shared_ptr<Life> CloneMap::Map(const std::shared_ptr<Life>& original) {
   if (!g_cloneMap || !original) return original;
-  auto it = g_cloneMap->map_.find(original.get());
-  return it == g_cloneMap->map_.end() ? original : it->second;
+  auto& map = g_cloneMap->map_;
+  if (!g_cloneMap->sorted_) {
+    // A token reserved twice keeps its first copy, as each original has one copy.
+    std::stable_sort(map.begin(), map.end(),
+                     [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+    g_cloneMap->sorted_ = true;
+  }
+  Life* key = original.get();
+  auto it = std::lower_bound(map.begin(), map.end(), key, [](const auto& entry, Life* k) {
+    return std::less<>()(entry.first, k);
+  });
+  return it == map.end() || it->first != key ? original : it->second;
 }
 }  // namespace detail
 

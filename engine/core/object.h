@@ -5,7 +5,8 @@
 
 #include <memory>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -33,7 +34,11 @@ class CloneMap {
   static std::shared_ptr<Life> Map(const std::shared_ptr<Life>& original);
 
  private:
-  std::unordered_map<Life*, std::shared_ptr<Life>> map_;
+  // Each original's token with its copy's, sorted by the original's address when the first look-up
+  // comes (all reservations come first): a look-up is a binary search, and reserving allocates
+  // only the copies' tokens.
+  std::vector<std::pair<Life*, std::shared_ptr<Life>>> map_;
+  bool sorted_ = true;
   CloneMap* previous_;
 };
 }  // namespace detail
