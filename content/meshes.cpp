@@ -100,7 +100,12 @@ engine::MeshPtr MakeSector(float degrees, float inner, float outer, float height
 }
 
 engine::MeshPtr MakeCylinder() {
-  const int segments = 40;
+  // 24 slices of 15 degrees: a slice edge lies at a quarter turn, where the column's outline is
+  // seen from the game's camera in front of it, so the outline is as with finer slices, and
+  // the lighting reads the normals blended across each slice. Every slice edge is a long line
+  // down the screen whose partly covered pixel blocks the rasterizer shades twice (once per
+  // side), so finer slices cost more than they show.
+  const int segments = 24;
   Builder b("Cylinder");
   const Vec3 up(0, 1, 0), down(0, -1, 0);
   const uint32_t top = b.Vertex({0, 1, 0}, up, {0.5f, 0.5f});

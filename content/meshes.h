@@ -18,7 +18,8 @@ inline constexpr float kRingHeight = 1.5f;
 /// 360 degrees gives a closed ring. Flat-shaded: each face has its own vertices and normal.
 engine::MeshPtr RingSectorMesh(float degrees, float innerRadius = kRingInnerRadius,
                                float outerRadius = kRingOuterRadius, float height = kRingHeight);
-/// A cylinder of radius 0.5 and height 2 centred on its origin, with caps.
+/// A cylinder of radius 0.5 and height 2 centred on its origin, with caps: 24 slices, one edge
+/// on each axis of the x-z plane.
 engine::MeshPtr CylinderMesh();
 /// A sphere of radius 0.5 centred on its origin.
 engine::MeshPtr SphereMesh();
