@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/detail/engine_internals.h"
 #include "engine/core/engine.h"
@@ -53,17 +54,28 @@ void Transform::Recompute() const {
   fresh_ = kWorldMatrix | kWorldPosition | kWorldRotation | kWorldScale;
 }
 
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void Transform::SetLocalPosition(const Vec3& p) {
+  if (SameBits(p, localPosition_)) return;
   localPosition_ = p;
   MarkDirty();
   NoteLocalChange();
 }
 void Transform::SetLocalRotation(const Quat& r) {
-  localRotation_ = glm::normalize(r);
+  const Quat n = glm::normalize(r);
+  if (SameBits(n, localRotation_)) return;
+  localRotation_ = n;
   MarkDirty();
   NoteLocalChange();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+  if (SameBits(s, localScale_)) return;
   localScale_ = s;
   MarkDirty();
   NoteLocalChange();

@@ -25,6 +25,8 @@ class Transform : public Object {
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
+  /// Setting a local value to the one it has (bit for bit; a turn after normalising) changes
+  /// nothing: no stamp moves, so caches of this placement stay valid.
   void SetLocalPosition(const Vec3& p);
   void SetLocalRotation(const Quat& r);
   void SetLocalScale(const Vec3& s);

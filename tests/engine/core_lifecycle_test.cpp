@@ -309,6 +309,41 @@ TEST_F(LifecycleTest, WorldValuesReadOnTheirOwnAreTheFloatsOfTheWorldMatrix) {
   }
 }
 
+// Setting a local value to what it already is changes nothing, so caches that compare stamps
+// (physics bodies, groups) keep what they have; any other value, a zero of the other sign
+// included, is a change.
+TEST_F(LifecycleTest, SettingALocalValueToWhatItIsMovesNoStamp) {
+  auto* root = GameObject::Create("root");
+  auto* child = GameObject::Create("child", &root->transform());
+  Transform& t = child->transform();
+  t.SetLocalPosition({1, 0, 2});
+  t.SetLocalRotation(EulerToQuat({0, 30, 0}));
+  t.SetLocalScale({2, 2, 2});
+  const struct {
+    const char* set;
+    std::function<void()> apply;
+    bool changes;
+  } steps[] = {
+      {"the same place", [&] { t.SetLocalPosition({1, 0, 2}); }, false},
+      {"the same turn again", [&] { t.SetLocalRotation(EulerToQuat({0, 30, 0})); }, false},
+      {"the same scale", [&] { t.SetLocalScale({2, 2, 2}); }, false},
+      {"the same world place", [&] { t.SetPosition(t.position()); }, false},
+      {"another place", [&] { t.SetLocalPosition({1, 0, 3}); }, true},
+      {"a zero of the other sign", [&] { t.SetLocalPosition({1, -0.f, 3}); }, true},
+      {"another scale", [&] { t.SetLocalScale({2, 1, 2}); }, true},
+      {"another turn", [&] { t.SetLocalRotation(EulerToQuat({0, 31, 0})); }, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.set);
+    const uint64_t world = t.changeStamp(), local = t.localChangeStamp(),
+                   below = root->transform().descendantChangeStamp();
+    step.apply();
+    EXPECT_EQ(t.changeStamp() != world, step.changes);
+    EXPECT_EQ(t.localChangeStamp() != local, step.changes);
+    EXPECT_EQ(root->transform().descendantChangeStamp() != below, step.changes);
+  }
+}
+
 TEST_F(LifecycleTest, EulerAnglesApplyZThenXThenY) {
   Quat q = EulerToQuat({90, 90, 0});
   Vec3 f = q * Vec3(0, 0, 1);  // x tips forward down, then y turns it
