@@ -80,7 +80,8 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   // A first start compiles the shaders, and the driver then keeps its whole shader compiler in
   // memory for the context's life. Once the programs are stored, a fresh context loads them and
   // never holds the compiler (it takes them from memory while the writer puts them on disk).
-  if (renderer_->programsStored() > 0) {
+  const bool compiled = renderer_->programsStored() > 0;
+  if (compiled) {
     renderer_->LinkEveryProgram();
     renderer_.reset();
     w.RenewContext();
@@ -90,6 +91,7 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   renderer_->SetMultisampling(multisampling >= 0                ? multisampling
                               : renderer_->softwareRasterizer() ? 0
                                                                 : 4);
+  if (compiled && renderer_->multisampling() == 0) PrepareFirstFrame(w, programs);
   draw_ = &engine_.system<GlDrawSystem>();
   draw_->renderer = renderer_.get();
   font.join();
@@ -99,6 +101,20 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   }
   PlaceScreen();
   return true;
+}
+
+void DesktopLoop::PrepareFirstFrame(Window& window, const std::filesystem::path& programs) {
+  // The background's and the UI's code is built on two workers, each in a context of its own,
+  // while this thread builds the scene and draws the meshes (which the first frame draws
+  // before them); their first draws wait for the workers. Only the screen drawn straight into
+  // the window is prepared so: the state of a multisampled one differs.
+  auto workers = std::make_shared<std::vector<std::jthread>>();
+  for (GlRenderer::FirstFrameDraw draw :
+       {GlRenderer::FirstFrameDraw::Background, GlRenderer::FirstFrameDraw::Ui})
+    workers->emplace_back([&window, programs, draw] {
+      window.RunWithOwnContext([&] { GlRenderer::PrepareFirstFrame(programs, draw); });
+    });
+  renderer_->WaitBeforeQuadDraws([workers] { workers->clear(); });
 }
 
 void DesktopLoop::SetWidestAspect(float widestAspect) {

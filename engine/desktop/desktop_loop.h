@@ -4,6 +4,7 @@
 // the loop owns the renderer, which lives in the window's context.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +94,9 @@ class DesktopLoop {
   ScreenInput input_;
   // Places the screen in the window's current size and tells the engine and the renderer.
   void PlaceScreen();
+  // On a start that compiled its programs: workers build the driver's code for the first
+  // frame's background and UI while the main thread goes on.
+  void PrepareFirstFrame(Window& window, const std::filesystem::path& programs);
 };
 
 }  // namespace engine

@@ -158,6 +158,16 @@ class SdlWindow final : public Window {
 #endif
     return true;
   }
+  bool RunWithOwnContext(const std::function<void()>& work) override {
+    if (!window_ || !context_) return false;
+    // Made on this thread and current on it only; the window's context stays current on its.
+    SDL_GLContext own = SDL_GL_CreateContext(window_);
+    if (!own) return false;
+    work();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(own);
+    return true;
+  }
 
   // Vsync where the driver offers it; adaptive first, then plain. It belongs to the context.
   void SetSwapInterval() {

@@ -268,6 +268,10 @@ void GlRenderer::DrawFrame(const ScreenArea& area) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void GlRenderer::WaitBeforeQuadDraws(std::function<void()> wait) {
+  impl_->quads.beforeFirstDraw = std::move(wait);
+}
+
 void GlRenderer::SetCountFragments(bool on) {
   Impl& d = *impl_;
   if (on && !d.CanCountFragments()) {

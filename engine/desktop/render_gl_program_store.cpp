@@ -199,8 +199,8 @@ GLuint GlProgramStore::Link(const ShaderPair& sources) {
     ++fromStore_;
     return p;
   }
-  GLuint p = LinkFromSource(vs, fs, true);
-  if (p && StoreBinary(p, file)) storing_.push_back(file);
+  GLuint p = LinkFromSource(vs, fs, storeLinked_);
+  if (p && storeLinked_ && StoreBinary(p, file)) storing_.push_back(file);
   return p;
 }
 

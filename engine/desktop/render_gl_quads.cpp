@@ -40,8 +40,18 @@ void GlQuads::Push(const Vec3& c, const Vec3& right, const Vec3& up, const Color
     vertices_.push_back({p[i].x, p[i].y, p[i].z, t[i].x, t[i].y, col.r, col.g, col.b, col.a});
 }
 
+namespace {
+void RunOnce(std::function<void()>& f) {
+  if (!f) return;
+  std::function<void()> once = std::move(f);
+  f = nullptr;
+  once();
+}
+}  // namespace
+
 int GlQuads::Flush(GLuint texture) {
   if (vertices_.empty()) return 0;
+  RunOnce(beforeFirstDraw);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(UiVertex)),
                vertices_.data(), GL_STREAM_DRAW);
@@ -55,6 +65,7 @@ int GlQuads::Flush(GLuint texture) {
 
 int GlQuads::FlushBackground(const Mat4& viewProj) {
   if (vertices_.empty()) return 0;
+  RunOnce(beforeFirstDraw);
   glUseProgram(background_);
   glUniformMatrix4fv(backgroundViewProj_, 1, GL_FALSE, &viewProj[0][0]);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -67,6 +78,7 @@ int GlQuads::FlushBackground(const Mat4& viewProj) {
 }
 
 void GlQuads::Upload(const std::vector<UiVertex>& vertices) {
+  RunOnce(beforeFirstDraw);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(),
                GL_STREAM_DRAW);

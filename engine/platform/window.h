@@ -3,6 +3,7 @@
 // never asks to quit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ class Window : public InputSource {
   /// one is freed; every object of the old context is gone. False (with one error line) when no
   /// new context could be made; the old one then stays.
   virtual bool RenewContext() = 0;
+  /// Runs `work` on the calling thread (a worker) with a drawing context of its own for this
+  /// window, sharing nothing with the window's, current there during the call and deleted after;
+  /// false, without running it, when no such context can be made (or the window has none).
+  virtual bool RunWithOwnContext(const std::function<void()>& work) {
+    (void)work;
+    return false;
+  }
   /// Whether presents wait for the display's refresh.
   virtual bool vsync() const = 0;
   /// Seconds since an arbitrary start, from a monotonic clock.

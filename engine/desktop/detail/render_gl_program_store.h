@@ -15,8 +15,11 @@ namespace engine {
 /// Links programs from source or from their stored binaries in one folder.
 class GlProgramStore {
  public:
-  /// `folder` empty: every program is linked from source and nothing is stored.
-  explicit GlProgramStore(std::filesystem::path folder = {}) : folder_(std::move(folder)) {}
+  /// `folder` empty: every program is linked from source and nothing is stored. Without
+  /// `storeLinked`, stored binaries are loaded but a program linked from source is not stored
+  /// (a worker's context, whose programs the main context has stored already).
+  explicit GlProgramStore(std::filesystem::path folder = {}, bool storeLinked = true)
+      : folder_(std::move(folder)), storeLinked_(storeLinked) {}
 
   /// A linked program (0, with an error line, when its sources do not compile or link): from its
   /// stored binary when there is a usable one, else from source, then stored for the next start.
@@ -33,6 +36,7 @@ class GlProgramStore {
 
  private:
   std::filesystem::path folder_;
+  bool storeLinked_ = true;
   std::vector<std::filesystem::path> storing_;
   int fromStore_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -37,6 +38,8 @@ class GlQuads {
   void Upload(const std::vector<UiVertex>& vertices);
   /// Draws `count` vertices from `first` of the uploaded list.
   void DrawRange(int first, int count) const;
+  /// Runs once before the first draw through these quads (FlushBackground, Flush, Upload).
+  std::function<void()> beforeFirstDraw;
 
  private:
   GLuint program_ = 0, background_ = 0, vao_ = 0, vbo_ = 0;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -997,6 +999,41 @@ TEST_P(Display, GlyphsAndPicturesAddedFrameByFrameDrawAsWhenAddedAtOnce) {
       white += p.r > 240 && p.g > 240 && p.b > 240;
     }
   EXPECT_GT(white, 200);
+}
+
+// Workers with contexts of their own prepare the first frame's background and UI (the driver
+// builds their code there) while the frame draws its meshes; the frame waits for them before
+// its first quad draw and shows the picture it shows without them. A window without a context
+// runs no such work.
+TEST_P(Display, WorkersPreparingTheFirstFrameLeaveItsPictureAsItWas) {
+  MakeCamera();
+  MakeCube(Color::Hex(0x95E1D3), {0, 0, 0});
+  auto* label = MakeUi(MakeCanvas(0), "label", {20, 20}, {300, 60});
+  label->AddComponent<engine::ui::Text>([](engine::ui::Text& t) {
+    t.text = "Score 42";
+    t.fontSize = 40;
+  });
+  const std::vector<uint8_t> alone = Frame();
+  std::atomic<int> prepared{0};
+  std::vector<std::jthread> workers;
+  for (auto draw : {engine::GlRenderer::FirstFrameDraw::Background,
+                    engine::GlRenderer::FirstFrameDraw::Ui})
+    workers.emplace_back([&, draw] {
+      EXPECT_TRUE(platform->RunWithOwnContext(
+          [&] { prepared += engine::GlRenderer::PrepareFirstFrame({}, draw) ? 1 : 0; }));
+    });
+  bool waited = false;
+  renderer->WaitBeforeQuadDraws([&] {
+    workers.clear();
+    waited = true;
+  });
+  const std::vector<uint8_t> withWorkers = Frame();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(prepared.load(), 2);
+  EXPECT_TRUE(withWorkers == alone);
+  EXPECT_TRUE(Frame() == alone);
+  engine::NullWindow none;
+  EXPECT_FALSE(none.RunWithOwnContext([] { ADD_FAILURE() << "ran without a context"; }));
 }
 
 // A start whose first screen takes its glyphs from the store an earlier start filled draws the
