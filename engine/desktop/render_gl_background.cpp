@@ -98,19 +98,21 @@ bool ConvexSolidOf(const Mesh& mesh, ConvexSolid& out) {
     }
     corner[order[i]] = uint32_t(out.corners.size() - 1);
   }
+  const size_t faces = mesh.indices.size() / 3;
+  if (faces * out.corners.size() > ConvexSolid::kMaxWork) return false;
+  std::vector<uint32_t> tri(mesh.indices.size());
+  for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+    for (size_t k = 0; k < 3; ++k) {
+      if (mesh.indices[t + k] >= n) return false;
+      tri[t + k] = corner[mesh.indices[t + k]];
+    }
+    if (tri[t] == tri[t + 1] || tri[t + 1] == tri[t + 2] || tri[t] == tri[t + 2]) return false;
+  }
+  // Convex: every corner on or behind each triangle's plane.
   const Vec3 extent = mesh.boundsMax - mesh.boundsMin;
   const float tolerance = 1e-4f * std::max({extent.x, extent.y, extent.z, 1e-6f});
-  // Directed edges: a closed surface of one winding meets each once, and its reverse once.
-  std::vector<std::array<uint32_t, 2>> directed;
-  directed.reserve(mesh.indices.size());
-  for (size_t t = 0; t < mesh.indices.size(); t += 3) {
-    uint32_t c[3];
-    for (int k = 0; k < 3; ++k) {
-      if (mesh.indices[t + k] >= n) return false;
-      c[k] = corner[mesh.indices[t + k]];
-    }
-    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return false;
-    const Vec3 &a = out.corners[c[0]], &b = out.corners[c[1]], &d = out.corners[c[2]];
+  for (size_t t = 0; t < tri.size(); t += 3) {
+    const Vec3 &a = out.corners[tri[t]], &b = out.corners[tri[t + 1]], &d = out.corners[tri[t + 2]];
     const Vec3 normal = glm::cross(b - a, d - a);
     const float length = glm::length(normal);
     if (!(length > 0.f)) return false;
@@ -121,16 +123,20 @@ bool ConvexSolidOf(const Mesh& mesh, ConvexSolid& out) {
       above |= s > tolerance, below |= s < -tolerance;
     }
     if (above && below) return false;
-    for (int k = 0; k < 3; ++k) directed.push_back({c[k], c[(k + 1) % 3]});
   }
+  // Closed and of one winding: each directed edge met once, and its reverse once.
+  std::vector<std::array<uint32_t, 2>> directed;
+  directed.reserve(tri.size());
+  for (size_t t = 0; t < tri.size(); t += 3)
+    for (size_t k = 0; k < 3; ++k) directed.push_back({tri[t + k], tri[t + (k + 1) % 3]});
   std::sort(directed.begin(), directed.end());
   for (size_t i = 0; i < directed.size(); ++i) {
     if (i > 0 && directed[i] == directed[i - 1]) return false;  // met twice the same way
     const std::array<uint32_t, 2> reverse{directed[i][1], directed[i][0]};
     if (!std::binary_search(directed.begin(), directed.end(), reverse)) return false;
-    if (directed[i][0] < directed[i][1])
-      out.edges.push_back({uint16_t(directed[i][0]), uint16_t(directed[i][1])});
   }
+  for (const auto& e : directed)
+    if (e[0] < e[1]) out.edges.push_back({uint16_t(e[0]), uint16_t(e[1])});
   return true;
 }
 

@@ -19,8 +19,10 @@ namespace engine {
 struct ConvexSolid {
   std::vector<Vec3> corners;
   std::vector<std::array<uint16_t, 2>> edges;
-  /// The most corners looked at: a larger mesh is not tested (the test is corners x faces).
+  /// The most corners, and corners times triangles, of a mesh that is tested (the convexity
+  /// test takes that many steps, once per mesh): larger meshes are not taken for solids.
   static constexpr size_t kMaxCorners = 1024;
+  static constexpr size_t kMaxWork = size_t(1) << 16;
 };
 
 /// Whether the mesh's triangles bound a convex solid: closed, every edge met once each way by
