@@ -66,9 +66,7 @@ void UI::Update() {
     bar->SetFillAmount(p);
     bar->color = c;
   }
-  if (auto* start = pointStart.get()) {
-    if (auto* img = start->gameObject().GetComponent<engine::ui::Image>()) img->color = c;
-  }
+  if (auto* img = StartImage()) img->color = c;
   engine::Transform* start = pointStart.get();
   engine::Transform* end = pointEnd.get();
   engine::Camera* cam = engine::Camera::main();
@@ -82,6 +80,19 @@ void UI::Update() {
   }
   if (p > 0.7f)
     if (auto* blim = blimAnimator.get()) blim->SetEnabled(true);
+}
+
+engine::ui::Image* UI::StartImage() {
+  engine::Transform* start = pointStart.get();
+  if (!start) return nullptr;
+  engine::GameObject& o = start->gameObject();
+  Found& f = startImage_;
+  if (f.on.get() != &o || f.stamp != o.componentStamp()) {
+    f.on = &o;
+    f.stamp = o.componentStamp();
+    f.image = o.GetComponent<engine::ui::Image>();
+  }
+  return f.image.get();
 }
 
 void UI::Play() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/math.h"
+#include "engine/core/not_copied.h"
 #include "engine/core/object.h"
 #include "engine/core/singleton.h"
 #include "engine/core/task.h"
@@ -119,8 +120,16 @@ class UI : public engine::BaseSceneManager<UI> {
   void ShowSoundState(bool on);
   /// Ends the revive offer now: its countdown stops and the panel hides.
   void EndReviveOffer();
+  /// The image on pointStart, looked for again only when that object's components change.
+  engine::ui::Image* StartImage();
   engine::TaskId reviveTask_ = 0;
   int reviveRequest_ = 0;
+  struct Found {
+    engine::Ref<engine::GameObject> on;  // the object searched; empty once it is gone
+    uint64_t stamp = 0;                  // its component stamp at the search
+    engine::Ref<engine::ui::Image> image;
+  };
+  engine::NotCopied<Found> startImage_;
 };
 
 }  // namespace game

@@ -167,7 +167,6 @@ void ParticleSystem::Simulate(float dt) {
   // Age and move the live particles; the dead are swapped out. Particles born in this step are
   // emitted afterwards, so they sit at their birth place until the next step.
   bool world = simulationSpace == ParticleSimulationSpace::World;
-  Quat rot = world ? transform().rotation() : Quat(1.f, 0.f, 0.f, 0.f);
   Vec3 g = g_gravity * gravityModifier;
   if (!world) g = glm::inverse(transform().rotation()) * g;
   auto& live = rt_.live;
@@ -188,6 +187,7 @@ void ParticleSystem::Simulate(float dt) {
 
   // Emit for this step of the cycle.
   if (rt_.state == State::Playing && rt_.emitting) {
+    const Quat rot = world ? transform().rotation() : Quat(1.f, 0.f, 0.f, 0.f);
     Mat4 toSim = world ? transform().localToWorldMatrix() : Mat4(1.f);
     float len = std::max(duration, 1e-3f);
     rt_.time += dt;
