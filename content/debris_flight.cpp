@@ -128,12 +128,17 @@ void DebrisFlight::LateUpdate() {
   engine::Transform& t = transform();
   if (t.parent()) {
     // Still part of its ring: note where it is, so the first step of a shatter can be told
-    // from the place it started.
-    last_ = t.position();
+    // from the place it started. A placement whose stamp has not moved since it was noted is
+    // where it was.
+    if (!placed_ || t.changeStamp() != notedStamp_) {
+      last_ = t.position();
+      notedStamp_ = t.changeStamp();
+    }
     placed_ = true;
     flying_ = hasTop_ = false;
     return;
   }
+  notedStamp_ = 0;  // off its ring: a later return to one is noted afresh
   const engine::Camera* camera = engine::Camera::main();
   const Vec3 now = t.position();
   if (!camera || !placed_) {

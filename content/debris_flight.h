@@ -55,6 +55,7 @@ class DebrisFlight : public engine::Component {
   static bool LowerTo(const Sight& sight, const engine::Vec3& root, float row, float& move);
 
   bool placed_ = false;   // `last_` holds a position noted in an earlier frame
+  uint64_t notedStamp_ = 0;  // the placement's change stamp when `last_` was noted attached
   bool flying_ = false;   // the shatter has detached the piece and its line is chosen
   engine::Vec3 last_{0.f};
   engine::Vec2 line_{0.f};  // unit horizontal direction (x, z) of the flight
