@@ -17,15 +17,18 @@ layout(location = 8) in vec4 aShade;
 layout(location = 9) in vec4 aSpec;
 layout(location = 10) in float aShininess;
 uniform mat4 uViewProj;
+uniform vec3 uEye;
 out vec3 vNormal;
-out vec3 vWorld;
+out vec3 vView;  // from the surface to the eye
 out vec2 vUv;
 flat out vec4 vColor;
 flat out vec4 vShade;
 flat out vec3 vSpec;
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
+  // The way to the eye varies linearly over a triangle, as the place does: worked out per
+  // vertex, it reaches each fragment interpolated instead of being taken from the place there.
+  vView = uEye - world.xyz;
   // The normal turns with the copy's cofactor matrix: its inverse transpose times its
   // determinant, three cross products instead of an inverse per vertex. The fragment stage
   // normalizes the normal and turns it towards the eye, so neither the determinant's size nor
@@ -46,7 +49,7 @@ void main() {
 // a light rim: a clean, friendly look that reads well on small screens.
 const char* kMeshFs = R"(
 in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vView;
 in vec2 vUv;
 flat in vec4 vColor;
 flat in vec4 vShade;  // rgb: the shade colour; a: the highlight exponent
@@ -54,7 +57,6 @@ flat in vec3 vSpec;   // the highlight colour times its strength
 uniform int uLit;
 uniform sampler2D uTex;
 uniform vec3 uLightDir;
-uniform vec3 uEye;
 out vec4 fragColor;
 void main() {
   vec4 base = vColor;
@@ -63,7 +65,7 @@ void main() {
 #endif
   if (uLit == 0) { fragColor = base; return; }
   vec3 n = normalize(vNormal);
-  vec3 v = normalize(uEye - vWorld);
+  vec3 v = normalize(vView);
   // Surfaces seen from behind are lit as their front; the normal turned round faces the eye,
   // so its cosine with the view is the magnitude of the one before.
   float facing = dot(n, v);
@@ -71,7 +73,7 @@ void main() {
   facing = abs(facing);
   vec3 l = -uLightDir;
   float diff = max(dot(n, l), 0.0);
-  float wrap = clamp(diff * 0.75 + 0.25, 0.0, 1.0);
+  float wrap = min(diff * 0.75 + 0.25, 1.0);  // diff is never below 0
   vec3 col = mix(vShade.rgb, base.rgb, wrap);
   vec3 h = normalize(l + v);
   float spec = pow(max(dot(n, h), 0.0), vShade.a);
