@@ -104,17 +104,15 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
 }
 
 void DesktopLoop::PrepareFirstFrame(Window& window, const std::filesystem::path& programs) {
-  // The background's and the UI's code is built on two workers, each in a context of its own,
-  // while this thread builds the scene and draws the meshes (which the first frame draws
-  // before them); their first draws wait for the workers. Only the screen drawn straight into
-  // the window is prepared so: the state of a multisampled one differs.
-  auto workers = std::make_shared<std::vector<std::jthread>>();
-  for (GlRenderer::FirstFrameDraw draw :
-       {GlRenderer::FirstFrameDraw::Background, GlRenderer::FirstFrameDraw::Ui})
-    workers->emplace_back([&window, programs, draw] {
-      window.RunWithOwnContext([&] { GlRenderer::PrepareFirstFrame(programs, draw); });
-    });
-  renderer_->WaitBeforeQuadDraws([workers] { workers->clear(); });
+  // The background's and the UI's code is built on a worker in a context of its own while this
+  // thread builds the scene and draws the meshes (which the first frame draws before them);
+  // their first draw waits for it. One worker: the meshes' code takes this thread longer than
+  // both take it, and a second context would hold its own memory besides. Only the screen
+  // drawn straight into the window is prepared so: the state of a multisampled one differs.
+  auto worker = std::make_shared<std::jthread>([&window, programs] {
+    window.RunWithOwnContext([&] { GlRenderer::PrepareFirstFrame(programs); });
+  });
+  renderer_->WaitBeforeQuadDraws([worker]() mutable { worker->join(); });
 }
 
 void DesktopLoop::SetWidestAspect(float widestAspect) {

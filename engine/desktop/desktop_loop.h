@@ -94,7 +94,7 @@ class DesktopLoop {
   ScreenInput input_;
   // Places the screen in the window's current size and tells the engine and the renderer.
   void PlaceScreen();
-  // On a start that compiled its programs: workers build the driver's code for the first
+  // On a start that compiled its programs: a worker builds the driver's code for the first
   // frame's background and UI while the main thread goes on.
   void PrepareFirstFrame(Window& window, const std::filesystem::path& programs);
 };

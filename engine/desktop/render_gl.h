@@ -117,15 +117,14 @@ class GlRenderer {
   bool ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height);
   const RenderStats& stats() const { return stats_; }
 
-  /// What a worker can have the driver build ahead for a first frame (PrepareFirstFrame).
-  enum class FirstFrameDraw { Background, Ui };
   /// In a context of a worker thread's own for the window (Window::RunWithOwnContext): draws
-  /// nothing visible, with the program and state the first frame draws `draw` with, so that the
-  /// driver builds that code there and keeps it in its disk cache, where the first frame finds
-  /// it (a software rasterizer otherwise builds it in the first frame, on the main thread).
-  /// Worth it only on a start that compiled its programs: a later start finds that code in the
-  /// driver's cache already. False when the programs cannot be linked.
-  static bool PrepareFirstFrame(const std::filesystem::path& programFolder, FirstFrameDraw draw);
+  /// nothing visible, with the programs and states the first frame draws its background and UI
+  /// with, so that the driver builds that code there and keeps it in its disk cache, where the
+  /// first frame finds it (a software rasterizer otherwise builds it in the first frame, on the
+  /// main thread, after the meshes'). Worth it only on a start that compiled its programs: a
+  /// later start finds that code in the driver's cache already. False when the programs cannot
+  /// be linked.
+  static bool PrepareFirstFrame(const std::filesystem::path& programFolder);
   /// Runs `wait` once, before the first draw with the quad or background program (the
   /// background, sprites, particles, the UI): the workers preparing those draws are waited for.
   void WaitBeforeQuadDraws(std::function<void()> wait);

@@ -16,8 +16,7 @@
 
 namespace engine {
 
-bool GlRenderer::PrepareFirstFrame(const std::filesystem::path& programFolder,
-                                   FirstFrameDraw draw) {
+bool GlRenderer::PrepareFirstFrame(const std::filesystem::path& programFolder) {
   const GlFlavour flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
   GlProgramStore programs(programFolder, false);
   GlQuads quads;
@@ -28,40 +27,40 @@ bool GlRenderer::PrepareFirstFrame(const std::filesystem::path& programFolder,
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glEnable(GL_SCISSOR_TEST);
   glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
-  // One triangle of no area: the driver builds the program's code for the state and the
-  // rasterizer draws nothing.
-  for (int i = 0; i < 3; ++i) quads.vertices().push_back(UiVertex{0, 0, 1, 0.5f, 0.5f, 1, 1, 1, 1});
+  // Triangles of no area: the driver builds a program's code for the state, and the rasterizer
+  // draws nothing.
+  auto triangle = [&] {
+    for (int i = 0; i < 3; ++i) quads.vertices().push_back(UiVertex{0, 0, 1, 0.5f, 0.5f, 1, 1, 1, 1});
+  };
+  // As GlCameraPass::DrawBackground: after the opaque meshes, depth tested, not written.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  triangle();
+  quads.FlushBackground(Mat4(1.f));
+  // As the UI's draw: no depth test, blended, from a texture like the UI atlas (RGBA, a side of
+  // a power of two, linear, clamped: GlResources::TextureFor).
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   GLuint texture = 0;
-  if (draw == FirstFrameDraw::Background) {
-    // As GlCameraPass::DrawBackground: after the opaque meshes, depth tested, not written.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    quads.FlushBackground(Mat4(1.f));
-  } else {
-    // As the UI's draw: no depth test, blended, from a texture like the UI atlas (RGBA, a side
-    // of a power of two, linear, clamped: GlResources::TextureFor).
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glGenTextures(1, &texture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    const uint8_t white[4 * 4 * 4] = {};
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    quads.Use(glm::ortho(0.f, float(viewport[2]), 0.f, float(viewport[3]), 0.f, 1.f));
-    quads.Upload(quads.vertices());
-    quads.DrawRange(0, 3);
-  }
+  glGenTextures(1, &texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const uint8_t clear[4 * 4 * 4] = {};
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  quads.Use(glm::ortho(0.f, float(viewport[2]), 0.f, float(viewport[3]), 0.f, 1.f));
+  triangle();
+  quads.Upload(quads.vertices());
+  quads.DrawRange(0, 3);
   glFinish();
-  if (texture) glDeleteTextures(1, &texture);
+  glDeleteTextures(1, &texture);
   return true;
 }
 

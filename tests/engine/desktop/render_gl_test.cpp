@@ -1001,11 +1001,11 @@ TEST_P(Display, GlyphsAndPicturesAddedFrameByFrameDrawAsWhenAddedAtOnce) {
   EXPECT_GT(white, 200);
 }
 
-// Workers with contexts of their own prepare the first frame's background and UI (the driver
-// builds their code there) while the frame draws its meshes; the frame waits for them before
-// its first quad draw and shows the picture it shows without them. A window without a context
-// runs no such work.
-TEST_P(Display, WorkersPreparingTheFirstFrameLeaveItsPictureAsItWas) {
+// A worker with a context of its own prepares the first frame's background and UI (the driver
+// builds their code there) while the frame draws its meshes; the frame waits for it before its
+// first quad draw and shows the picture it shows without it. A window without a context runs no
+// such work.
+TEST_P(Display, AWorkerPreparingTheFirstFrameLeavesItsPictureAsItWas) {
   MakeCamera();
   MakeCube(Color::Hex(0x95E1D3), {0, 0, 0});
   auto* label = MakeUi(MakeCanvas(0), "label", {20, 20}, {300, 60});
@@ -1014,23 +1014,19 @@ TEST_P(Display, WorkersPreparingTheFirstFrameLeaveItsPictureAsItWas) {
     t.fontSize = 40;
   });
   const std::vector<uint8_t> alone = Frame();
-  std::atomic<int> prepared{0};
-  std::vector<std::jthread> workers;
-  for (auto draw : {engine::GlRenderer::FirstFrameDraw::Background,
-                    engine::GlRenderer::FirstFrameDraw::Ui})
-    workers.emplace_back([&, draw] {
-      EXPECT_TRUE(platform->RunWithOwnContext(
-          [&] { prepared += engine::GlRenderer::PrepareFirstFrame({}, draw) ? 1 : 0; }));
-    });
-  bool waited = false;
+  bool prepared = false, waited = false;
+  std::jthread worker([&] {
+    EXPECT_TRUE(platform->RunWithOwnContext(
+        [&] { prepared = engine::GlRenderer::PrepareFirstFrame({}); }));
+  });
   renderer->WaitBeforeQuadDraws([&] {
-    workers.clear();
+    worker.join();
     waited = true;
   });
-  const std::vector<uint8_t> withWorkers = Frame();
+  const std::vector<uint8_t> withWorker = Frame();
   EXPECT_TRUE(waited);
-  EXPECT_EQ(prepared.load(), 2);
-  EXPECT_TRUE(withWorkers == alone);
+  EXPECT_TRUE(prepared);
+  EXPECT_TRUE(withWorker == alone);
   EXPECT_TRUE(Frame() == alone);
   engine::NullWindow none;
   EXPECT_FALSE(none.RunWithOwnContext([] { ADD_FAILURE() << "ran without a context"; }));
