@@ -165,11 +165,12 @@ bool OutlineOf(const ConvexSolid& solid, const Mat4& toClip, std::vector<Vec2>& 
       if ((plane ? nearSide(c) : farSide(c)) >= 0.f) points.push_back(p);
     }
     if (cut.empty()) continue;
-    bool left = true, right = true, below = true, above = true;
-    for (const Vec2& p : cut) {
-      left &= p.x<-1.f, right &= p.x> 1.f, below &= p.y<-1.f, above &= p.y> 1.f;
-    }
-    if (!(left || right || below || above)) return false;
+    auto beside = [&](auto outside) { return std::all_of(cut.begin(), cut.end(), outside); };
+    if (!beside([](const Vec2& p) { return p.x < -1.f; }) &&
+        !beside([](const Vec2& p) { return p.x > 1.f; }) &&
+        !beside([](const Vec2& p) { return p.y < -1.f; }) &&
+        !beside([](const Vec2& p) { return p.y > 1.f; }))
+      return false;
   }
   outline = Hull(std::move(points));
   return !outline.empty();
