@@ -30,7 +30,7 @@ GlCameraPass::MeshProgram& GlCameraPass::LinkMeshProgram(bool textured) {
     p->id = store_->Link(MeshShaders(flavour_, textured));
     auto at = [&](const char* name) { return glGetUniformLocation(p->id, name); };
     p->viewProj = at("uViewProj"), p->lit = at("uLit"), p->tex = at("uTex");
-    p->lightDir = at("uLightDir"), p->eye = at("uEye");
+    p->eye = at("uEye");
     if (p->id) {
       // Its picture always comes from texture unit 0.
       glUseProgram(p->id);
@@ -51,7 +51,6 @@ GlCameraPass::MeshProgram& GlCameraPass::UseMeshProgram(bool textured) {
   if (p->pass != passNumber_) {
     p->pass = passNumber_;
     glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, &pass_.viewProj[0][0]);
-    glUniform3f(p->lightDir, pass_.lightDir.x, pass_.lightDir.y, pass_.lightDir.z);
     glUniform3f(p->eye, pass_.eye.x, pass_.eye.y, pass_.eye.z);
   }
   return *p;
@@ -260,7 +259,7 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
   glDepthFunc(GL_LEQUAL);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-  pass_ = {viewProj, glm::normalize(Vec3(0.35f, -0.8f, 0.45f)), eye};
+  pass_ = {viewProj, eye};
   ++passNumber_;
   bound_ = nullptr;
 

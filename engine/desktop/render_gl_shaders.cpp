@@ -56,7 +56,10 @@ flat in vec4 vShade;  // rgb: the shade colour; a: the highlight exponent
 flat in vec3 vSpec;   // the highlight colour times its strength
 uniform int uLit;
 uniform sampler2D uTex;
-uniform vec3 uLightDir;
+// The light falls from one fixed direction, from above over the viewer's left shoulder: the way
+// towards it, normalized, as a constant the shader compiler folds in rather than a uniform read
+// per fragment.
+const vec3 kToLight = vec3(-0.356290609, 0.81437856, -0.458087921);
 out vec4 fragColor;
 void main() {
   vec4 base = vColor;
@@ -71,7 +74,7 @@ void main() {
   float facing = dot(n, v);
   if (facing < 0.0) n = -n;
   facing = abs(facing);
-  vec3 l = -uLightDir;
+  vec3 l = kToLight;
   float diff = max(dot(n, l), 0.0);
   float wrap = min(diff * 0.75 + 0.25, 1.0);  // diff is never below 0
   vec3 col = mix(vShade.rgb, base.rgb, wrap);

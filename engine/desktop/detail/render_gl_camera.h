@@ -39,7 +39,7 @@ class GlCameraPass {
   struct MeshProgram {
     GLuint id = 0;
     bool linked = false;  // tried
-    GLint viewProj = -1, lit = -1, tex = -1, lightDir = -1, eye = -1;
+    GLint viewProj = -1, lit = -1, tex = -1, eye = -1;
     // The pass whose uniforms the program holds (a program keeps its uniforms while other
     // programs draw), and the `lit` it was last given.
     unsigned pass = 0;
@@ -48,7 +48,7 @@ class GlCameraPass {
   // What every mesh program of a pass is given.
   struct PassUniforms {
     Mat4 viewProj;
-    Vec3 lightDir, eye;
+    Vec3 eye;
   };
   // Binds the mesh program for that kind of material (linked on first use), with the pass's
   // uniforms (sent once per pass: a program keeps them while others draw); returns it.
