@@ -88,10 +88,11 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
     renderer_ = std::make_unique<GlRenderer>();
     if (!renderer_->Init(programs)) return false;
   }
-  renderer_->SetMultisampling(multisampling >= 0                ? multisampling
-                              : renderer_->softwareRasterizer() ? 0
-                                                                : 4);
-  if (compiled && renderer_->multisampling() == 0) PrepareFirstFrame(w, programs);
+  const int samples = multisampling >= 0                ? multisampling
+                      : renderer_->softwareRasterizer() ? 0
+                                                        : 4;
+  renderer_->SetMultisampling(samples);
+  if (compiled && samples == 0) PrepareFirstFrame(w, programs);
   draw_ = &engine_.system<GlDrawSystem>();
   draw_->renderer = renderer_.get();
   font.join();
