@@ -29,7 +29,7 @@ GlCameraPass::MeshProgram& GlCameraPass::LinkMeshProgram(bool textured) {
     p->linked = true;
     p->id = store_->Link(MeshShaders(flavour_, textured));
     auto at = [&](const char* name) { return glGetUniformLocation(p->id, name); };
-    p->viewProj = at("uViewProj"), p->lit = at("uLit"), p->tex = at("uTex");
+    p->viewProj = at("uViewProj"), p->tex = at("uTex");
     p->eye = at("uEye");
     if (p->id) {
       // Its picture always comes from texture unit 0.
@@ -125,7 +125,8 @@ void GlCameraPass::Add(std::vector<Group>& groups, size_t& used, const DrawItem&
     group->mesh = mesh, group->look = &look, group->mirrored = mirrored;
     group->copies.clear();
   }
-  group->copies.push_back({item.localToWorld, look.base, look.shade, look.spec, look.shininess});
+  const float shininess = look.kind == MaterialKind::Unlit ? -1.f : look.shininess;
+  group->copies.push_back({item.localToWorld, look.base, look.shade, look.spec, shininess});
 }
 
 void GlCameraPass::MergeAlike(std::vector<Group>& groups, size_t& used) {
@@ -156,12 +157,7 @@ void GlCameraPass::DrawGroup(const Group& group, RenderStats& stats) {
   } else {
     glDisable(GL_CULL_FACE);
   }
-  MeshProgram& program = UseMeshProgram(look.texture != nullptr || !untexturedAllowed_);
-  const int lit = look.kind != MaterialKind::Unlit ? 1 : 0;
-  if (program.litValue != lit) {
-    program.litValue = lit;
-    glUniform1i(program.lit, lit);
-  }
+  const MeshProgram& program = UseMeshProgram(look.texture != nullptr || !untexturedAllowed_);
   if (&program == &programs_[1]) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, res_.TextureFor(look.texture));

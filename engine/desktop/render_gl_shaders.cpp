@@ -52,9 +52,8 @@ in vec3 vNormal;
 in vec3 vView;
 in vec2 vUv;
 flat in vec4 vColor;
-flat in vec4 vShade;  // rgb: the shade colour; a: the highlight exponent
+flat in vec4 vShade;  // rgb: the shade colour; a: the highlight exponent, below 0 unlit
 flat in vec3 vSpec;   // the highlight colour times its strength
-uniform int uLit;
 uniform sampler2D uTex;
 // The light falls from one fixed direction, from above over the viewer's left shoulder: the way
 // towards it, normalized, as a constant the shader compiler folds in rather than a uniform read
@@ -66,7 +65,9 @@ void main() {
 #ifdef TEXTURED
   base *= texture(uTex, vUv);
 #endif
-  if (uLit == 0) { fragColor = base; return; }
+  // An unlit copy says so by its exponent, an input the fragment already has, rather than by a
+  // uniform read per fragment.
+  if (vShade.a < 0.0) { fragColor = base; return; }
   vec3 n = normalize(vNormal);
   vec3 v = normalize(vView);
   // Surfaces seen from behind are lit as their front; the normal turned round faces the eye,

@@ -39,11 +39,10 @@ class GlCameraPass {
   struct MeshProgram {
     GLuint id = 0;
     bool linked = false;  // tried
-    GLint viewProj = -1, lit = -1, tex = -1, eye = -1;
+    GLint viewProj = -1, tex = -1, eye = -1;
     // The pass whose uniforms the program holds (a program keeps its uniforms while other
-    // programs draw), and the `lit` it was last given.
+    // programs draw).
     unsigned pass = 0;
-    int litValue = -1;
   };
   // What every mesh program of a pass is given.
   struct PassUniforms {

@@ -60,7 +60,7 @@ struct MaterialLook {
 struct MeshInstance {
   Mat4 model;
   Color base, shade, spec;
-  float shininess = 24.f;
+  float shininess = 24.f;  // below 0: the copy is drawn unlit, in its base colour
   float unused[3] = {0.f, 0.f, 0.f};
 };
 static_assert(sizeof(MeshInstance) == 32 * sizeof(float), "the attribute layout is packed");

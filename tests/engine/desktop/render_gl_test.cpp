@@ -193,6 +193,33 @@ TEST_P(Display, LitMeshInItsMaterialColourOverAGradient) {
 
 // A "Gradient" material paints the background: its top colour at the head of the view, the
 // bottom colour at the foot, halfway between them at half height.
+// An unlit copy of a mesh shows its base colour flat, unshaded, while a lit copy of the same
+// mesh beside it is shaded: in the untextured program (from the second frame on) and in the
+// textured one (the first frame), whose copies carry the switch in their highlight exponent.
+TEST_P(Display, AnUnlitMeshShowsItsColourFlatBesideALitOne) {
+  MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {-0.9f, 0, 0});
+  auto* flat = MakeCube(Color::Hex(0x3FC1C9), {0.9f, 0, 0});
+  auto plain = engine::MakeMaterial("plain", "Unlit");
+  plain->SetColor(Color::Hex(0x3FC1C9));
+  flat->SetSharedMaterial(plain);
+  for (int frame = 0; frame < 2; ++frame) {
+    auto px = Frame();
+    const engine::Vec3 lit = engine::Camera::main()->WorldToScreenPoint({-0.9f, 0, 0}),
+                       unlit = engine::Camera::main()->WorldToScreenPoint({0.9f, 0, 0});
+    const int x = int(unlit.x), y = int(unlit.y);
+    for (auto [dx, dy] : {std::pair{0, 0}, std::pair{-12, 10}, std::pair{12, -10}}) {
+      Pixel p = At(px, x + dx, y + dy);
+      EXPECT_EQ(p.r, 0x3F) << frame;
+      EXPECT_EQ(p.g, 0xC1) << frame;
+      EXPECT_EQ(p.b, 0xC9) << frame;
+    }
+    EXPECT_EQ(Colours(px, x - 12, y - 12, x + 12, y + 12), 1) << frame;
+    EXPECT_GE(Colours(px, int(lit.x) - 30, int(lit.y) - 30, int(lit.x) + 30, int(lit.y) + 30), 2)
+        << frame;
+  }
+}
+
 TEST_P(Display, GradientMaterialSpansTheWholeView) {
   MakeCamera();
   auto* back = engine::GameObject::Create("Background");
