@@ -2,7 +2,10 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/detail/component_registry.h"
@@ -35,7 +38,16 @@ struct HeadlessTargets : System {
 constexpr float kMinDepth = 1e-6f;
 
 float TanHalfFov(float fieldOfView) {
-  return std::tan(glm::radians(std::clamp(fieldOfView, 1e-3f, 179.f)) * 0.5f);
+  // Cameras keep their field of view, and a frame maps many points through the same camera: the
+  // last tangent is kept, by the bits of the angle it was made for.
+  thread_local std::optional<uint32_t> madeFor;
+  thread_local float tangent = 1.f;
+  const uint32_t bits = std::bit_cast<uint32_t>(fieldOfView);
+  if (madeFor != bits) {
+    tangent = std::tan(glm::radians(std::clamp(fieldOfView, 1e-3f, 179.f)) * 0.5f);
+    madeFor = bits;
+  }
+  return tangent;
 }
 }  // namespace
 
