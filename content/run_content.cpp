@@ -50,7 +50,11 @@ void BuildRunContent(engine::GameObject* ball) {
                            {{1, 1, 1}, {1.25f, 0.7f, 1.25f}, {1, 1, 1}}, false, "Visual");
   m->anim = ball->AddComponent<engine::Animator>(
       [&](engine::Animator& a) { a.AddState("Base Layer.Splash", squash); });
-  m->psSplash = Burst(ball, kBall, kWhite, 10, 10.f, 0.5f, 0.35f);
+  // Each effect sits on an object of its own under the ball: playing a particle system also
+  // plays those of the objects below its own, so a splash on the ball itself would set off the
+  // smash burst (and touch the flames) on every bounce.
+  GameObject* bounce = GameObject::Create("BounceSplash", &ball->transform());
+  m->psSplash = Burst(bounce, kBall, kWhite, 10, 10.f, 0.5f, 0.35f);
   GameObject* smash = GameObject::Create("ExtraSplash", &ball->transform());
   m->extraSplash = Burst(smash, kBall, kGold, 30, 26.f, 0.8f, 0.5f);
   GameObject* burn = GameObject::Create("Burn", &ball->transform());

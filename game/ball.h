@@ -40,7 +40,8 @@ class mc : public engine::BaseSceneManager<mc> {
   mc();
   mc(const mc&) = default;
 
-  /// Played on every contact.
+  /// Played on every contact, with the particle systems of the objects below its own: it sits on
+  /// an object of its own, not above the smash burst.
   engine::Ref<engine::ParticleSystem> psSplash;
   /// Splash-mark templates left where the ball bounces.
   std::vector<engine::Ref<engine::GameObject>> decal;

@@ -157,18 +157,24 @@ TEST_F(HudLayout, ASmashAndTheFinishFlashTheScreenBriefly) {
   auto* flash = flashObject->GetComponent<content::SmashFlash>();
   auto* image = flashObject->GetComponent<engine::ui::Image>();
   ASSERT_TRUE(flash && image);
+  engine::ParticleSystem* burst = ball->extraSplash.get();
+  ASSERT_TRUE(ball->psSplash && burst);
   ui->Play();
-  // Plain bounces play the ball's splash, whose object also carries the smash burst: they
-  // must not flash. Three seconds of play: the ball lands and bounces on the first ring.
+  // Plain bounces play the ball's splash and neither flash nor start the smash burst. Three
+  // seconds of play: the ball lands and bounces on the first ring.
   const int32_t scoreBefore = game::mc::score;
-  int bounces = 0;
+  int bounces = 0, splashParticles = 0;
   for (int i = 0; i < 180; ++i) {
-    const bool splashing = ball->psSplash && ball->psSplash->isPlaying();
+    const bool splashing = ball->psSplash->isPlaying();
     engine_.Frame(1.f / 60.f);
-    bounces += !splashing && ball->psSplash && ball->psSplash->isPlaying();
+    bounces += !splashing && ball->psSplash->isPlaying();
+    splashParticles = std::max(splashParticles, ball->psSplash->particleCount());
     ASSERT_FALSE(image->enabled()) << "no flash in plain play, frame " << i;
+    ASSERT_FALSE(burst->isPlaying()) << "no smash burst in plain play, frame " << i;
+    ASSERT_EQ(burst->particleCount(), 0) << "frame " << i;
   }
   ASSERT_GT(bounces, 1) << "the ball bounced";
+  EXPECT_GT(splashParticles, 0) << "with its splash";
   ASSERT_EQ(game::mc::score, scoreBefore) << "and smashed nothing";
   auto flashFrames = [&] {
     int frames = 0;
@@ -183,6 +189,7 @@ TEST_F(HudLayout, ASmashAndTheFinishFlashTheScreenBriefly) {
   ball->scoreInRow = 10;
   ball->ForceDestroy();
   engine_.Frame(1.f / 60.f);
+  EXPECT_GT(burst->particleCount(), 0) << "a smash bursts";
   ASSERT_TRUE(image->enabled()) << "a smash flashes";
   EXPECT_GT(image->color.a, 0.2f);
   EXPECT_GT(image->color.g, 0.9f) << "white";

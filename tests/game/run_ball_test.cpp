@@ -48,6 +48,8 @@ TEST_P(ComboTest, BouncePassesAndTheSmashFollowTheCycle) {
   };
   BounceThenDrop(0);
   note();
+  EXPECT_TRUE(ball().psSplash->isPlaying()) << "the bounce splashes";
+  EXPECT_FALSE(ball().extraSplash->isPlaying()) << "a bounce is no smash";
   for (int i = 1; i <= 3; ++i) {
     DropPast(i);
     note();
@@ -60,6 +62,7 @@ TEST_P(ComboTest, BouncePassesAndTheSmashFollowTheCycle) {
   note();
   EXPECT_EQ(ball().currentPlayformId, 5);
   EXPECT_EQ(haptics_->mediumCount(), mediumBefore + 1);
+  EXPECT_TRUE(ball().extraSplash->isPlaying()) << "the smash bursts";
   Frames(1);
   EXPECT_FALSE(ball().psBurn->gameObject().activeSelf());
 
