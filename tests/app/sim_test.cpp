@@ -253,10 +253,12 @@ TEST_F(SimTest, TapPressesTheNamedControlAndWarnsWhenThereIsNone) {
 
 TEST_F(SimTest, TestHostRecordsCallsAndAnswersTheVideoRequest) {
   // Autoplay in "lose" mode fails the run; the revive button asks for a video, which the test host
-  // answers 30 frames later, and the revived ball plays on.
+  // answers 30 frames later, and the revived ball plays on. The run stops while a revived ball
+  // plays on (the revive offer is per scene load, and a second fail restarts the level): after a
+  // deliberate change of the game's course, check the frame count still ends there.
   SimRun r =
       Sim("--scene game --autoplay lose --host test --host-method ShowVideo "
-          "--host-reply-after 30 --frames 900 --state");
+          "--host-reply-after 30 --frames 630 --state");
   ASSERT_EQ(r.status, 0) << Stderr();
   auto j = State(r.out);
   int videos = 0;
