@@ -162,7 +162,13 @@ class SdlWindow final : public Window {
     if (!window_ || !context_) return false;
     // Made on this thread and current on it only; the window's context stays current on its.
     SDL_GLContext own = SDL_GL_CreateContext(window_);
-    if (!own) return false;
+    if (!own) {
+      // Expected where a window surface can be current in only one context at a time (EGL,
+      // while the window's own context is current on the main thread): nothing runs.
+      Log::Info(std::string("Window: no OpenGL context of its own for a worker: ") +
+                SDL_GetError());
+      return false;
+    }
     work();
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(own);

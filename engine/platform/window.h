@@ -47,7 +47,8 @@ class Window : public InputSource {
   virtual bool RenewContext() = 0;
   /// Runs `work` on the calling thread (a worker) with a drawing context of its own for this
   /// window, sharing nothing with the window's, current there during the call and deleted after;
-  /// false, without running it, when no such context can be made (or the window has none).
+  /// false, without running it, when no such context can be made (or the window has none), as
+  /// where a window surface can be current in only one context at a time (EGL on a phone).
   virtual bool RunWithOwnContext(const std::function<void()>& work) {
     (void)work;
     return false;
