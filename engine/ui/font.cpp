@@ -222,7 +222,13 @@ Font* Font::ForChar(Font* main, char32_t c) {
   Font* face = GeneralFallbackSlot();
   if (!face || !face->HasGlyph(c)) {
     face = nullptr;
-    if (auto file = Match("sans-serif", &c)) {
+    // As in Find: the configuration is loaded for the look-up and released after it.
+    std::optional<FontFile> file;
+    if (FcInit()) {
+      file = Match("sans-serif", &c);
+      FcFini();
+    }
+    if (file) {
       Font* slot = FallbackFace(*file);
       if (slot && slot->HasGlyph(c)) face = slot;
     }

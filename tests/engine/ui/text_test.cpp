@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui_test_util.h"
 
@@ -49,27 +50,37 @@ TEST_F(TextTest, ACharacterTheUIFontLacksIsDrawnWithTheFaceFontconfigPicksForIt)
   EXPECT_EQ(Font::ForChar(font, U'\u5065'), font);
   EXPECT_EQ(Font::ForChar(font, U'\n'), font);
   EXPECT_EQ(Font::ForChar(nullptr, U'\u2638'), nullptr);
-  int lacked = 0;
+  // fontconfig's own pick for each character first (each look-up loads and releases its
+  // configuration), then the faces drawn with.
+  struct Case {
+    char32_t c;
+    std::unique_ptr<Font> expected;
+  };
+  std::vector<Case> cases;
   for (char32_t c : {U'\u2638', U'\u266B', U'\u2605', U'\U0001F3B5', U'\U000F0000'}) {
-    SCOPED_TRACE(static_cast<uint32_t>(c));
     if (font->HasGlyph(c)) continue;
-    ++lacked;
     char pattern[64];
     std::snprintf(pattern, sizeof pattern, "sans-serif:charset=%x", static_cast<unsigned>(c));
     std::optional<FontFile> picked = Font::Find(pattern);
     std::unique_ptr<Font> expected = picked ? Font::Open(*picked) : nullptr;
-    Font* face = Font::ForChar(font, c);
-    if (!expected || !expected->HasGlyph(c)) {
+    if (expected && !expected->HasGlyph(c)) expected.reset();
+    cases.push_back({c, std::move(expected)});
+  }
+  const size_t lacked = cases.size();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<uint32_t>(k.c));
+    Font* face = Font::ForChar(font, k.c);
+    if (!k.expected) {
       EXPECT_EQ(face, nullptr);
       continue;
     }
     ASSERT_NE(face, nullptr);
-    EXPECT_TRUE(face->HasGlyph(c));
-    EXPECT_EQ(face->file().path, expected->file().path);
-    EXPECT_EQ(face->file().faceIndex, expected->file().faceIndex);
-    EXPECT_EQ(Font::ForChar(font, c), face);  // kept
+    EXPECT_TRUE(face->HasGlyph(k.c));
+    EXPECT_EQ(face->file().path, k.expected->file().path);
+    EXPECT_EQ(face->file().faceIndex, k.expected->file().faceIndex);
+    EXPECT_EQ(Font::ForChar(font, k.c), face);  // kept
   }
-  EXPECT_GT(lacked, 0) << "the UI font has every symbol tried";
+  EXPECT_GT(lacked, 0u) << "the UI font has every symbol tried";
 }
 
 // A face reads its file as it needs it rather than mapping it whole (a CJK font is large), and
