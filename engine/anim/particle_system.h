@@ -54,10 +54,9 @@ enum class ParticleStopAction { None, Disable, Destroy };
 /// How Stop treats particles already emitted.
 enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
 
-/// One live particle. Positions and velocities are in the simulation space.
-/// A live particle. Its size and colour at its age are worked out when they are read
-/// (`ParticleSystem::SizeOf`, `ColorOf`), so a step does not make them for particles that are
-/// never drawn.
+/// One live particle. Positions and velocities are in the simulation space. Its size and colour
+/// at its age are worked out when they are read (`ParticleSystem::SizeOf`, `ColorOf`), so a step
+/// does not make them for particles that are never drawn.
 struct Particle {
   Vec3 position{0.f};
   Vec3 velocity{0.f};

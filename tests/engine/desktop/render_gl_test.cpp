@@ -120,6 +120,23 @@ class Display : public ::testing::TestWithParam<bool> {
     r->SetSharedMaterial(m);
     return r;
   }
+  // `count` green particles of `size` at `at` that stay where they were emitted.
+  engine::ParticleSystem* MakeStillBurst(float size, int count, Vec3 at) {
+    auto* o = engine::GameObject::Create("burst");
+    o->transform().SetPosition(at);
+    auto* ps = o->AddComponent<engine::ParticleSystem>([size](engine::ParticleSystem& p) {
+      p.playOnAwake = false;
+      p.looping = false;
+      p.startSpeed = 0.f;
+      p.startSize = size;
+      p.startLifetime = 10.f;
+      p.startColor = p.startColor2 = Color::Hex(0x00FF00);
+      p.shape = engine::ParticleShape::Point;
+      p.rateOverTime = 0.f;
+    });
+    ps->Emit(count);
+    return ps;
+  }
   engine::ui::Canvas* MakeCanvas(int order) {
     auto* o = engine::GameObject::Create("Canvas");
     o->SetLayer(engine::kUILayer);
@@ -374,19 +391,8 @@ TEST_P(Display, AResizedWindowIsDrawnToItsNewSize) {
 
 TEST_P(Display, ParticlesAndSpritesFaceTheCameraAndBlend) {
   MakeCamera();
-  // A burst of green particles that stay where they were emitted, in front of the camera.
-  auto* fx = engine::GameObject::Create("burst");
-  auto* ps = fx->AddComponent<engine::ParticleSystem>([](engine::ParticleSystem& p) {
-    p.playOnAwake = false;
-    p.looping = false;
-    p.startSpeed = 0.f;
-    p.startSize = 0.6f;
-    p.startLifetime = 10.f;
-    p.startColor = p.startColor2 = Color::Hex(0x00FF00);
-    p.shape = engine::ParticleShape::Point;
-    p.rateOverTime = 0.f;
-  });
-  ps->Emit(20);
+  // A burst of green particles in front of the camera.
+  MakeStillBurst(0.6f, 20, {0, 0, 0});
   // A half-transparent blue sprite to the right, in its x-y plane, facing the camera.
   auto* spriteObject = engine::GameObject::Create("sprite");
   spriteObject->transform().SetPosition({1.2f, 0, 0});
@@ -447,19 +453,7 @@ TEST_P(Display, EveryCameraDrawsItsMeshesFromItsOwnPlace) {
   see->renderQueue = 3000;
   glass->SetSharedMaterial(see);
   // Particles behind the blended cube: back to front they draw first, then the cube.
-  auto* fx = engine::GameObject::Create("burst");
-  fx->transform().SetPosition({0.6f, 0.3f, 0.5f});
-  auto* ps = fx->AddComponent<engine::ParticleSystem>([](engine::ParticleSystem& p) {
-    p.playOnAwake = false;
-    p.looping = false;
-    p.startSpeed = 0.f;
-    p.startSize = 0.8f;
-    p.startLifetime = 10.f;
-    p.startColor = p.startColor2 = Color::Hex(0x00FF00);
-    p.shape = engine::ParticleShape::Point;
-    p.rateOverTime = 0.f;
-  });
-  ps->Emit(5);
+  MakeStillBurst(0.8f, 5, {0.6f, 0.3f, 0.5f});
   Frame();
   const std::vector<uint8_t> alone = Frame();  // the untextured program drawing
   auto* other = engine::GameObject::Create("Side Camera");
