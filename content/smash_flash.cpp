@@ -25,8 +25,9 @@ float SmashFlash::alpha() const {
 
 void SmashFlash::Update() {
   if (game::mc* ball = game::mc::Instance()) {
-    // The ball counts its smashes (its smash burst also plays with every bounce's splash, so
-    // the burst starting says nothing).
+    // The ball counts its smashes: a count that grew is a new smash, also one that comes while
+    // the last smash's burst still plays. A new ball, or a count that fell, starts the count
+    // afresh.
     if (ball_.get() != ball || ball->smashes() < smashes_) {
       ball_ = ball;
       smashes_ = ball->smashes();

@@ -137,8 +137,8 @@ class mc : public engine::BaseSceneManager<mc> {
   /// Smashes the platform at currentPlayformId; does nothing when that index is outside
   /// Base's `platforms`.
   void ForceDestroy();
-  /// The platforms smashed since the scene loaded (effects that mark a smash watch it: the
-  /// smash burst alone cannot tell, as every bounce's splash plays it too).
+  /// The platforms smashed since the scene loaded (effects that mark a smash watch it: it grows
+  /// at each smash, also at one that comes while the last smash's burst still plays).
   int smashes() const { return rt_.smashes; }
   /// The shatter task of one platform: its pieces fly out and tumble for one second, then the
   /// pieces and the platform are deactivated (nothing is destroyed).
