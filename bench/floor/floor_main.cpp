@@ -154,6 +154,8 @@ int main(int argc, char** argv) {
     draw |= std::strcmp(argv[i], "--draw") == 0;
     sound |= std::strcmp(argv[i], "--sound") == 0;
   }
+  // As the game's window does: no session bus is started where none is named.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", /*overwrite=*/0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor: %s\n", SDL_GetError());
     return 1;

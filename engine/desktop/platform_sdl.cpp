@@ -56,9 +56,22 @@ void SkipComposeTable() {
   setenv("XCOMPOSEFILE", "/dev/null", /*overwrite=*/0);
 }
 
+// Without a session bus named in the environment, the bus library starts one while the video
+// system starts, by forking the game while its sound and font workers run. The child of a fork
+// of a threaded process may wait forever on a lock another thread held at the moment of the fork
+// (an allocator's, say) before it gets to run the bus launcher. A bus started for the game alone
+// would serve nothing, so where none is named none is started; a named one is used as before.
+// Set before any other thread runs, since it changes the environment.
+void StartNoSessionBus() {
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", /*overwrite=*/0);
+}
+
 class SdlWindow final : public Window {
  public:
-  SdlWindow() { SkipComposeTable(); }
+  SdlWindow() {
+    SkipComposeTable();
+    StartNoSessionBus();
+  }
   ~SdlWindow() override {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
