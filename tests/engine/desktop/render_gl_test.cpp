@@ -168,6 +168,16 @@ class Display : public ::testing::TestWithParam<bool> {
     const uint8_t* p = &px[(size_t(y) * width + x) * 4];
     return {p[0], p[1], p[2]};
   }
+  // Near-white pixels (text strokes) inside a rectangle of the screen.
+  int WhitePixels(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1) const {
+    int white = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const Pixel p = At(px, x, y);
+        white += p.r > 240 && p.g > 240 && p.b > 240;
+      }
+    return white;
+  }
   // Distinct colours (quantised) inside a rectangle of the screen.
   int Colours(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1) const {
     std::set<int> seen;
@@ -1013,13 +1023,7 @@ TEST_P(Display, GlyphsAndPicturesAddedFrameByFrameDrawAsWhenAddedAtOnce) {
   for (size_t i = 0; i < atOnce.size(); ++i) differ += atOnce[i] != oneByOne[i];
   EXPECT_EQ(differ, 0u);
   // Text really drew: white strokes in the late CJK label's rectangle.
-  int white = 0;
-  for (int y = 700; y < 780; ++y)
-    for (int x = 200; x < 520; ++x) {
-      const Pixel p = At(oneByOne, x, y);
-      white += p.r > 240 && p.g > 240 && p.b > 240;
-    }
-  EXPECT_GT(white, 200);
+  EXPECT_GT(WhitePixels(oneByOne, 200, 700, 520, 780), 200);
 }
 
 // A worker with a context of its own prepares the first frame's background and UI (the driver
@@ -1102,13 +1106,7 @@ TEST_P(Display, TextFromTheFirstScreensStoredGlyphsDrawsAsRasterised) {
   ASSERT_EQ(rasterised.size(), stored.size());
   EXPECT_TRUE(first == rasterised);
   EXPECT_TRUE(stored == rasterised);
-  int white = 0;
-  for (int y = 720; y < 950; ++y)
-    for (int x = 20; x < 520; ++x) {
-      const Pixel p = At(stored, x, y);
-      white += p.r > 240 && p.g > 240 && p.b > 240;
-    }
-  EXPECT_GT(white, 500);
+  EXPECT_GT(WhitePixels(stored, 20, 720, 520, 950), 500);
 }
 
 // A picture wider than the atlas takes gets a texture of its own; neither it nor the painted
