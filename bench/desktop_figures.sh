@@ -12,6 +12,8 @@
 #   bench/desktop_figures.sh [BUILD_DIR]     (default: build/release; needs ringfall,
 #                                             ringfall_floor, ringfall-sim, bench_run and
 #                                             bench_physics built there)
+#   HEADLESS_ONLY=1 bench/desktop_figures.sh  only the headless figures (no display needed;
+#                                             ringfall-sim, bench_run, bench_physics)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build/release}"
@@ -21,7 +23,10 @@ sim="$build/app/ringfall-sim"
 bench_run="$build/bench/run/bench_run"
 bench_physics="$build/bench/physics/bench_physics"
 runs="${RUNS:-7}"
-for exe in "$game" "$floor" "$sim" "$bench_run" "$bench_physics"; do
+headless_only="${HEADLESS_ONLY:-0}"
+needed=("$sim" "$bench_run" "$bench_physics")
+[[ "$headless_only" == 1 ]] || needed+=("$game" "$floor")
+for exe in "${needed[@]}"; do
   [[ -x "$exe" ]] || { echo "missing $exe: build the release preset" >&2; exit 2; }
 done
 data="$(mktemp -d)"
@@ -178,7 +183,9 @@ fps=$(printf '%s\n' "$play" | stat fps)
 } >> "$table"
 INNER
 )
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$inner" _ "$game" "$floor" "$data" "$runs" "$table"
+if [[ "$headless_only" != 1 ]]; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$inner" _ "$game" "$floor" "$data" "$runs" "$table"
+fi
 
 # Headless: no display needed.
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
@@ -206,16 +213,25 @@ a_rss=$(awk '/^rss/ {print $2}' "$auto/time")
 a_score=$(awk -F': ' '/^  "score"/ {gsub(",", "", $2); v = $2} END {print v}' "$auto/state.json")
 a_level=$(awk -F': ' '/^  "level"/ {gsub(",", "", $2); v = $2} END {print v}' "$auto/state.json")
 echo "autoplay 100,000 frames from the launcher, whole process: ${a_ms} ms, ${a_rss} KiB peak, final score ${a_score:-?} on level index ${a_level:-?} (bare driver --help: ${h_med} ms)"
-"$bench_run" --benchmark_filter='EndlessFramePlayed' \
-  --benchmark_report_aggregates_only=true >"$auto/run.txt" 2>/dev/null
-"$bench_physics" --benchmark_filter='BulletFloor' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true >"$auto/physics.txt" 2>/dev/null
-played=$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/run.txt")
-bot_us=$(awk '/_median/ && !v {for (i = 1; i <= NF; ++i) if ($i ~ /^bot_us=/) v = substr($i, 8)} END {print v}' "$auto/run.txt")
-bullet=$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/physics.txt")
-# The same frame after twenty minutes of play: a long run must cost what a short one does.
-late=$(awk '/after:72000/ && /_median/ {print $2}' "$auto/run.txt")
-echo "headless frame in play (bench_run EndlessFramePlayed, median): ${played} us, after 20 minutes of play ${late:-?} us, the bot's planning ${bot_us:-?} us per frame besides (bare Bullet step: ${bullet} us)"
+# The headless frame and the bare Bullet step swing together with what else runs on the machine
+# (shared caches and memory): they are timed in turns, three rounds, and each figure is the median
+# of its rounds' medians; every round's pair is printed.
+pf=(); pl=(); pb=(); pbot=()
+for round in 1 2 3; do
+  "$bench_run" --benchmark_filter='EndlessFramePlayed' \
+    --benchmark_report_aggregates_only=true >"$auto/run.txt" 2>/dev/null
+  "$bench_physics" --benchmark_filter='BulletFloor' --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true >"$auto/physics.txt" 2>/dev/null
+  pf+=("$(awk '/after:1800\// && /_median/ {print $2}' "$auto/run.txt")")
+  # The same frame after twenty minutes of play: a long run must cost what a short one does.
+  pl+=("$(awk '/after:72000\// && /_median/ {print $2}' "$auto/run.txt")")
+  pbot+=("$(awk '/after:1800\// && /_median/ {for (i = 1; i <= NF; ++i) if ($i ~ /^bot_us=/) print substr($i, 8)}' "$auto/run.txt")")
+  pb+=("$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/physics.txt")")
+  echo "  round $round: headless frame ${pf[-1]} us, after 20 minutes ${pl[-1]} us, bare Bullet step ${pb[-1]} us"
+done
+played=$(printf '%s\n' "${pf[@]}" | median); late=$(printf '%s\n' "${pl[@]}" | median)
+bullet=$(printf '%s\n' "${pb[@]}" | median); bot_us=$(printf '%s\n' "${pbot[@]}" | median)
+echo "headless frame in play (bench_run EndlessFramePlayed, median of 3 rounds): ${played} us, after 20 minutes of play ${late:-?} us, the bot's planning ${bot_us:-?} us per frame besides (bare Bullet step: ${bullet} us)"
 
 {
   echo "| ringfall-sim --scene game --frames 1, wall | ${s_med} ms, ${s_rss} KiB (--help ${h_med} ms, ${h_rss} KiB) | <= 10 ms, <= 12 MiB |"

@@ -2,6 +2,13 @@
 // ball, the camera, the menus, effects and sounds, everything the engine runs in a frame. The
 // run is started and played down a stretch by the autoplay bot first, so the generator, the
 // shattered rings and the pop-ups are in their steady state.
+//
+// Every repetition times the same frames of the same course: it starts from the state a fresh
+// process starts in (the run's statics, such as the score, put back) and times a fixed number of
+// frames, not as many as fit in a time. Frames differ a lot in cost (a falling ball takes up to
+// eight physics sub-steps, a passed ring instantiates a new one and a pop-up), so a stretch that
+// grew or shrank with the machine's speed, or began where the last repetition left the statics,
+// would time a different mix of frames from run to run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,16 +16,22 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/run_setup.h"
 #include "content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
+#include "engine/physics/physics_world.h"
 #include "game/ball.h"
 #include "game/column.h"
 
 namespace {
+
+// Frames timed per repetition: over three minutes of play.
+constexpr int kTimedFrames = 12000;
+constexpr int kRepetitions = 7;
 
 struct EndlessRun {
   explicit EndlessRun(int warmUpFrames = 1800) : engine(Config()) {
@@ -35,6 +48,7 @@ struct EndlessRun {
   }
   ~EndlessRun() { engine.SetInputSource(nullptr); }
   static engine::EngineConfig Config() {
+    app::ResetProcessState();
     engine::EngineConfig c;
     c.inMemoryPrefs = true;
     return c;
@@ -54,7 +68,8 @@ void BM_EndlessFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EndlessFrame)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->Iterations(kTimedFrames)
+    ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
 // Times the bot's own polling, so the game's share of a played frame can be told apart.
@@ -80,6 +95,7 @@ void BM_EndlessFramePlayed(benchmark::State& state) {
   TimedSource timed(run.bot.get());
   run.engine.SetInputSource(&timed);
   std::chrono::steady_clock::duration bot{};
+  int substeps = 0;
   for (auto _ : state) {
     timed.spent = {};
     const auto t0 = std::chrono::steady_clock::now();
@@ -87,11 +103,16 @@ void BM_EndlessFramePlayed(benchmark::State& state) {
     const auto game = std::chrono::steady_clock::now() - t0 - timed.spent;
     bot += timed.spent;
     state.SetIterationTime(std::chrono::duration<double>(game).count());
+    substeps += engine::Physics::world().stats().substeps;
   }
+  const auto frames = static_cast<double>(state.iterations());
+  // The score at the end and the physics sub-steps per frame: the same in every run when the
+  // same stretch of the same course was timed.
   state.counters["score"] = game::mc::score;
+  state.counters["substeps"] = substeps / frames;
   // The bot's own share, in microseconds per frame beside the game's.
   state.counters["bot_us"] =
-      std::chrono::duration<double, std::micro>(bot).count() / static_cast<double>(state.iterations());
+      std::chrono::duration<double, std::micro>(bot).count() / frames;
 }
 BENCHMARK(BM_EndlessFramePlayed)
     ->ArgName("after")
@@ -99,7 +120,8 @@ BENCHMARK(BM_EndlessFramePlayed)
     ->Arg(72000)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
-    ->Repetitions(5)
+    ->Iterations(kTimedFrames)
+    ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
 // The same frame with the bot's planning included, as `ringfall-sim --autoplay` runs it.
@@ -110,7 +132,8 @@ void BM_EndlessFrameWithAutoplay(benchmark::State& state) {
 }
 BENCHMARK(BM_EndlessFrameWithAutoplay)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->Iterations(kTimedFrames)
+    ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
