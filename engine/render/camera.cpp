@@ -33,10 +33,6 @@ struct HeadlessTargets : System {
   std::vector<Camera*> cameras;
 };
 
-// Distance along the view axis that a point at view depth 0 is nudged to, so conversions of
-// points in the camera's plane stay finite.
-constexpr float kMinDepth = 1e-6f;
-
 float TanHalfFov(float fieldOfView) {
   // Cameras keep their field of view, and a frame maps many points through the same camera: the
   // last tangent is kept, by the bits of the angle it was made for.
@@ -135,20 +131,7 @@ Vec3 Camera::ViewportToWorldPoint(const Vec3& v) const {
 }
 
 namespace {
-// View space to viewport through a camera's lens.
-Vec3 ViewToViewport(bool orthographic, float halfHeight, float tanHalfFov, float aspect,
-                    const Vec3& view) {
-  float nx, ny;
-  if (orthographic) {
-    nx = view.x / (halfHeight * aspect);
-    ny = view.y / halfHeight;
-  } else {
-    float z = std::fabs(view.z) < kMinDepth ? (view.z < 0 ? -kMinDepth : kMinDepth) : view.z;
-    nx = view.x / (z * tanHalfFov * aspect);
-    ny = view.y / (z * tanHalfFov);
-  }
-  return {(nx + 1.f) * 0.5f, (ny + 1.f) * 0.5f, view.z};
-}
+using detail::ViewToViewport;
 
 // World to viewport through a camera's turn, place and lens (the one formula both the camera and
 // its projection snapshot use).
@@ -180,11 +163,6 @@ Camera::ScreenProjection Camera::screenProjection() const {
 
 Vec3 Camera::ScreenProjection::operator()(const Vec3& world) const {
   return FromView(ToView(world));
-}
-
-Vec3 Camera::ScreenProjection::FromView(const Vec3& view) const {
-  const Vec3 v = ViewToViewport(orthographic, halfHeight, tanHalfFov, aspect, view);
-  return {pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z};
 }
 
 Vec3 Camera::ScreenToViewportPoint(const Vec3& s) const {

@@ -4,6 +4,7 @@
 // positions are pixels with the origin at the bottom left.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -35,6 +36,27 @@ enum class CameraClearFlags { SolidColor, Depth, Nothing };
 /// A camera component. While enabled and active it is in the engine's camera list, drawn in
 /// depth order (lower first). The main camera is the first of that list whose object is tagged
 /// "MainCamera".
+namespace detail {
+/// Distance along the view axis that a point at view depth 0 is nudged to, so conversions of
+/// points in the camera's plane stay finite.
+inline constexpr float kMinDepth = 1e-6f;
+/// View space to viewport through a camera's lens: the one formula every world-to-screen
+/// conversion of a camera goes through.
+inline Vec3 ViewToViewport(bool orthographic, float halfHeight, float tanHalfFov, float aspect,
+                           const Vec3& view) {
+  float nx, ny;
+  if (orthographic) {
+    nx = view.x / (halfHeight * aspect);
+    ny = view.y / halfHeight;
+  } else {
+    float z = std::fabs(view.z) < kMinDepth ? (view.z < 0 ? -kMinDepth : kMinDepth) : view.z;
+    nx = view.x / (z * tanHalfFov * aspect);
+    ny = view.y / (z * tanHalfFov);
+  }
+  return {(nx + 1.f) * 0.5f, (ny + 1.f) * 0.5f, view.z};
+}
+}  // namespace detail
+
 class Camera : public Component {
  public:
   /// Vertical field of view in degrees (perspective cameras).
@@ -101,7 +123,11 @@ class Camera : public Component {
     /// so points that differ by a fixed offset can share one turn of that offset.
     Vec3 ToView(const Vec3& world) const { return toView * (world - eye); }
     /// The screen point of a point given in view space: operator() is FromView(ToView(world)).
-    Vec3 FromView(const Vec3& view) const;
+    /// Inline: a flying piece maps the eight corners of its box this way a few times a frame.
+    Vec3 FromView(const Vec3& view) const {
+      const Vec3 v = detail::ViewToViewport(orthographic, halfHeight, tanHalfFov, aspect, view);
+      return {pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z};
+    }
   };
   ScreenProjection screenProjection() const;
   Vec3 ScreenToViewportPoint(const Vec3& screen) const;

@@ -132,6 +132,29 @@ struct PairFilter : btOverlapFilterCallback {
   const PhysicsWorld::Impl* impl = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
+// Bullet's dynamics world with one part of its step cut to what it does here. Every sub-step
+// Bullet first predicts each body's next place for continuous collision; with no body asking for
+// continuous collision (the layer sub-steps instead) the prediction is thrown away, and only the
+// reset of each body's hit fraction is left. A body with a continuous-collision threshold gets
+// Bullet's own step.
+class SteppedWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar timeStep) override {
+    if (getDispatchInfo().m_useContinuous)
+      for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != btScalar(0)) {
+          btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+          return;
+        }
+    if (m_predictiveManifolds.size() > 0) releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      m_nonStaticRigidBodies[i]->setHitFraction(btScalar(1));
+  }
+};
+
 struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld* o)
       : owner(o),
@@ -169,7 +192,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world;
+  SteppedWorld world;
   btEmptyShape emptyShape;
   PairFilter pairFilter;
 
