@@ -76,6 +76,14 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   const std::filesystem::path programs =
       GlRenderer::DefaultProgramFolder(engine_.config().folderName);
   renderer_ = std::make_unique<GlRenderer>();
+  const int samples = multisampling >= 0                ? multisampling
+                      : renderer_->softwareRasterizer() ? 0
+                                                        : 4;
+  // Without the first frame's programs stored (the first start with this driver), the driver
+  // has their code to build as well: workers start on it now, while this thread compiles.
+  std::shared_ptr<std::jthread> meshes, quads;
+  if (samples == 0 && !programs.empty() && !GlRenderer::FirstFrameProgramsStored(programs))
+    PrepareFirstFrame(w, programs, meshes, quads);
   if (!renderer_->Init(programs, false)) return false;
   // A first start compiles the shaders, and the driver then keeps its whole shader compiler in
   // memory for the context's life. Once the programs are stored, a fresh context loads them and
@@ -88,11 +96,10 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
     renderer_ = std::make_unique<GlRenderer>();
     if (!renderer_->Init(programs)) return false;
   }
-  const int samples = multisampling >= 0                ? multisampling
-                      : renderer_->softwareRasterizer() ? 0
-                                                        : 4;
   renderer_->SetMultisampling(samples);
-  if (compiled && samples == 0) PrepareFirstFrame(w, programs);
+  // The first draws of each kind wait for the worker that prepares them.
+  if (meshes) renderer_->WaitBeforeMeshDraws([meshes] { meshes->join(); });
+  if (quads) renderer_->WaitBeforeQuadDraws([quads] { quads->join(); });
   draw_ = &engine_.system<GlDrawSystem>();
   draw_->renderer = renderer_.get();
   font.join();
@@ -104,16 +111,19 @@ bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
   return true;
 }
 
-void DesktopLoop::PrepareFirstFrame(Window& window, const std::filesystem::path& programs) {
-  // The background's and the UI's code is built on a worker in a context of its own while this
-  // thread builds the scene and draws the meshes (which the first frame draws before them);
-  // their first draw waits for it. One worker: the meshes' code takes this thread longer than
-  // both take it, and a second context would hold its own memory besides. Only the screen
-  // drawn straight into the window is prepared so: the state of a multisampled one differs.
-  auto worker = std::make_shared<std::jthread>([&window, programs] {
+void DesktopLoop::PrepareFirstFrame(Window& window, const std::filesystem::path& programs,
+                                    std::shared_ptr<std::jthread>& meshes,
+                                    std::shared_ptr<std::jthread>& quads) {
+  // Each worker has a context of its own. The meshes' code is the most there is to build and
+  // the meshes draw first, so it gets a worker to itself; the background's and the UI's share
+  // the other. Only the screen drawn straight into the window is prepared so: the state of a
+  // multisampled one differs.
+  meshes = std::make_shared<std::jthread>([&window, programs] {
+    window.RunWithOwnContext([&] { GlRenderer::PrepareFirstMeshes(programs); });
+  });
+  quads = std::make_shared<std::jthread>([&window, programs] {
     window.RunWithOwnContext([&] { GlRenderer::PrepareFirstFrame(programs); });
   });
-  renderer_->WaitBeforeQuadDraws([worker]() mutable { worker->join(); });
 }
 
 void DesktopLoop::SetWidestAspect(float widestAspect) {

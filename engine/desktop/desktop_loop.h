@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/desktop/render_gl.h"
@@ -94,9 +95,11 @@ class DesktopLoop {
   ScreenInput input_;
   // Places the screen in the window's current size and tells the engine and the renderer.
   void PlaceScreen();
-  // On a start that compiled its programs: a worker builds the driver's code for the first
-  // frame's background and UI while the main thread goes on.
-  void PrepareFirstFrame(Window& window, const std::filesystem::path& programs);
+  // On a start that compiles its programs: workers build the driver's code for the first
+  // frame's meshes, and for its background and UI, while the main thread goes on.
+  static void PrepareFirstFrame(Window& window, const std::filesystem::path& programs,
+                                std::shared_ptr<std::jthread>& meshes,
+                                std::shared_ptr<std::jthread>& quads);
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -155,13 +156,18 @@ class SdlWindow final : public Window {
 
   bool RenewContext() override {
     if (!window_) return false;
+    std::unique_lock<std::mutex> making(contextsMutex_);
     SDL_GLContext fresh = SDL_GL_CreateContext(window_);
+    making.unlock();
     if (!fresh) {
       Log::Error(std::string("Window: could not make a fresh OpenGL context: ") + SDL_GetError());
       if (context_) SDL_GL_MakeCurrent(window_, context_);
       return false;
     }
-    if (context_) SDL_GL_DeleteContext(context_);
+    if (context_) {
+      std::lock_guard<std::mutex> deleting(contextsMutex_);
+      SDL_GL_DeleteContext(context_);
+    }
     context_ = fresh;
     SDL_GL_MakeCurrent(window_, context_);
     SetSwapInterval();
@@ -174,7 +180,9 @@ class SdlWindow final : public Window {
   bool RunWithOwnContext(const std::function<void()>& work) override {
     if (!window_ || !context_) return false;
     // Made on this thread and current on it only; the window's context stays current on its.
+    std::unique_lock<std::mutex> making(contextsMutex_);
     SDL_GLContext own = SDL_GL_CreateContext(window_);
+    making.unlock();
     if (!own) {
       // Expected where a window surface can be current in only one context at a time (EGL,
       // while the window's own context is current on the main thread): nothing runs.
@@ -184,6 +192,7 @@ class SdlWindow final : public Window {
     }
     work();
     SDL_GL_MakeCurrent(window_, nullptr);
+    std::lock_guard<std::mutex> deleting(contextsMutex_);
     SDL_GL_DeleteContext(own);
     return true;
   }
@@ -289,6 +298,9 @@ class SdlWindow final : public Window {
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  // Contexts are made and deleted one at a time: making one swaps the display connection's
+  // error handler, which belongs to the whole process.
+  std::mutex contextsMutex_;
   bool initialised_ = false;
   bool quit_ = false;
   bool vsync_ = false;

@@ -272,6 +272,10 @@ void GlRenderer::WaitBeforeQuadDraws(std::function<void()> wait) {
   impl_->quads.beforeFirstDraw = std::move(wait);
 }
 
+void GlRenderer::WaitBeforeMeshDraws(std::function<void()> wait) {
+  impl_->cameraPass.beforeFirstMeshDraw = std::move(wait);
+}
+
 void GlRenderer::SetCountFragments(bool on) {
   Impl& d = *impl_;
   if (on && !d.CanCountFragments()) {

@@ -125,9 +125,18 @@ class GlRenderer {
   /// later start finds that code in the driver's cache already. False when the programs cannot
   /// be linked.
   static bool PrepareFirstFrame(const std::filesystem::path& programFolder);
+  /// The same for the first frame's opaque meshes (drawn before the background and the UI), in
+  /// a worker's context of its own; false when the mesh program cannot be linked.
+  static bool PrepareFirstMeshes(const std::filesystem::path& programFolder);
+  /// Whether the programs a first frame draws with are all kept in `programFolder` (from an
+  /// earlier start with this driver); needs a current context. Without them the start compiles
+  /// them, and so does the driver their code.
+  static bool FirstFrameProgramsStored(const std::filesystem::path& programFolder);
   /// Runs `wait` once, before the first draw with the quad or background program (the
   /// background, sprites, particles, the UI): the workers preparing those draws are waited for.
   void WaitBeforeQuadDraws(std::function<void()> wait);
+  /// Runs `wait` once, before the first mesh draw.
+  void WaitBeforeMeshDraws(std::function<void()> wait);
 
   struct Impl;
 

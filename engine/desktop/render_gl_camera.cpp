@@ -149,7 +149,34 @@ void GlCameraPass::MergeAlike(std::vector<Group>& groups, size_t& used) {
   used = kept;
 }
 
+void GlCameraPass::BeginOpaque() {
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+}
+
+void GlCameraPass::DrawAsFirstOpaqueMeshes(GpuMesh& mesh) {
+  BeginOpaque();
+  pass_ = {Mat4(1.f), Vec3(0.f)};
+  ++passNumber_;
+  bound_ = nullptr;
+  // Lit, culled, without a picture: a first frame draws every opaque mesh with the textured
+  // program, those without a picture reading the white texture.
+  const MaterialLook look;
+  Group group{&mesh, &look, false, {MeshInstance{Mat4(1.f), look.base, look.shade, look.spec}}};
+  RenderStats stats;
+  DrawGroup(group, stats);
+  glDisable(GL_CULL_FACE);
+}
+
 void GlCameraPass::DrawGroup(const Group& group, RenderStats& stats) {
+  if (beforeFirstMeshDraw) {
+    std::function<void()> once = std::move(beforeFirstMeshDraw);
+    beforeFirstMeshDraw = nullptr;
+    once();
+  }
   const MaterialLook& look = *group.look;
   if (look.cull) {
     glEnable(GL_CULL_FACE);
@@ -251,10 +278,7 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
   const Mat4 view = camera.worldToCameraMatrix();
   const Mat4 viewProj = camera.projectionMatrix() * view;
   const Vec3 eye = camera.transform().position();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glCullFace(GL_BACK);
-  glDisable(GL_BLEND);
+  BeginOpaque();
   pass_ = {viewProj, eye};
   ++passNumber_;
   bound_ = nullptr;

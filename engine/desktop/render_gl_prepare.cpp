@@ -4,17 +4,56 @@
 // disk cache; a start that had to compile its programs (the first on a machine) also builds all
 // of those in its first frame. Drawing nothing visible with the same program and state in a
 // context of its own, a worker has the driver build and cache them while the main thread builds
-// the scene and draws the meshes; the first frame then loads them from the driver's cache.
+// the scene (and the first frame's other programs); the first frame then loads them from the
+// driver's cache.
 #include <epoxy/gl.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/mesh.h"
+#include "engine/desktop/detail/render_gl_camera.h"
 #include "engine/desktop/detail/render_gl_program_store.h"
 #include "engine/desktop/detail/render_gl_quads.h"
 #include "engine/desktop/detail/render_gl_shaders.h"
 #include "engine/desktop/render_gl.h"
 
 namespace engine {
+
+bool GlRenderer::FirstFrameProgramsStored(const std::filesystem::path& programFolder) {
+  const GlFlavour flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
+  const GlProgramStore programs(programFolder, false);
+  return programs.HasStored(MeshShaders(flavour, true)) &&
+         programs.HasStored(QuadShaders(flavour)) &&
+         programs.HasStored(BackgroundShaders(flavour));
+}
+
+bool GlRenderer::PrepareFirstMeshes(const std::filesystem::path& programFolder) {
+  const GlFlavour flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
+  GlProgramStore programs(programFolder, false);
+  GlResources res;
+  GlQuads quads;
+  GlCameraPass pass(res, quads);
+  if (!pass.Init(programs, flavour)) return false;
+  res.Init();
+  // One triangle of no area, through the resources' own upload: the vertex layout the meshes
+  // have.
+  auto point = std::make_shared<Mesh>();
+  point->name = "first-frame preparation";
+  point->positions.assign(3, Vec3(0.f));
+  point->normals.assign(3, Vec3(0.f, 1.f, 0.f));
+  point->uvs.assign(3, Vec2(0.f));
+  point->indices = {0, 1, 2};
+  GpuMesh* mesh = res.MeshFor(point);
+  if (!mesh) return false;
+  GLint viewport[4] = {0, 0, 1, 1};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+  pass.DrawAsFirstOpaqueMeshes(*mesh);
+  glFinish();
+  return true;
+}
 
 bool GlRenderer::PrepareFirstFrame(const std::filesystem::path& programFolder) {
   const GlFlavour flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;

@@ -107,18 +107,27 @@ uint32_t ReadU32(const char* p) {
 std::mutex gJustStoredMutex;
 std::map<std::filesystem::path, std::string> gJustStored;
 
-std::optional<std::string> TakeJustStored(const std::filesystem::path& file) {
+// A store that stores nothing (a worker's) reads a copy and leaves the binary for the fresh
+// context of the store that stored it.
+std::optional<std::string> TakeJustStored(const std::filesystem::path& file, bool leave) {
   std::lock_guard<std::mutex> lock(gJustStoredMutex);
   auto it = gJustStored.find(file);
   if (it == gJustStored.end()) return std::nullopt;
+  if (leave) return it->second;
   std::string bytes = std::move(it->second);
   gJustStored.erase(it);
   return bytes;
 }
 
-std::optional<std::string> ReadStored(const std::filesystem::path& file, bool& wellFormed) {
+bool JustStored(const std::filesystem::path& file) {
+  std::lock_guard<std::mutex> lock(gJustStoredMutex);
+  return gJustStored.count(file) > 0;
+}
+
+std::optional<std::string> ReadStored(const std::filesystem::path& file, bool leave,
+                                      bool& wellFormed) {
   wellFormed = true;
-  if (auto bytes = TakeJustStored(file)) return bytes;
+  if (auto bytes = TakeJustStored(file, leave)) return bytes;
   WaitForBackgroundWrite(file);
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
@@ -130,9 +139,9 @@ std::optional<std::string> ReadStored(const std::filesystem::path& file, bool& w
 }
 
 // The program from a stored binary, or 0 when there is none or the driver does not take it.
-GLuint LoadBinary(const std::filesystem::path& file) {
+GLuint LoadBinary(const std::filesystem::path& file, bool leave) {
   bool wellFormed = true;
-  std::optional<std::string> stored = ReadStored(file, wellFormed);
+  std::optional<std::string> stored = ReadStored(file, leave, wellFormed);
   if (!stored) return 0;
   const std::string& bytes = *stored;
   if (!wellFormed || bytes.size() < kBinaryHeader ||
@@ -195,13 +204,21 @@ GLuint GlProgramStore::Link(const ShaderPair& sources) {
   const char* fs = sources.fragment.c_str();
   if (folder_.empty()) return LinkFromSource(vs, fs, false);
   const std::filesystem::path file = BinaryPathFor(folder_, vs, fs);
-  if (GLuint p = LoadBinary(file)) {
+  if (GLuint p = LoadBinary(file, !storeLinked_)) {
     ++fromStore_;
     return p;
   }
   GLuint p = LinkFromSource(vs, fs, storeLinked_);
   if (p && storeLinked_ && StoreBinary(p, file)) storing_.push_back(file);
   return p;
+}
+
+bool GlProgramStore::HasStored(const ShaderPair& sources) const {
+  if (folder_.empty()) return false;
+  const std::filesystem::path file =
+      BinaryPathFor(folder_, sources.vertex.c_str(), sources.fragment.c_str());
+  std::error_code error;
+  return JustStored(file) || std::filesystem::exists(file, error);
 }
 
 void GlProgramStore::FinishStores() const {

@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/desktop/detail/render_gl_program_store.h"
@@ -34,6 +35,12 @@ class GlCameraPass {
   /// Draws a camera into the bound framebuffer, its viewport moved by (`offsetX`, `offsetY`)
   /// (where the screen starts in the window; 0 for targets and the multisampled picture).
   void Draw(Camera& camera, int offsetX, int offsetY, RenderStats& stats);
+  /// Draws `mesh` (triangles of no area: nothing shows) as a pass's first opaque meshes are
+  /// drawn in a first frame: the same program, states and vertex layout, so the driver builds
+  /// their code (a worker's context does this ahead of the first frame).
+  void DrawAsFirstOpaqueMeshes(GpuMesh& mesh);
+  /// Runs once, before the first mesh draw.
+  std::function<void()> beforeFirstMeshDraw;
 
  private:
   struct MeshProgram {
@@ -59,6 +66,9 @@ class GlCameraPass {
     const ParticleSystem* particles;
   };
   void DrawBackground(const Camera& camera, RenderStats& stats);
+  // The states the opaque meshes draw in (depth tested and written, back faces culled where
+  // their look says so, not blended).
+  static void BeginOpaque();
   // Copies of one mesh with the same winding, in materials that draw alike but for their
   // colours (`look` is the first copy's): one instanced draw.
   struct Group {

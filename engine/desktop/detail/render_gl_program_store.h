@@ -29,6 +29,9 @@ class GlProgramStore {
   /// Waits until the binaries this store handed to the writer are written (or failed, with
   /// their warning lines).
   void FinishStores() const;
+  /// Whether a binary of this program is kept in the folder (a file for it, or one this
+  /// process is writing); says nothing of whether the driver takes it.
+  bool HasStored(const ShaderPair& sources) const;
 
   /// Programs loaded from stored binaries, and programs linked from source and stored.
   int fromStore() const { return fromStore_; }

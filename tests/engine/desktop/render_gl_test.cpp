@@ -723,6 +723,34 @@ TEST_P(Display, StoredProgramsAreLoadedAndDamagedOnesReplaced) {
   EXPECT_EQ(Frame(), fromSource);
   engine::FinishBackgroundWrites();
   EXPECT_EQ(std::distance(fs::directory_iterator(unwaited), fs::directory_iterator()), 3);
+
+  // A first start's workers read the binaries this start just stored and leave them for the
+  // fresh context, even where they never reach the disk (a path under a plain file).
+  {
+    engine::LogCapture log;
+    const fs::path plain = folder / "plain";
+    std::ofstream(plain) << "not a folder";
+    const fs::path unwritable = plain / "shaders";
+    renderer = std::make_unique<engine::GlRenderer>();
+    EXPECT_FALSE(engine::GlRenderer::FirstFrameProgramsStored(unwritable));
+    ASSERT_TRUE(renderer->Init(unwritable, false));
+    EXPECT_TRUE(engine::GlRenderer::FirstFrameProgramsStored(unwritable));
+    bool prepared = false;
+    std::jthread([&] {
+      EXPECT_TRUE(platform->RunWithOwnContext([&] {
+        prepared = engine::GlRenderer::PrepareFirstMeshes(unwritable) &&
+                   engine::GlRenderer::PrepareFirstFrame(unwritable);
+      }));
+    }).join();
+    EXPECT_TRUE(prepared);
+    renderer.reset();
+    ASSERT_TRUE(platform->RenewContext());
+    restart(unwritable);
+    EXPECT_EQ(renderer->programsFromStore(), 3);
+    EXPECT_EQ(Frame(), fromSource);
+    engine::FinishBackgroundWrites();
+    EXPECT_EQ(log.Count("cannot store the shader program"), 3);
+  }
   fs::remove_all(folder);
 }
 
@@ -1026,11 +1054,11 @@ TEST_P(Display, GlyphsAndPicturesAddedFrameByFrameDrawAsWhenAddedAtOnce) {
   EXPECT_GT(WhitePixels(oneByOne, 200, 700, 520, 780), 200);
 }
 
-// A worker with a context of its own prepares the first frame's background and UI (the driver
-// builds their code there) while the frame draws its meshes; the frame waits for it before its
-// first quad draw and shows the picture it shows without it. A window without a context runs no
-// such work.
-TEST_P(Display, AWorkerPreparingTheFirstFrameLeavesItsPictureAsItWas) {
+// Workers with contexts of their own prepare the first frame (the driver builds its code
+// there): one its meshes, one its background and UI, at once, as a first start runs them. The
+// frame waits for each before its first draw of that kind, the meshes' first, and shows the
+// picture it shows without them. A window without a context runs no such work.
+TEST_P(Display, WorkersPreparingTheFirstFrameLeaveItsPictureAsItWas) {
   MakeCamera();
   MakeCube(Color::Hex(0x95E1D3), {0, 0, 0});
   auto* label = MakeUi(MakeCanvas(0), "label", {20, 20}, {300, 60});
@@ -1039,20 +1067,31 @@ TEST_P(Display, AWorkerPreparingTheFirstFrameLeavesItsPictureAsItWas) {
     t.fontSize = 40;
   });
   const std::vector<uint8_t> alone = Frame();
-  bool prepared = false, waited = false;
-  std::jthread worker([&] {
+  bool meshesPrepared = false, quadsPrepared = false;
+  std::vector<std::string> waited;
+  std::jthread meshes([&] {
     EXPECT_TRUE(platform->RunWithOwnContext(
-        [&] { prepared = engine::GlRenderer::PrepareFirstFrame({}); }));
+        [&] { meshesPrepared = engine::GlRenderer::PrepareFirstMeshes({}); }));
+  });
+  std::jthread quads([&] {
+    EXPECT_TRUE(platform->RunWithOwnContext(
+        [&] { quadsPrepared = engine::GlRenderer::PrepareFirstFrame({}); }));
+  });
+  renderer->WaitBeforeMeshDraws([&] {
+    meshes.join();
+    waited.push_back("meshes");
   });
   renderer->WaitBeforeQuadDraws([&] {
-    worker.join();
-    waited = true;
+    quads.join();
+    waited.push_back("quads");
   });
-  const std::vector<uint8_t> withWorker = Frame();
-  EXPECT_TRUE(waited);
-  EXPECT_TRUE(prepared);
-  EXPECT_TRUE(withWorker == alone);
+  const std::vector<uint8_t> withWorkers = Frame();
+  EXPECT_EQ(waited, (std::vector<std::string>{"meshes", "quads"}));
+  EXPECT_TRUE(meshesPrepared);
+  EXPECT_TRUE(quadsPrepared);
+  EXPECT_TRUE(withWorkers == alone);
   EXPECT_TRUE(Frame() == alone);
+  EXPECT_EQ(waited.size(), 2u);
   engine::NullWindow none;
   EXPECT_FALSE(none.RunWithOwnContext([] { ADD_FAILURE() << "ran without a context"; }));
 }
