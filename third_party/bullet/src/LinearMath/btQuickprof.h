@@ -195,6 +195,12 @@ public:
 	~CProfileSample(void);
 };
 
+#ifdef BT_NO_PROFILE
+// No profile is kept: a scope names nothing (the sample's calls were two empty functions reached
+// through pointers, some twenty-five times a simulation step).
+#define BT_PROFILE(name)
+#else
 #define BT_PROFILE(name) CProfileSample __profile(name)
+#endif
 
 #endif  //BT_QUICK_PROF_H
