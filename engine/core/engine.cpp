@@ -177,6 +177,16 @@ void Engine::Run(int frames, float dt) {
 }
 
 void Engine::Frame(float realDeltaTime) {
+  BeginFrame(realDeltaTime);
+  EndFrame();
+}
+
+void Engine::BeginFrame(float realDeltaTime) {
+  if (frameBegun_) {
+    Log::Error("Engine: a frame began before the last one was ended; ending it first");
+    EndFrame();
+  }
+  frameBegun_ = true;
   if (systemsUnsorted_) SortSystems();
   inFrame_ = true;
   // 1. Time, host messages, due scene loads.
@@ -240,6 +250,16 @@ void Engine::Frame(float realDeltaTime) {
   // 7. Late hooks.
   lates_->Run();
 
+  // 8, its first part: what the draw will draw is laid out.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PrepareDraw();
+}
+
+void Engine::EndFrame() {
+  if (!frameBegun_) {
+    Log::Error("Engine: a frame was ended that had not begun; nothing done");
+    return;
+  }
+  frameBegun_ = false;
   // 8. Draw.
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw();
   audio_->Update();

@@ -39,6 +39,9 @@ class System {
   virtual void Physics(float scaledDeltaTime) { (void)scaledDeltaTime; }
   /// Phase 4, after input was sampled: route pointer events.
   virtual void RouteInput() {}
+  /// Phase 8, its first part: lay out what `Draw` will draw from what the models hold, touching
+  /// no drawing library (it runs at the end of `Engine::BeginFrame`).
+  virtual void PrepareDraw() {}
   /// Phase 8: draw or mix what the models hold.
   virtual void Draw() {}
   /// After the objects of an unloaded scene have been destroyed.
@@ -114,6 +117,14 @@ class Engine {
 
   /// Runs one frame with the given measured real frame time, in the order of engine/README.md.
   void Frame(float realDeltaTime);
+  /// `Frame` in two halves, so a loop can do something between them that touches no engine state
+  /// (the desktop loop presents the last frame's picture there): `BeginFrame` runs the steps up to
+  /// and including the late hooks and the systems' `PrepareDraw`, `EndFrame` the drawing and the
+  /// end of the frame. Each
+  /// `BeginFrame` is followed by one `EndFrame` (a second `BeginFrame` ends the open frame first,
+  /// an `EndFrame` without one does nothing; both with an error line).
+  void BeginFrame(float realDeltaTime);
+  void EndFrame();
   /// Runs `frames` frames of `dt` each.
   void Run(int frames, float dt = 1.f / 60.f);
 
@@ -283,6 +294,7 @@ class Engine {
   std::vector<System*> systemByKind_;  // by SystemKind; null where that kind is not made yet
   int hooksSuspended_ = 0;
   bool inFrame_ = false;
+  bool frameBegun_ = false;
   bool walking_ = false;
   bool systemsUnsorted_ = false;
   bool shuttingDown_ = false;

@@ -58,11 +58,19 @@ DesktopLoop::~DesktopLoop() {
 }
 
 bool DesktopLoop::Open(const WindowConfig& config, int multisampling) {
+  return Open(MakeSdlWindow(), config, multisampling);
+}
+
+bool DesktopLoop::Open(std::unique_ptr<Window> window, const WindowConfig& config,
+                       int multisampling) {
+  if (!window) {
+    Log::Error("DesktopLoop: no window to open");
+    return false;
+  }
   // The sound device opens on the mixer's worker while the window and its context are made, and
   // so is the UI font found and opened (the font configuration is read from many small files)
   // and the first screen's stored glyphs loaded; the font is ready, the thread joined, before
   // this returns and anything draws.
-  std::unique_ptr<Window> window = MakeSdlWindow();
   auto mixer = std::make_unique<OpenAlMixer>();
   mixer->OpenInBackground();
   engine_.SetAudioOutput(std::move(mixer));
@@ -143,6 +151,13 @@ void DesktopLoop::PlaceScreen() {
   draw_->windowHeight = area_.windowHeight;
 }
 
+bool DesktopLoop::PresentAfterNextLogic(bool vsync, bool waitedLastFrame, bool lastFrame) {
+  // With vsync the driver queues the picture and the present waits for the display, not for the
+  // drawing; a frame that waited out its period shows at once, so its input is at most a frame
+  // old; the last frame's picture is read and shown before the run ends.
+  return !vsync && !waitedLastFrame && !lastFrame;
+}
+
 int DesktopLoop::Run(const DesktopRunOptions& options) {
   if (!renderer_) {
     Log::Error("DesktopLoop: Open the window before running");
@@ -157,8 +172,24 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
   // Overdraw: fragments shaded per window pixel, over the frames the driver counted.
   if (options.stats) renderer.SetCountFragments(true);
   long long lastFragments = -1, fragments = 0, pixels = 0;
+  // Frames that run back to back (uncapped, or slower than the target frame rate) overlap: a
+  // frame's drawing is handed to the driver, the next frame reads its input and runs its logic
+  // while the driver (a software rasterizer's threads, say) finishes the picture, and only then
+  // is the picture presented and the next one drawn. A frame that waits out its period is
+  // presented at once. `drawnAt` is when the picture waiting to be presented read its input.
+  bool unpresented = false, waitedLastFrame = true;
+  double presentSeconds = 0, drawnAt = 0, inputSeconds = 0, inputAt = 0;
+  auto present = [&] {
+    const double before = window.Now();
+    window.Present();
+    const double after = window.Now();
+    presentSeconds += after - before;
+    inputSeconds += after - drawnAt;
+    unpresented = false;
+  };
   while (options.frames < 0 || frame < options.frames) {
     double frameStart = window.Now();
+    presentSeconds = 0;
     if (!window.PumpEvents()) break;
     PlaceScreen();
     FrameGate gate;
@@ -166,6 +197,8 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
     if (gate.step == FrameGate::Step::Stop) break;
     if (gate.step == FrameGate::Step::Hold) {
       // Nothing new to show: the window keeps its last picture.
+      if (unpresented) present();
+      waitedLastFrame = true;
       window.Sleep(1.0 / 120.0);
       last = window.Now();
       continue;
@@ -175,7 +208,11 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
                : frame == 0                  ? 1.f / 60.f
                                              : static_cast<float>(now - last);
     last = now;
-    engine_.Frame(dt);
+    inputAt = frameStart;
+    engine_.BeginFrame(dt);
+    if (unpresented) present();
+    drawnAt = inputAt;
+    engine_.EndFrame();
     ++frame;
     const bool lastFrame = options.frames >= 0 && frame >= options.frames;
     if (lastFrame && !options.screenshot.empty()) {
@@ -191,7 +228,7 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
     }
     double workEnd = window.Now();
     // Our own time: everything but presenting (the driver's swap) and pacing.
-    ourSeconds += workEnd - frameStart;
+    ourSeconds += workEnd - frameStart - presentSeconds;
     drawSeconds += renderer.stats().cpuSeconds;
     uiSeconds += renderer.stats().uiBuildSeconds;
     if (renderer.stats().fragments >= 0 && renderer.stats().fragments != lastFragments) {
@@ -199,34 +236,50 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
       fragments += renderer.stats().fragments;
       pixels += renderer.stats().pixels;
     }
-    window.Present();
+    if (PresentAfterNextLogic(window.vsync(), waitedLastFrame, lastFrame) &&
+        !engine_.endRequested()) {
+      renderer.Flush();
+      unpresented = true;
+    } else {
+      present();
+    }
     if (engine_.endRequested()) break;  // the host finished its activity
     if (frame == 1 && options.printFirstFrame) {
+      // The first frame never waits for the next one: it follows no frame it could overlap.
       std::printf("first-frame-ns %lld\n", WallNanoseconds());
       std::fflush(stdout);
     }
     // The target frame rate: a frame that came in early (no vsync, or a target below the
-    // display's rate) waits for the rest of its period.
+    // display's rate) waits for the rest of its period, its picture shown first.
     const int fps = Time::targetFrameRate();
     const double period = gate.seconds > 0.0 ? gate.seconds : fps > 0 ? 1.0 / fps : 0.0;
+    waitedLastFrame = false;
     if (period > 0.0 && !options.uncapped) {
       double wait = period - (window.Now() - frameStart);
-      if (wait > 0.0005) window.Sleep(wait);
+      if (wait > 0.0005) {
+        if (unpresented) present();
+        waitedLastFrame = true;
+        window.Sleep(period - (window.Now() - frameStart));
+      }
     }
   }
+  // The window shows the last picture drawn.
+  if (unpresented) present();
   if (options.stats && frame > 0) {
     double seconds = window.Now() - start;
     // "frame-ms": everything but presenting; "draw-ms": of that, issuing the drawing (our code
     // and the driver calls it makes), of which "ui-build-ms" lays out the UI quads (our code
-    // only); "logic-ms": the rest (game, physics, UI routing, sound).
+    // only); "logic-ms": the rest (game, physics, UI routing, sound). "input-ms": from the
+    // moment a frame reads its input to the end of the present that shows its picture.
     // "overdraw": fragments shaded per window pixel (the driver's pipeline statistics; -1
     // where it has none).
     std::printf(
         "frames %lld fps %.1f frame-ms %.3f draw-ms %.3f ui-build-ms %.3f logic-ms %.3f "
-        "draw-calls %d meshes %d particles %d glyphs %d overdraw %.2f\n",
+        "input-ms %.3f draw-calls %d meshes %d particles %d glyphs %d overdraw %.2f\n",
         frame, double(frame) / seconds, 1000.0 * ourSeconds / double(frame),
         1000.0 * drawSeconds / double(frame), 1000.0 * uiSeconds / double(frame),
-        1000.0 * (ourSeconds - drawSeconds) / double(frame), renderer.stats().drawCalls,
+        1000.0 * (ourSeconds - drawSeconds) / double(frame),
+        1000.0 * inputSeconds / double(frame), renderer.stats().drawCalls,
         renderer.stats().meshes, renderer.stats().particles, renderer.stats().glyphs,
         pixels > 0 ? double(fragments) / double(pixels) : -1.0);
   }

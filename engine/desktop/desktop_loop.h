@@ -70,13 +70,24 @@ class DesktopLoop {
   /// rasterizer, where smooth edges would cost half the frame rate). False (with an error line)
   /// when no window or renderer could be made.
   bool Open(const WindowConfig& config, int multisampling = -1);
+  /// The same with a window made by the caller (an SDL window, say, or one that wraps it), not
+  /// opened yet.
+  bool Open(std::unique_ptr<Window> window, const WindowConfig& config, int multisampling = -1);
   /// The widest shape the game is laid out for (width over height; 0, the default: any). A
   /// wider window shows the game's screen in its middle, at the window's full height, with
   /// black bars at the sides; the engine's screen size and pointer positions are those of that
   /// middle part.
   void SetWidestAspect(float widestAspect);
   /// Runs frames; returns the process exit status (1 when the screenshot could not be saved).
+  /// Frames that run back to back overlap: see `PresentAfterNextLogic`.
   int Run(const DesktopRunOptions& options);
+  /// Whether a drawn frame is presented only after the next frame has read its input and run its
+  /// logic (the frame's drawing handed to the driver first, which finishes the picture
+  /// meanwhile), rather than at once: for frames that run back to back without vsync (the last
+  /// one did not wait out a period of the target frame rate), except the run's last frame. Its
+  /// input is then shown by the next present but one, less than two frames after it was read;
+  /// a frame with time to spare, or with vsync, is shown by the next present.
+  static bool PresentAfterNextLogic(bool vsync, bool waitedLastFrame, bool lastFrame);
 
  private:
   Engine& engine_;

@@ -36,6 +36,8 @@ struct GlRenderer::Impl final : RenderBackend {
   GlCameraPass cameraPass{res, quads};
   UiDrawer ui;
   UiDrawList uiList;
+  // The screen size `uiList` was laid out for ahead of the frame (PrepareFrame); 0: none.
+  int uiPreparedWidth = 0, uiPreparedHeight = 0;
   std::vector<Camera*> cameras;
   GlProgramStore programs;
   GlFlavour flavour = GlFlavour::Core;
@@ -92,7 +94,6 @@ struct GlRenderer::Impl final : RenderBackend {
     ui.Build(uiList, width, height);
     stats->uiBuildSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    stats->glyphs = uiList.glyphs;
   }
 
   // Canvases over the 3D view: the list uploaded at once and drawn batch by batch, from the
@@ -188,6 +189,12 @@ bool GlRenderer::Init(const std::filesystem::path& programFolder, bool waitForSt
   return true;
 }
 
+void GlRenderer::PrepareFrame(const ScreenArea& area) {
+  Impl& d = *impl_;
+  d.BuildUi(area.width, area.height);
+  d.uiPreparedWidth = area.width, d.uiPreparedHeight = area.height;
+}
+
 void GlRenderer::DrawFrame(const ScreenArea& area) {
   auto start = std::chrono::steady_clock::now();
   Impl& d = *impl_;
@@ -226,7 +233,12 @@ void GlRenderer::DrawFrame(const ScreenArea& area) {
   Camera::GetAllCameras(cameras);
   for (Camera* camera : cameras)
     if (camera->targetTexture) d.RenderIntoTarget(*camera);
-  d.BuildUi(screenWidth, screenHeight);
+  // The UI laid out ahead of the frame is what the model holds now: nothing ran since.
+  const bool prepared = d.uiPreparedWidth == screenWidth && d.uiPreparedHeight == screenHeight &&
+                        screenWidth > 0;
+  d.uiPreparedWidth = d.uiPreparedHeight = 0;
+  if (!prepared) d.BuildUi(screenWidth, screenHeight);
+  stats_.glyphs = d.uiList.glyphs;
   const bool uiCovers = d.uiList.coveredFrom >= 0;
   const GLuint screen = d.ScreenFramebuffer(screenWidth, screenHeight);
   glBindFramebuffer(GL_FRAMEBUFFER, screen);
@@ -265,8 +277,11 @@ void GlRenderer::DrawFrame(const ScreenArea& area) {
   d.cameraPass.AllowUntextured();
   if (++d.frames % 120 == 0) d.res.CollectGarbage();
   stats_.cpuSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() +
+      (prepared ? stats_.uiBuildSeconds : 0.0);
 }
+
+void GlRenderer::Flush() { glFlush(); }
 
 void GlRenderer::WaitBeforeQuadDraws(std::function<void()> wait) {
   impl_->quads.beforeFirstDraw = std::move(wait);
@@ -327,13 +342,17 @@ bool GlRenderer::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height)
   return glGetError() == GL_NO_ERROR;
 }
 
+ScreenArea GlDrawSystem::area() const {
+  if (windowWidth <= 0 || windowHeight <= 0) return ScreenArea::Whole(screenWidth, screenHeight);
+  return {screenX, screenY, screenWidth, screenHeight, windowWidth, windowHeight};
+}
+
+void GlDrawSystem::PrepareDraw() {
+  if (renderer) renderer->PrepareFrame(area());
+}
+
 void GlDrawSystem::Draw() {
-  if (!renderer) return;
-  if (windowWidth <= 0 || windowHeight <= 0)
-    renderer->DrawFrame(ScreenArea::Whole(screenWidth, screenHeight));
-  else
-    renderer->DrawFrame(
-        {screenX, screenY, screenWidth, screenHeight, windowWidth, windowHeight});
+  if (renderer) renderer->DrawFrame(area());
 }
 
 }  // namespace engine

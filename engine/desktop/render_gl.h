@@ -98,6 +98,14 @@ class GlRenderer {
   }
   /// The same into a part of the window, clearing the rest of it to black.
   void DrawFrame(const ScreenArea& area);
+  /// Lays the UI out for the next `DrawFrame` of that area (which lays it out itself when this
+  /// was not called since the last one, or for another size); no drawing-library calls, so it
+  /// may run while the driver still works on the last frame.
+  void PrepareFrame(const ScreenArea& area);
+  /// Hands the frame's drawing to the driver now, without waiting for it: the GPU (or the
+  /// software rasterizer's threads) starts on the picture while the caller does other work
+  /// before presenting it.
+  void Flush();
   /// Smooth edges: the screen's cameras and canvases draw into a picture of `samples` samples
   /// per pixel (at most what the driver offers), resolved into the window at the end of each
   /// frame; 0 (the default) draws straight into the window. Render targets are not multisampled.
@@ -153,7 +161,10 @@ class GlDrawSystem : public System {
   int screenWidth = 0, screenHeight = 0;
   /// Where the screen lies in the window; a window size of 0 means the screen is the window.
   int screenX = 0, screenY = 0, windowWidth = 0, windowHeight = 0;
+  void PrepareDraw() override;
   void Draw() override;
+  /// The screen's place in the window.
+  ScreenArea area() const;
   /// After the model systems have done their part of the draw phase.
   int order() const override { return 1000; }
 };

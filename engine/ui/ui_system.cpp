@@ -279,7 +279,7 @@ void UISystem::Release(Vec2 p) {
   }
 }
 
-void UISystem::Draw() {
+void UISystem::PrepareDraw() {
   if (laidOutScreen_ == Screen::version()) return;
   laidOutScreen_ = Screen::version();
   for (Canvas* c : canvases_)

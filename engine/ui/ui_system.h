@@ -44,8 +44,8 @@ class UISystem : public System {
   static UISystem& Get();
 
   void RouteInput() override;
-  /// Lays canvases out for the current screen before anything draws.
-  void Draw() override;
+  /// Lays canvases out for the current screen before anything is laid out for drawing.
+  void PrepareDraw() override;
   void SceneUnloaded() override;
   int order() const override { return -100; }
 

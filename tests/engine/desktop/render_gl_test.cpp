@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "engine/anim/particle_system.h"
@@ -859,6 +860,60 @@ TEST_P(Display, AConvexSolidSparesTheBackgroundBehindItAndTheSamePictureIsDrawn)
 // reference. Changes in how the UI is batched must leave the picture as it was; Mesa's
 // rasterizer may place a few edge pixels differently, so the tolerance allows small, rare
 // differences. RINGFALL_UPDATE_REFERENCE=1 writes the reference pictures instead.
+// The UI laid out ahead of the frame's drawing (at the end of the engine's frame logic, while the
+// driver may still work on the last picture) draws what a frame that lays it out itself draws,
+// after each kind of change; one laid out for another screen size is laid out again.
+TEST_P(Display, TheUiLaidOutAheadOfTheFrameDrawsWhatTheFrameItselfWouldLayOut) {
+  MakeCamera();
+  MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
+  auto* canvas = MakeCanvas(0);
+  auto* panel = MakeUi(canvas, "panel", {20, 20}, {200, 120});
+  auto* panelImage = panel->AddComponent<engine::ui::Image>(
+      [](engine::ui::Image& i) { i.color = Color::Hex(0x6C5CE7); });
+  auto* label = MakeUi(canvas, "label", {40, 600}, {400, 100});
+  auto* text = label->AddComponent<engine::ui::Text>([](engine::ui::Text& t) {
+    t.text = "12";
+    t.fontSize = 48;
+    t.color = Color::Hex(0xFFFFFF);
+  });
+  auto* cover = MakeUi(canvas, "cover", {0, 0}, {float(platform->width()), float(platform->height())});
+  cover->AddComponent<engine::ui::Image>(
+      [](engine::ui::Image& i) { i.color = Color::Hex(0x202020); });
+  cover->SetActive(false);
+  Frame();  // the first frame draws with the textured program only
+  const engine::ScreenArea whole = engine::ScreenArea::Whole(platform->width(), platform->height());
+  auto drawnAlone = [&] {
+    renderer->DrawFrame(whole);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer->ReadScreen(px, w, h));
+    platform->Present();
+    return px;
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"the text", [&] { text->text = "1234"; }},
+      {"a colour", [&] { panelImage->color = Color::Hex(0xFDCB6E); }},
+      {"a place", [&] { panel->GetComponent<engine::ui::RectTransform>()->SetAnchoredPosition({90, 300}); }},
+      {"a widget hidden", [&] { label->SetActive(false); }},
+      {"an opaque cover over the whole screen", [&] { cover->SetActive(true); }},
+      {"the host's cover", [&] { e.cover().Request("Interstitial", 5.0); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.apply();
+    const auto laidOutAhead = Frame();
+    EXPECT_EQ(laidOutAhead, drawnAlone());
+    // Laid out for half the screen: the frame lays it out again for its own size.
+    renderer->PrepareFrame(engine::ScreenArea::Whole(whole.width / 2, whole.height / 2));
+    EXPECT_EQ(laidOutAhead, drawnAlone());
+  }
+}
+
 TEST_P(Display, TheUiDrawsThePictureOfItsReference) {
   MakeCamera();
   MakeCube(Color::Hex(0x3FC1C9), {0.4f, -0.6f, 0});

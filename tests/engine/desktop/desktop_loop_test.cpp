@@ -1,0 +1,160 @@
+// The desktop loop's order of work: which frame's picture each present shows, and whether the
+// next frame's input and logic run before it. A window that wraps the SDL one writes down its
+// event pumps and presents; a component and a system write down each frame's logic and drawing.
+// Needs a display.
+#include "engine/desktop/desktop_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/desktop/platform_sdl.h"
+#include "engine/render/camera.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The SDL window, with its event pumps and presents written down.
+class RecordingWindow final : public engine::Window {
+ public:
+  RecordingWindow(Log& log, std::unique_ptr<engine::Window> inner)
+      : log_(log), inner_(std::move(inner)) {}
+  bool Open(const engine::WindowConfig& config) override { return inner_->Open(config); }
+  bool PumpEvents() override {
+    log_.push_back("pump");
+    return inner_->PumpEvents();
+  }
+  void Poll(std::vector<engine::InputEvent>& out) override { inner_->Poll(out); }
+  void Present() override {
+    log_.push_back("present");
+    inner_->Present();
+  }
+  int width() const override { return inner_->width(); }
+  int height() const override { return inner_->height(); }
+  bool hasContext() const override { return inner_->hasContext(); }
+  bool RenewContext() override { return inner_->RenewContext(); }
+  bool RunWithOwnContext(const std::function<void()>& work) override {
+    return inner_->RunWithOwnContext(work);
+  }
+  bool vsync() const override { return inner_->vsync(); }
+  double Now() const override { return inner_->Now(); }
+  void Sleep(double seconds) override { inner_->Sleep(seconds); }
+
+ private:
+  Log& log_;
+  std::unique_ptr<engine::Window> inner_;
+};
+
+Log* gLog = nullptr;
+
+// Writes down each frame's logic (its late hook) with the frame's number.
+struct LogicMark : engine::Component {
+  void LateUpdate() override {
+    gLog->push_back("logic " + std::to_string(engine::Engine::Current().clock().frameCount));
+  }
+};
+
+// Writes down each frame's drawing, after the renderer's.
+struct DrawMark : engine::System {
+  void Draw() override {
+    gLog->push_back("draw " + std::to_string(engine::Engine::Current().clock().frameCount));
+  }
+  int order() const override { return 2000; }
+};
+
+bool NeedDisplay() {
+  if (std::getenv("DISPLAY")) return true;
+  if (std::getenv("RINGFALL_REQUIRE_DISPLAY")) ADD_FAILURE() << "no DISPLAY under the virtual display";
+  return false;
+}
+
+// Frames that run back to back present each picture once, in order, after the next frame read
+// its input and ran its logic and before it draws; the first and the last frame present at once;
+// paced frames (the target frame rate honoured) present at once, before the next frame's input.
+TEST(DisplayLoop, EachPictureIsPresentedOnceInOrderAndBackToBackFramesOverlapTheNextFramesLogic) {
+  if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ringfall_loop_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    bool uncapped;
+    int targetFrameRate;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"uncapped",
+       true,
+       60,
+       {"pump", "logic 1", "draw 1", "present",  // the first frame follows none
+        "pump", "logic 2", "draw 2",             // handed to the driver, not presented yet
+        "pump", "logic 3", "present", "draw 3",  // frame 2's picture
+        "pump", "logic 4", "present", "draw 4",  // frame 3's
+        "present"}},                             // the last frame's at once
+      {"no target frame rate", false, -1,
+       {"pump", "logic 1", "draw 1", "present", "pump", "logic 2", "draw 2", "pump", "logic 3",
+        "present", "draw 3", "pump", "logic 4", "present", "draw 4", "present"}},
+      {"paced at 30 frames a second", false, 30,
+       {"pump", "logic 1", "draw 1", "present", "pump", "logic 2", "draw 2", "present", "pump",
+        "logic 3", "draw 3", "present", "pump", "logic 4", "draw 4", "present"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    gLog = &log;
+    engine::EngineConfig config;
+    config.inMemoryPrefs = true;
+    config.cacheDir = dir;
+    engine::Engine e(config);
+    e.scenes().SetBuildList({{"test", [] {
+                                auto* cam = engine::GameObject::Create("Main Camera");
+                                cam->AddComponent<engine::Camera>();
+                                engine::GameObject::Create("mark")->AddComponent<LogicMark>();
+                              }}});
+    e.scenes().LoadNow(0);
+    e.system<DrawMark>();
+    engine::DesktopLoop loop(e);
+    engine::WindowConfig window;
+    window.vsync = false;
+    ASSERT_TRUE(loop.Open(std::make_unique<RecordingWindow>(log, engine::MakeSdlWindow()), window));
+    engine::Time::SetTargetFrameRate(c.targetFrameRate);
+    log.clear();
+    engine::DesktopRunOptions run;
+    run.frames = 4;
+    run.uncapped = c.uncapped;
+    run.fixedFrameTime = 1.f / 60.f;
+    EXPECT_EQ(loop.Run(run), 0);
+    EXPECT_EQ(log, c.expected);
+    gLog = nullptr;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The choice itself, for each kind of frame.
+TEST(DesktopLoopOrder, APictureWaitsForTheNextFramesLogicOnlyWhenFramesRunBackToBack) {
+  struct Case {
+    bool vsync, waitedLastFrame, lastFrame, presentAfterNextLogic;
+  };
+  const Case cases[] = {
+      {false, false, false, true},   // back to back: the driver finishes it meanwhile
+      {false, true, false, false},   // the last frame had time to spare: shown at once
+      {false, false, true, false},   // the run's last frame: read and shown before the end
+      {true, false, false, false},   // vsync: the present waits for the display, not the drawing
+      {true, true, true, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::DesktopLoop::PresentAfterNextLogic(c.vsync, c.waitedLastFrame, c.lastFrame),
+              c.presentAfterNextLogic)
+        << c.vsync << c.waitedLastFrame << c.lastFrame;
+}
+
+}  // namespace
