@@ -2,12 +2,14 @@
 // (in the left-handed world that is a negative cross product against the normal).
 #include "content/meshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace content {
 namespace {
@@ -40,7 +42,7 @@ class Builder {
     Triangle(ia, ib, ic, n);
     Triangle(ia, ic, id, n);
   }
-  engine::MeshPtr Done() {
+  std::shared_ptr<engine::Mesh> Done() {
     mesh_->RecalculateBounds();
     return mesh_;
   }
@@ -135,8 +137,8 @@ engine::MeshPtr MakeCylinder() {
   return b.Done();
 }
 
-engine::MeshPtr MakeSphere() {
-  const int rings = 16, segments = 24;
+// A sphere of radius 0.5 with `segments` slices around and `rings` bands from pole to pole.
+std::shared_ptr<engine::Mesh> MakeSphere(int rings, int segments) {
   Builder b("Sphere");
   std::vector<uint32_t> grid;
   grid.reserve(static_cast<size_t>((rings + 1) * (segments + 1)));
@@ -160,6 +162,36 @@ engine::MeshPtr MakeSphere() {
     }
   }
   return b.Done();
+}
+
+// The distance from the origin to the nearest point of triangle a-b-c.
+float NearestToOrigin(const Vec3& a, const Vec3& b, const Vec3& c) {
+  const Vec3 n = glm::cross(b - a, c - a);
+  const float nn = glm::dot(n, n);
+  if (nn > 0.f) {
+    const Vec3 foot = n * (glm::dot(a, n) / nn);
+    if (glm::dot(glm::cross(b - a, foot - a), n) >= 0.f &&
+        glm::dot(glm::cross(c - b, foot - b), n) >= 0.f &&
+        glm::dot(glm::cross(a - c, foot - c), n) >= 0.f)
+      return glm::length(foot);
+  }
+  auto onEdge = [](const Vec3& p, const Vec3& q) {
+    const Vec3 d = q - p;
+    const float dd = glm::dot(d, d);
+    const float t = dd > 0.f ? std::clamp(-glm::dot(p, d) / dd, 0.f, 1.f) : 0.f;
+    return glm::length(p + d * t);
+  };
+  return std::min({onEdge(a, b), onEdge(b, c), onEdge(c, a)});
+}
+
+// How far the sphere's flat faces sink below its round surface at most.
+float SphereError(const engine::Mesh& mesh) {
+  float nearest = 0.5f;
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+    nearest = std::min(nearest, NearestToOrigin(mesh.positions[mesh.indices[t]],
+                                                mesh.positions[mesh.indices[t + 1]],
+                                                mesh.positions[mesh.indices[t + 2]]));
+  return 0.5f - nearest;
 }
 
 engine::MeshPtr MakeQuad() {
@@ -187,7 +219,18 @@ engine::MeshPtr CylinderMesh() {
 }
 
 engine::MeshPtr SphereMesh() {
-  static const engine::MeshPtr mesh = MakeSphere();
+  static const engine::MeshPtr mesh = [] {
+    std::shared_ptr<engine::Mesh> fine = MakeSphere(16, 24);
+    // The ball is small on the screen (a radius of about 22 pixels in play at 540 x 960, where
+    // 20 slices keep its faces within half a pixel of round; 16 on the launcher's home panel),
+    // so its many small triangles would cost the rasterizer's set-up more than they show.
+    constexpr std::pair<int, int> kCoarser[] = {{12, 20}, {10, 16}, {8, 12}};  // rings, slices
+    for (const auto& [rings, segments] : kCoarser) {
+      std::shared_ptr<engine::Mesh> coarse = MakeSphere(rings, segments);
+      fine->coarser.push_back({SphereError(*coarse), coarse});
+    }
+    return fine;
+  }();
   return mesh;
 }
 

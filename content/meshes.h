@@ -21,7 +21,7 @@ engine::MeshPtr RingSectorMesh(float degrees, float innerRadius = kRingInnerRadi
 /// A cylinder of radius 0.5 and height 2 centred on its origin, with caps: 24 slices, one edge
 /// on each axis of the x-z plane.
 engine::MeshPtr CylinderMesh();
-/// A sphere of radius 0.5 centred on its origin.
+/// A sphere of radius 0.5 centred on its origin, with coarser copies for drawing it small.
 engine::MeshPtr SphereMesh();
 /// A unit quad in the x-y plane facing -z (towards a camera that looks along +z).
 engine::MeshPtr QuadMesh();

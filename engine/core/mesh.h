@@ -10,6 +10,17 @@
 
 namespace engine {
 
+struct Mesh;
+
+/// A coarser copy of a mesh that a renderer may draw in its place where the difference cannot
+/// show: drawing only (colliders and game code read the mesh itself).
+struct MeshDetail {
+  /// How far, at most, the copy's surface lies from the shape the mesh stands for, in the mesh's
+  /// own units (a circle of radius r cut into n straight sides: r * (1 - cos(pi / n))).
+  float error = 0.f;
+  std::shared_ptr<const Mesh> mesh;
+};
+
 /// An indexed triangle list. Positions, normals and uvs have one entry per vertex; `indices`
 /// holds three vertex indices per triangle, counter-clockwise seen from the front (left-handed
 /// world: the renderer takes care of the winding it needs).
@@ -21,6 +32,10 @@ struct Mesh {
   std::vector<uint32_t> indices;
   /// Axis-aligned bounds of the positions.
   Vec3 boundsMin{0.f}, boundsMax{0.f};
+  /// Coarser copies for drawing it small, each coarser (larger `error`) than the one before. A
+  /// renderer draws the coarsest whose error stays under half a pixel where the copy is drawn,
+  /// and the mesh itself where none does.
+  std::vector<MeshDetail> coarser;
 
   void RecalculateBounds() {
     if (positions.empty()) return;

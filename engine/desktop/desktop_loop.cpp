@@ -271,17 +271,19 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
     // and the driver calls it makes), of which "ui-build-ms" lays out the UI quads (our code
     // only); "logic-ms": the rest (game, physics, UI routing, sound). "input-ms": from the
     // moment a frame reads its input to the end of the present that shows its picture.
+    // "mesh-triangles": the triangles of the meshes drawn in the last frame, as submitted.
     // "overdraw": fragments shaded per window pixel (the driver's pipeline statistics; -1
     // where it has none).
     std::printf(
         "frames %lld fps %.1f frame-ms %.3f draw-ms %.3f ui-build-ms %.3f logic-ms %.3f "
-        "input-ms %.3f draw-calls %d meshes %d particles %d glyphs %d overdraw %.2f\n",
+        "input-ms %.3f draw-calls %d meshes %d mesh-triangles %d particles %d glyphs %d "
+        "overdraw %.2f\n",
         frame, double(frame) / seconds, 1000.0 * ourSeconds / double(frame),
         1000.0 * drawSeconds / double(frame), 1000.0 * uiSeconds / double(frame),
         1000.0 * (ourSeconds - drawSeconds) / double(frame),
         1000.0 * inputSeconds / double(frame), renderer.stats().drawCalls,
-        renderer.stats().meshes, renderer.stats().particles, renderer.stats().glyphs,
-        pixels > 0 ? double(fragments) / double(pixels) : -1.0);
+        renderer.stats().meshes, renderer.stats().meshTriangles, renderer.stats().particles,
+        renderer.stats().glyphs, pixels > 0 ? double(fragments) / double(pixels) : -1.0);
   }
   return status;
 }

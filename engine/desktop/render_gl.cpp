@@ -198,7 +198,7 @@ void GlRenderer::PrepareFrame(const ScreenArea& area) {
 void GlRenderer::DrawFrame(const ScreenArea& area) {
   auto start = std::chrono::steady_clock::now();
   Impl& d = *impl_;
-  stats_.drawCalls = stats_.meshes = stats_.particles = stats_.glyphs = 0;
+  stats_.drawCalls = stats_.meshes = stats_.meshTriangles = stats_.particles = stats_.glyphs = 0;
   if (d.countFragments) {
     // The other query ended a frame ago: its count is the last frame's.
     const int q = d.fragmentQuery;

@@ -34,6 +34,8 @@ struct ScreenArea {
 struct RenderStats {
   int drawCalls = 0;
   int meshes = 0;
+  /// Triangles of the meshes drawn (each copy counted), as submitted to the driver.
+  int meshTriangles = 0;
   int particles = 0;
   int glyphs = 0;
   /// CPU time spent in our drawing code for the last frame, in seconds (driver calls included).

@@ -76,7 +76,7 @@ void GlCameraPass::DrawBackground(const Camera& camera, RenderStats& stats) {
   hole_.clear();
   float largest = 0.f;
   for (const Sorted& o : opaque_) {
-    const GpuMesh* mesh = res_.MeshFor(o.item->mesh);
+    const GpuMesh* mesh = res_.MeshFor(detail_->For(o.item->mesh, o.item->localToWorld));
     if (!mesh || !mesh->convex ||
         !OutlineOf(mesh->solid, pass_.viewProj * o.item->localToWorld, outline_))
       continue;
@@ -106,7 +106,9 @@ bool DrawAlike(const MaterialLook& a, const MaterialLook& b) {
 
 void GlCameraPass::Add(std::vector<Group>& groups, size_t& used, const DrawItem& item,
                        const MaterialLook& look, bool anyGroup) {
-  GpuMesh* mesh = res_.MeshFor(item.mesh);
+  // A coarser copy of the mesh where the difference cannot show: fewer triangles to shade,
+  // cull and bin.
+  GpuMesh* mesh = res_.MeshFor(detail_->For(item.mesh, item.localToWorld));
   if (!mesh) return;
   // A mirroring placement turns the winding round.
   const bool mirrored = glm::determinant(glm::mat3(item.localToWorld)) < 0.f;
@@ -197,6 +199,7 @@ void GlCameraPass::DrawGroup(const Group& group, RenderStats& stats) {
                           GLsizei(group.copies.size()));
   ++stats.drawCalls;
   stats.meshes += int(group.copies.size());
+  stats.meshTriangles += group.mesh->count / 3 * int(group.copies.size());
 }
 
 void GlCameraPass::DrawSprite(const DrawItem& item, const SpriteRenderer& s, const Mat4& viewProj,
@@ -280,6 +283,7 @@ void GlCameraPass::Draw(Camera& camera, int offsetX, int offsetY, RenderStats& s
   const Vec3 eye = camera.transform().position();
   BeginOpaque();
   pass_ = {viewProj, eye};
+  detail_.emplace(camera);
   ++passNumber_;
   bound_ = nullptr;
 

@@ -34,6 +34,25 @@ struct DrawItem {
   int layer = 0;
 };
 
+/// Which of a mesh's coarser copies (Mesh::coarser) a camera draws for a copy placed in the
+/// world: the coarsest whose error, at the copy's scale and where its bounds come nearest the
+/// camera, is at most `kTolerancePixels` of the camera's pixels; the mesh itself when none is
+/// (or where the bounds reach the near plane). Made once per camera pass, from the camera as
+/// it stands then.
+class DetailChoice {
+ public:
+  static constexpr float kTolerancePixels = 0.5f;
+  explicit DetailChoice(const Camera& camera);
+  const MeshPtr& For(const MeshPtr& mesh, const Mat4& localToWorld) const;
+
+ private:
+  Mat4 worldToView_{1.f};
+  bool perspective_ = true;
+  float near_ = 0.3f;
+  // Pixels per world unit: at view depth 1 (perspective) or anywhere (orthographic).
+  float pixelsPerUnit_ = 1.f;
+};
+
 /// The query side of the render model.
 class RenderModel {
  public:

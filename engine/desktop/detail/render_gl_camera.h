@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/desktop/detail/render_gl_program_store.h"
@@ -104,6 +105,7 @@ class GlCameraPass {
   bool untexturedAllowed_ = false;
   const MeshProgram* bound_ = nullptr;  // the mesh program in use in this pass, if any
   PassUniforms pass_{};
+  std::optional<DetailChoice> detail_;  // of the pass being drawn
   unsigned passNumber_ = 0;  // counts the passes drawn; programs hold the uniforms of one
   GLuint particleTexture_ = 0;  // of the particles gathered, 0 while none needs one
   std::vector<DrawItem> items_;

@@ -219,6 +219,24 @@ TEST_P(Display, LitMeshInItsMaterialColourOverAGradient) {
   EXPECT_GT(renderer->stats().meshes, 0);
 }
 
+// A mesh with a coarser copy draws the copy only where its error stays within half a pixel (far
+// away); near, it draws itself, the picture of the same mesh without copies.
+TEST_P(Display, AMeshDrawsItsCoarserCopyOnlyWhereTheDifferenceCannotShow) {
+  MakeCamera();
+  engine::MeshRenderer* cube = MakeCube(Color::Hex(0x3FC1C9), {0, 0, 0});
+  const std::vector<uint8_t> plain = Frame();
+  std::shared_ptr<engine::Mesh> detailed = Cube();
+  std::shared_ptr<engine::Mesh> coarse = Cube();
+  coarse->indices.resize(6);  // its first face only
+  detailed->coarser = {{0.05f, coarse}};
+  cube->gameObject().GetComponent<engine::MeshFilter>()->mesh = detailed;
+  EXPECT_EQ(Frame(), plain);
+  EXPECT_EQ(renderer->stats().meshTriangles, 12);
+  cube->transform().SetPosition({0, 0, 500});
+  Frame();
+  EXPECT_EQ(renderer->stats().meshTriangles, 2);
+}
+
 // A "Gradient" material paints the background: its top colour at the head of the view, the
 // bottom colour at the foot, halfway between them at half height.
 // An unlit copy of a mesh shows its base colour flat, unshaded, while a lit copy of the same
