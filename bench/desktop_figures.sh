@@ -213,21 +213,25 @@ a_rss=$(awk '/^rss/ {print $2}' "$auto/time")
 a_score=$(awk -F': ' '/^  "score"/ {gsub(",", "", $2); v = $2} END {print v}' "$auto/state.json")
 a_level=$(awk -F': ' '/^  "level"/ {gsub(",", "", $2); v = $2} END {print v}' "$auto/state.json")
 echo "autoplay 100,000 frames from the launcher, whole process: ${a_ms} ms, ${a_rss} KiB peak, final score ${a_score:-?} on level index ${a_level:-?} (bare driver --help: ${h_med} ms)"
-# The headless frame and the bare Bullet step swing together with what else runs on the machine
-# (shared caches and memory): they are timed in turns, three rounds, and each figure is the median
-# of its rounds' medians; every round's pair is printed.
+# The headless frame and the bare Bullet step swing together, by up to 1.8x, with the processor
+# a run is given and what else runs on the machine (on this virtual machine one processor reads
+# 1.8x another's time in the same minute): each round times the pair in turns on one processor,
+# three rounds on three processors picked by a fixed rule (not by speed), and each figure is the
+# median of its rounds' medians; every round's pair is printed with its processor.
 pf=(); pl=(); pb=(); pbot=()
+ncpu=$(nproc)
 for round in 1 2 3; do
-  "$bench_run" --benchmark_filter='EndlessFramePlayed' \
+  cpu=$(( (round * 5) % ncpu ))
+  taskset -c "$cpu" "$bench_run" --benchmark_filter='EndlessFramePlayed' \
     --benchmark_report_aggregates_only=true >"$auto/run.txt" 2>/dev/null
-  "$bench_physics" --benchmark_filter='BulletFloor' --benchmark_repetitions=5 \
+  taskset -c "$cpu" "$bench_physics" --benchmark_filter='BulletFloor' --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true >"$auto/physics.txt" 2>/dev/null
   pf+=("$(awk '/after:1800\// && /_median/ {print $2}' "$auto/run.txt")")
   # The same frame after twenty minutes of play: a long run must cost what a short one does.
   pl+=("$(awk '/after:72000\// && /_median/ {print $2}' "$auto/run.txt")")
   pbot+=("$(awk '/after:1800\// && /_median/ {for (i = 1; i <= NF; ++i) if ($i ~ /^bot_us=/) print substr($i, 8)}' "$auto/run.txt")")
   pb+=("$(awk '/_median/ && !v {v = $2} END {print v}' "$auto/physics.txt")")
-  echo "  round $round: headless frame ${pf[-1]} us, after 20 minutes ${pl[-1]} us, bare Bullet step ${pb[-1]} us"
+  echo "  round $round (processor $cpu): headless frame ${pf[-1]} us, after 20 minutes ${pl[-1]} us, bare Bullet step ${pb[-1]} us"
 done
 played=$(printf '%s\n' "${pf[@]}" | median); late=$(printf '%s\n' "${pl[@]}" | median)
 bullet=$(printf '%s\n' "${pb[@]}" | median); bot_us=$(printf '%s\n' "${pbot[@]}" | median)
