@@ -198,6 +198,13 @@ std::unique_ptr<GameObject> GameObject::CloneTree(const GameObject& original) {
 }
 
 namespace {
+// How many tokens a copy of `o` reserves: its own, its placement's and its components', and the
+// same for every descendant.
+size_t TokensOf(const GameObject& o) {
+  size_t n = 2 + o.components().size();
+  for (auto& child : o.children()) n += TokensOf(*child);
+  return n;
+}
 void Reserve(detail::CloneMap& map, const GameObject& o) {
   map.Reserve(o.life());
   map.Reserve(o.transform().life());
@@ -215,6 +222,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
   std::unique_ptr<GameObject> copy;
   {
     detail::CloneMap map;
+    map.ReserveRoom(TokensOf(*original));
     Reserve(map, *original);
     copy = GameObject::CloneTree(*original);
   }

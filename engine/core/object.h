@@ -28,6 +28,8 @@ class CloneMap {
   CloneMap(const CloneMap&) = delete;
   CloneMap& operator=(const CloneMap&) = delete;
 
+  /// Makes room for `count` reservations at once.
+  void ReserveRoom(size_t count) { map_.reserve(count); }
   /// Reserves a token for the copy of the object that owns `original`.
   void Reserve(const std::shared_ptr<Life>& original);
   /// The copy's token for `original`, or `original` itself when it lies outside the copy.
