@@ -108,6 +108,20 @@ bool DesktopLoop::Open(std::unique_ptr<Window> window, const WindowConfig& confi
   // The first draws of each kind wait for the worker that prepares them.
   if (meshes) renderer_->WaitBeforeMeshDraws([meshes] { meshes->join(); });
   if (quads) renderer_->WaitBeforeQuadDraws([quads] { quads->join(); });
+  // The first frame's code for this context is built on a worker that holds the context while
+  // this thread loads the scene and lays out the first frame's UI; the renderer takes the
+  // context back before it next needs it.
+  if (samples == 0 && w.ReleaseContext()) {
+    auto worker = std::make_shared<std::jthread>([&w, renderer = renderer_.get()] {
+      if (!w.TakeContext()) return;
+      renderer->PrepareFirstDraws();
+      w.ReleaseContext();
+    });
+    renderer_->WaitForContext([&w, worker] {
+      worker->join();
+      w.TakeContext();
+    });
+  }
   draw_ = &engine_.system<GlDrawSystem>();
   draw_->renderer = renderer_.get();
   font.join();
@@ -181,6 +195,7 @@ int DesktopLoop::Run(const DesktopRunOptions& options) {
   double presentSeconds = 0, drawnAt = 0, inputSeconds = 0, inputAt = 0;
   auto present = [&] {
     const double before = window.Now();
+    renderer.EnsureContext();
     window.Present();
     const double after = window.Now();
     presentSeconds += after - before;

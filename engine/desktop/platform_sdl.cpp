@@ -197,6 +197,17 @@ class SdlWindow final : public Window {
     return true;
   }
 
+  bool ReleaseContext() override {
+    return window_ && context_ && SDL_GL_MakeCurrent(window_, nullptr) == 0;
+  }
+  bool TakeContext() override {
+    if (!window_ || !context_) return false;
+    if (SDL_GL_MakeCurrent(window_, context_) == 0) return true;
+    Log::Error(std::string("Window: the OpenGL context cannot be made current here: ") +
+               SDL_GetError());
+    return false;
+  }
+
   // Vsync where the driver offers it; adaptive first, then plain. It belongs to the context.
   void SetSwapInterval() {
     vsync_ = false;

@@ -17,6 +17,7 @@
 
 #include "engine/core/log.h"
 #include "engine/desktop/detail/render_gl_camera.h"
+#include "engine/desktop/detail/render_gl_prepare.h"
 #include "engine/desktop/detail/render_gl_program_store.h"
 #include "engine/desktop/detail/render_gl_quads.h"
 #include "engine/desktop/detail/render_gl_resources.h"
@@ -56,6 +57,15 @@ struct GlRenderer::Impl final : RenderBackend {
   int fragmentQuery = 0;
   bool fragmentQueryPending[2] = {false, false};
   long long fragmentPixels[2] = {0, 0};
+  // Gives the context back to the drawing thread (a worker had it); run once.
+  std::function<void()> waitForContext;
+
+  void EnsureContext() {
+    if (!waitForContext) return;
+    std::function<void()> wait = std::move(waitForContext);
+    waitForContext = nullptr;
+    wait();
+  }
 
   bool CanCountFragments() const {
     return flavour == GlFlavour::Core && (epoxy_gl_version() >= 46 ||
@@ -63,6 +73,7 @@ struct GlRenderer::Impl final : RenderBackend {
   }
 
   void RenderCamera(Camera& camera) override {
+    EnsureContext();
     if (camera.targetTexture) {
       RenderIntoTarget(camera);
     } else {
@@ -199,6 +210,8 @@ void GlRenderer::DrawFrame(const ScreenArea& area) {
   auto start = std::chrono::steady_clock::now();
   Impl& d = *impl_;
   stats_.drawCalls = stats_.meshes = stats_.meshTriangles = stats_.particles = stats_.glyphs = 0;
+  // The UI is laid out before (PrepareFrame), without the context, which a worker may hold.
+  d.EnsureContext();
   if (d.countFragments) {
     // The other query ended a frame ago: its count is the last frame's.
     const int q = d.fragmentQuery;
@@ -281,7 +294,10 @@ void GlRenderer::DrawFrame(const ScreenArea& area) {
       (prepared ? stats_.uiBuildSeconds : 0.0);
 }
 
-void GlRenderer::Flush() { glFlush(); }
+void GlRenderer::Flush() {
+  impl_->EnsureContext();
+  glFlush();
+}
 
 void GlRenderer::WaitBeforeQuadDraws(std::function<void()> wait) {
   impl_->quads.beforeFirstDraw = std::move(wait);
@@ -291,8 +307,21 @@ void GlRenderer::WaitBeforeMeshDraws(std::function<void()> wait) {
   impl_->cameraPass.beforeFirstMeshDraw = std::move(wait);
 }
 
+void GlRenderer::PrepareFirstDraws() {
+  Impl& d = *impl_;
+  DrawFirstMeshStates(d.cameraPass, d.res);
+  DrawFirstQuadStates(d.quads);
+}
+
+void GlRenderer::WaitForContext(std::function<void()> wait) {
+  impl_->waitForContext = std::move(wait);
+}
+
+void GlRenderer::EnsureContext() { impl_->EnsureContext(); }
+
 void GlRenderer::SetCountFragments(bool on) {
   Impl& d = *impl_;
+  d.EnsureContext();
   if (on && !d.CanCountFragments()) {
     Log::Info("Renderer: the driver cannot count shaded fragments");
     on = false;
@@ -331,6 +360,7 @@ std::filesystem::path GlRenderer::DefaultProgramFolder(const std::string& folder
 }
 
 bool GlRenderer::ReadScreen(std::vector<uint8_t>& rgba, int& width, int& height) {
+  impl_->EnsureContext();
   width = impl_->windowWidth;
   height = impl_->windowHeight;
   if (width <= 0 || height <= 0) return false;

@@ -147,6 +147,19 @@ class GlRenderer {
   void WaitBeforeQuadDraws(std::function<void()> wait);
   /// Runs `wait` once, before the first mesh draw.
   void WaitBeforeMeshDraws(std::function<void()> wait);
+  /// Draws nothing visible with this renderer's own programs in the states its first frame
+  /// draws the opaque meshes, the background and the UI in, so that the driver builds that code
+  /// for this context now (its first frame then finds it built). Runs on whichever thread has
+  /// the renderer's context current: a worker that took the window's context while the main
+  /// thread loads the scene and lays out the first frame's UI (see WaitForContext).
+  void PrepareFirstDraws();
+  /// Runs `wait` once, before the renderer next uses its context on the drawing thread (a
+  /// frame's draws, after its UI is laid out; an immediate camera render; a screen read;
+  /// fragment counting) or when EnsureContext is called: `wait` gives the context back to that
+  /// thread (a worker had it).
+  void WaitForContext(std::function<void()> wait);
+  /// Runs the wait given to WaitForContext if it has not run yet (before the window presents).
+  void EnsureContext();
 
   struct Impl;
 

@@ -1,17 +1,19 @@
-// Shader variants of a first frame made ahead, in a context of a worker thread. A software
-// rasterizer builds a program's machine code for the state it is drawn in at the program's first
-// draw, one program after the other on the thread that draws, and keeps what it built in its
-// disk cache; a start that had to compile its programs (the first on a machine) also builds all
-// of those in its first frame. Drawing nothing visible with the same program and state in a
-// context of its own, a worker has the driver build and cache them while the main thread builds
-// the scene (and the first frame's other programs); the first frame then loads them from the
-// driver's cache.
+// Shader variants of a first frame made ahead. A software rasterizer builds a program's machine
+// code for the state it is drawn in at the program's first draw in a context, one program after
+// the other on the thread that draws; a start that had to compile its programs (the first on a
+// machine) builds all of it from nothing, a later one loads most of it from the driver's disk
+// cache and still builds some. Drawing nothing visible with the same programs and states ahead
+// of the first frame moves that work off its path: in contexts of workers' own on a first start
+// (the driver keeps what they built in its disk cache, where the first frame finds it), and in
+// the window's own context on a worker that holds it while the main thread loads the scene and
+// lays out the first frame's UI (GlRenderer::PrepareFirstDraws).
 #include <epoxy/gl.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/mesh.h"
 #include "engine/desktop/detail/render_gl_camera.h"
+#include "engine/desktop/detail/render_gl_prepare.h"
 #include "engine/desktop/detail/render_gl_program_store.h"
 #include "engine/desktop/detail/render_gl_quads.h"
 #include "engine/desktop/detail/render_gl_shaders.h"
@@ -27,14 +29,17 @@ bool GlRenderer::FirstFrameProgramsStored(const std::filesystem::path& programFo
          programs.HasStored(BackgroundShaders(flavour));
 }
 
-bool GlRenderer::PrepareFirstMeshes(const std::filesystem::path& programFolder) {
-  const GlFlavour flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
-  GlProgramStore programs(programFolder, false);
-  GlResources res;
-  GlQuads quads;
-  GlCameraPass pass(res, quads);
-  if (!pass.Init(programs, flavour)) return false;
-  res.Init();
+namespace {
+// The screen drawn straight into the window, as the first frame draws it.
+void ScissorToTheViewport(GLint viewport[4]) {
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+}  // namespace
+
+bool DrawFirstMeshStates(GlCameraPass& pass, GlResources& res) {
   // One triangle of no area, through the resources' own upload: the vertex layout the meshes
   // have.
   auto point = std::make_shared<Mesh>();
@@ -46,26 +51,15 @@ bool GlRenderer::PrepareFirstMeshes(const std::filesystem::path& programFolder) 
   GpuMesh* mesh = res.MeshFor(point);
   if (!mesh) return false;
   GLint viewport[4] = {0, 0, 1, 1};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+  ScissorToTheViewport(viewport);
   pass.DrawAsFirstOpaqueMeshes(*mesh);
-  glFinish();
+  glDisable(GL_SCISSOR_TEST);
   return true;
 }
 
-bool GlRenderer::PrepareFirstFrame(const std::filesystem::path& programFolder) {
-  const GlFlavour flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
-  GlProgramStore programs(programFolder, false);
-  GlQuads quads;
-  if (!quads.Init(programs.Link(QuadShaders(flavour)), programs.Link(BackgroundShaders(flavour))))
-    return false;
+void DrawFirstQuadStates(GlQuads& quads) {
   GLint viewport[4] = {0, 0, 1, 1};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+  ScissorToTheViewport(viewport);
   // Triangles of no area: the driver builds a program's code for the state, and the rasterizer
   // draws nothing.
   auto triangle = [&] {
@@ -98,8 +92,36 @@ bool GlRenderer::PrepareFirstFrame(const std::filesystem::path& programFolder) {
   triangle();
   quads.Upload(quads.vertices());
   quads.DrawRange(0, 3);
-  glFinish();
+  quads.vertices().clear();
   glDeleteTextures(1, &texture);
+  // Back to the states a frame starts from.
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+bool GlRenderer::PrepareFirstMeshes(const std::filesystem::path& programFolder) {
+  const GlFlavour flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
+  GlProgramStore programs(programFolder, false);
+  GlResources res;
+  GlQuads quads;
+  GlCameraPass pass(res, quads);
+  if (!pass.Init(programs, flavour)) return false;
+  res.Init();
+  if (!DrawFirstMeshStates(pass, res)) return false;
+  glFinish();
+  return true;
+}
+
+bool GlRenderer::PrepareFirstFrame(const std::filesystem::path& programFolder) {
+  const GlFlavour flavour = epoxy_is_desktop_gl() ? GlFlavour::Core : GlFlavour::Es;
+  GlProgramStore programs(programFolder, false);
+  GlQuads quads;
+  if (!quads.Init(programs.Link(QuadShaders(flavour)), programs.Link(BackgroundShaders(flavour))))
+    return false;
+  DrawFirstQuadStates(quads);
+  glFinish();
   return true;
 }
 

@@ -53,6 +53,12 @@ class Window : public InputSource {
     (void)work;
     return false;
   }
+  /// Makes the window's context current on no thread, the calling one giving it up, so that
+  /// another thread can take it (TakeContext); false where there is none or it cannot be moved.
+  virtual bool ReleaseContext() { return false; }
+  /// Makes the window's context current on the calling thread; no other thread may hold it.
+  /// False (with one error line) when that fails.
+  virtual bool TakeContext() { return false; }
   /// Whether presents wait for the display's refresh.
   virtual bool vsync() const = 0;
   /// Seconds since an arbitrary start, from a monotonic clock.

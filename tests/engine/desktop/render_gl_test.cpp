@@ -1169,6 +1169,61 @@ TEST_P(Display, WorkersPreparingTheFirstFrameLeaveItsPictureAsItWas) {
   EXPECT_FALSE(none.RunWithOwnContext([] { ADD_FAILURE() << "ran without a context"; }));
 }
 
+// A worker that takes the window's context builds a fresh renderer's first-frame code while the
+// drawing thread lays out the frame; the renderer takes the context back once before it draws
+// (or reads the screen), and its first picture (meshes, the background, text) is the one a
+// renderer that built that code itself draws. A window without a context gives none away.
+TEST_P(Display, AFirstFrameWhoseCodeAWorkerBuiltInItsContextShowsTheSamePicture) {
+  MakeCamera();
+  MakeCube(Color::Hex(0x95E1D3), {0, 0, 0});
+  MakeCube(Color::Hex(0xF38181), {1.2f, 0.4f, -1.f});
+  auto* label = MakeUi(MakeCanvas(0), "label", {20, 20}, {300, 60});
+  label->AddComponent<engine::ui::Text>([](engine::ui::Text& t) {
+    t.text = "Score 42";
+    t.fontSize = 40;
+  });
+  auto fresh = [&] {
+    renderer = std::make_unique<engine::GlRenderer>();
+    EXPECT_TRUE(renderer->Init());
+    e.system<engine::GlDrawSystem>().renderer = renderer.get();
+  };
+  fresh();
+  const std::vector<uint8_t> itself = Frame();
+  const std::vector<uint8_t> itselfLater = Frame();
+
+  fresh();
+  ASSERT_TRUE(platform->ReleaseContext());
+  std::jthread worker([&] {
+    ASSERT_TRUE(platform->TakeContext());
+    renderer->PrepareFirstDraws();
+    EXPECT_TRUE(platform->ReleaseContext());
+  });
+  int waits = 0;
+  renderer->WaitForContext([&] {
+    worker.join();
+    EXPECT_TRUE(platform->TakeContext());
+    ++waits;
+  });
+  EXPECT_TRUE(Frame() == itself);
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(Frame() == itselfLater);
+  EXPECT_EQ(waits, 1);
+
+  // A screen read before any frame takes the context back too.
+  ASSERT_TRUE(platform->ReleaseContext());
+  renderer->WaitForContext([&] {
+    EXPECT_TRUE(platform->TakeContext());
+    ++waits;
+  });
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  EXPECT_TRUE(renderer->ReadScreen(px, w, h));
+  EXPECT_EQ(waits, 2);
+  engine::NullWindow none;
+  EXPECT_FALSE(none.ReleaseContext());
+  EXPECT_FALSE(none.TakeContext());
+}
+
 // A start whose first screen takes its glyphs from the store an earlier start filled draws the
 // same text (plain, bold, outlined, Chinese, a symbol from the fallback face) as one that
 // rasterises them.
