@@ -1,20 +1,21 @@
 // UI model to quads. Root canvases draw in sorting order (ties in hierarchy order); inside a
 // canvas, objects draw depth-first in child order, so children cover their parents. Images are
 // plain colours, pictures, or partly filled pictures (horizontal, vertical, radial); texts are
-// glyph quads from the atlas (ui_atlas.cpp), over their outline (one grown copy of each glyph). Widgets tint
-// their graphics while pressed and dim them while disabled. While the host covers the game, its
-// cover (ui_cover.cpp) is drawn instead.
+// glyph quads from the atlas (ui_atlas.cpp), over their outline (one grown copy of each glyph).
+// Widgets tint their graphics while pressed and dim them while disabled. While the host covers the
+// game, its cover (ui_cover.cpp) is drawn instead.
 #include "engine/desktop/ui_draw.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/host_cover.h"
-#include "engine/desktop/detail/ui_cover.h"
 #include "engine/desktop/detail/ui_atlas.h"
+#include "engine/desktop/detail/ui_cover.h"
 #include "engine/desktop/detail/ui_quad_writer.h"
 #include "engine/desktop/detail/ui_sprite_textures.h"
 #include "engine/ui/canvas.h"
@@ -39,10 +40,58 @@ struct UiDrawer::Impl {
   std::vector<ui::Canvas*> canvases;
   int screenWidth = 0, screenHeight = 0;
 
-  // The look of a graphic that shows a widget's state.
-  static Color StateTint(const ui::Graphic& g) {
+  // What the walk asks of an object's components, found once and kept while they stay the same
+  // (its component stamp): asking each frame (a type test of every component for each question)
+  // took most of the UI's build. Entries of objects the last build did not visit are dropped
+  // once they are the most.
+  struct Parts {
+    Ref<GameObject> object;  // empty once the object is gone
+    uint64_t stamp = 0;
+    const ui::Canvas* canvas = nullptr;
+    const ui::RectTransform* rect = nullptr;
+    const ui::Selectable* selectable = nullptr;
+    const ui::Outline* outline = nullptr;
+    // The graphics among the components, in their order.
+    struct Drawn {
+      const ui::Graphic* graphic;
+      const ui::Text* text;
+      const ui::Image* image;
+    };
+    std::vector<Drawn> graphics;
+    uint64_t seen = 0;  // the build that last visited it
+  };
+  std::unordered_map<const GameObject*, Parts> parts;
+  uint64_t builds = 0;
+  size_t visited = 0;
+
+  const Parts& PartsOf(const GameObject& o) {
+    Parts& p = parts[&o];
+    if (p.object.get() != &o || p.stamp != o.componentStamp()) {
+      p.object = const_cast<GameObject*>(&o);
+      p.stamp = o.componentStamp();
+      p.canvas = o.GetComponent<ui::Canvas>();
+      p.rect = o.GetComponent<ui::RectTransform>();
+      p.selectable = o.GetComponent<ui::Selectable>();
+      p.outline = o.GetComponent<ui::Outline>();
+      p.graphics.clear();
+      for (auto& comp : o.components())
+        if (auto* g = dynamic_cast<const ui::Graphic*>(comp.get()))
+          p.graphics.push_back(
+              {g, dynamic_cast<const ui::Text*>(g), dynamic_cast<const ui::Image*>(g)});
+    }
+    if (p.seen != builds) p.seen = builds, ++visited;
+    return p;
+  }
+  void DropUnvisited() {
+    if (parts.size() <= 2 * visited + 64) return;
+    std::erase_if(parts, [&](const auto& entry) { return entry.second.seen != builds; });
+  }
+
+  // The look of a graphic that shows a widget's state; `sel` is the first selectable on its
+  // object or above it.
+  static Color StateTint(const ui::Graphic& g, const ui::Selectable* sel) {
     Color tint{1, 1, 1, 1};
-    if (auto* sel = g.gameObject().GetComponentInParent<ui::Selectable>()) {
+    if (sel) {
       if (!sel->IsInteractable() && sel->enabled())
         tint = kDisabledTint;
       else if (sel->isPressed() &&
@@ -52,8 +101,8 @@ struct UiDrawer::Impl {
     return tint;
   }
 
-  void DrawImage(const ui::Image& image, const ui::Rect& r) {
-    const Color c = Color::Multiply(image.color, StateTint(image));
+  void DrawImage(const ui::Image& image, const ui::Rect& r, const ui::Selectable* sel) {
+    const Color c = Color::Multiply(image.color, StateTint(image, sel));
     if (c.a <= 0.f || r.width <= 0 || r.height <= 0) return;
     float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
     if (image.preserveAspect && image.sprite && image.sprite->width > 0 &&
@@ -163,9 +212,10 @@ struct UiDrawer::Impl {
     }
   }
 
-  void DrawText(const ui::Text& text, const ui::RectTransform& rt) {
+  void DrawText(const ui::Text& text, const ui::RectTransform& rt, const ui::Selectable* sel,
+                const ui::Outline* outline) {
     if (text.text.empty()) return;
-    const Color c = Color::Multiply(text.color, StateTint(text));
+    const Color c = Color::Multiply(text.color, StateTint(text, sel));
     if (c.a <= 0.f) return;
     ui::Font* font = ui::Font::Default();
     if (!font) return;
@@ -192,16 +242,14 @@ struct UiDrawer::Impl {
         }
       }
     };
-    if (auto* outline = text.gameObject().GetComponent<ui::Outline>();
-        outline && outline->enabled()) {
+    if (outline && outline->enabled()) {
       Color oc = outline->effectColor;
       if (outline->useGraphicAlpha) oc.a *= c.a;
       // One even border, the glyph grown by the effect's distance, under the glyph: four shifted
       // copies would double the strokes' edges, leave the corners jagged and shade every glyph
       // five times.
       const Vec2 d = outline->effectDistance * scale;
-      const int radius =
-          std::max(1, int(std::lround(std::max(std::fabs(d.x), std::fabs(d.y)))));
+      const int radius = std::max(1, int(std::lround(std::max(std::fabs(d.x), std::fabs(d.y)))));
       emit(oc, radius);
     }
     emit(c, 0);
@@ -216,24 +264,27 @@ struct UiDrawer::Impl {
             local.height * scale.y};
   }
 
-  void Walk(const GameObject& o, const ui::Canvas* canvas) {
+  // `above`: the first selectable above `o` (on its parent or further up).
+  void Walk(const GameObject& o, const ui::Canvas* canvas, const ui::Selectable* above) {
     if (!o.activeInHierarchy()) return;
-    if (auto* nested = o.GetComponent<ui::Canvas>();
+    const Parts& p = PartsOf(o);
+    if (const ui::Canvas* nested = p.canvas;
         nested && nested != canvas && nested->enabled() && nested->overrideSorting)
       return;  // drawn in its own turn
-    if (auto* rt = o.GetComponent<ui::RectTransform>()) {
+    const ui::Selectable* sel = p.selectable ? p.selectable : above;
+    if (const ui::RectTransform* rt = p.rect) {
       out.Turn(rt->screenRotation(), rt->screenPivot());
-      for (auto& comp : o.components()) {
-        auto* g = dynamic_cast<const ui::Graphic*>(comp.get());
-        if (!g || !g->enabled()) continue;
-        if (auto* text = dynamic_cast<const ui::Text*>(g))
-          DrawText(*text, *rt);
-        else if (auto* image = dynamic_cast<const ui::Image*>(g))
-          DrawImage(*image, Upright(*rt));
+      for (const Parts::Drawn& d : p.graphics) {
+        if (!d.graphic->enabled()) continue;
+        if (d.text)
+          DrawText(*d.text, *rt, sel, p.outline);
+        else if (d.image)
+          DrawImage(*d.image, Upright(*rt), sel);
       }
       out.Upright();
     }
-    for (auto& child : o.children()) Walk(*child, canvas);
+    // (Entries the children add leave `p` where it is: the map's elements never move.)
+    for (auto& child : o.children()) Walk(*child, canvas, sel);
   }
 };
 
@@ -246,6 +297,8 @@ void UiDrawer::Build(UiDrawList& list, int screenWidth, int screenHeight) {
       Engine::HasCurrent() ? Engine::Current().cover().current() : nullptr;
   d.out.Start(list);
   d.screenWidth = screenWidth, d.screenHeight = screenHeight;
+  ++d.builds;
+  d.visited = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
     list.Clear();
     d.canvases.clear();
@@ -258,13 +311,18 @@ void UiDrawer::Build(UiDrawList& list, int screenWidth, int screenHeight) {
     if (cover)
       DrawHostCover(*cover, screenWidth, screenHeight, d.atlas, d.out);
     else
-      for (ui::Canvas* c : d.canvases) d.Walk(c->gameObject(), c);
+      for (ui::Canvas* c : d.canvases) {
+        const GameObject* parent = c->gameObject().parentObject();
+        d.Walk(c->gameObject(), c,
+               parent ? parent->GetComponentInParent<ui::Selectable>() : nullptr);
+      }
     if (!d.atlas.full()) break;
     // Too many distinct glyphs for the atlas: start it afresh (larger, up to a limit) and lay the
     // frame out again.
     d.atlas.Grow();
   }
   d.atlas.Publish();
+  d.DropUnvisited();
 }
 
 }  // namespace engine

@@ -73,7 +73,8 @@ struct DrawMark : engine::System {
 
 bool NeedDisplay() {
   if (std::getenv("DISPLAY")) return true;
-  if (std::getenv("RINGFALL_REQUIRE_DISPLAY")) ADD_FAILURE() << "no DISPLAY under the virtual display";
+  if (std::getenv("RINGFALL_REQUIRE_DISPLAY"))
+    ADD_FAILURE() << "no DISPLAY under the virtual display";
   return false;
 }
 

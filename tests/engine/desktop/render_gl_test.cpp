@@ -894,7 +894,8 @@ TEST_P(Display, TheUiLaidOutAheadOfTheFrameDrawsWhatTheFrameItselfWouldLayOut) {
     t.fontSize = 48;
     t.color = Color::Hex(0xFFFFFF);
   });
-  auto* cover = MakeUi(canvas, "cover", {0, 0}, {float(platform->width()), float(platform->height())});
+  auto* cover =
+      MakeUi(canvas, "cover", {0, 0}, {float(platform->width()), float(platform->height())});
   cover->AddComponent<engine::ui::Image>(
       [](engine::ui::Image& i) { i.color = Color::Hex(0x202020); });
   cover->SetActive(false);
@@ -916,7 +917,10 @@ TEST_P(Display, TheUiLaidOutAheadOfTheFrameDrawsWhatTheFrameItselfWouldLayOut) {
       {"nothing", [] {}},
       {"the text", [&] { text->text = "1234"; }},
       {"a colour", [&] { panelImage->color = Color::Hex(0xFDCB6E); }},
-      {"a place", [&] { panel->GetComponent<engine::ui::RectTransform>()->SetAnchoredPosition({90, 300}); }},
+      {"a place",
+       [&] {
+         panel->GetComponent<engine::ui::RectTransform>()->SetAnchoredPosition({90, 300});
+       }},
       {"a widget hidden", [&] { label->SetActive(false); }},
       {"an opaque cover over the whole screen", [&] { cover->SetActive(true); }},
       {"the host's cover", [&] { e.cover().Request("Interstitial", 5.0); }},
