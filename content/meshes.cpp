@@ -63,24 +63,36 @@ engine::MeshPtr MakeSector(float degrees, float inner, float outer, float height
   Builder b("RingSector" + std::to_string(static_cast<int>(degrees)));
   const float start = -degrees * 0.5f, step = degrees / static_cast<float>(segments);
   const Vec3 up(0, 1, 0), down(0, -1, 0);
+  // Texture coordinates run on across the segments (across the flat faces as seen from above,
+  // along the curved walls by angle), so a corner that segments share is one and the same
+  // vertex to the renderer, which then shades it once.
+  auto across = [&](const Vec3& p) { return Vec2(p.x, p.z) / (2.f * outer) + Vec2(0.5f); };
+  // A flat quad p0-p1-p2-p3 (in order around its edge) facing `n`, as Builder::Quad.
+  auto flat = [&](const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& n) {
+    const uint32_t i0 = b.Vertex(p0, n, across(p0)), i1 = b.Vertex(p1, n, across(p1)),
+                   i2 = b.Vertex(p2, n, across(p2)), i3 = b.Vertex(p3, n, across(p3));
+    b.Triangle(i0, i1, i2, n);
+    b.Triangle(i0, i2, i3, n);
+  };
   for (int i = 0; i < segments; ++i) {
     const float a0 = start + step * static_cast<float>(i), a1 = a0 + step;
+    const float u0 = static_cast<float>(i) / segments, u1 = static_cast<float>(i + 1) / segments;
     const Vec3 d0 = Direction(a0), d1 = Direction(a1);
     const Vec3 i0 = d0 * inner, i1 = d1 * inner, o0 = d0 * outer, o1 = d1 * outer;
     const Vec3 h(0, height, 0);
-    b.Quad(i0 + h, o0 + h, o1 + h, i1 + h, up);
-    b.Quad(i0, o0, o1, i1, down);
+    flat(i0 + h, o0 + h, o1 + h, i1 + h, up);
+    flat(i0, o0, o1, i1, down);
     // Side faces get per-vertex radial normals so the curve shades smoothly.
     {
-      uint32_t v0 = b.Vertex(o0, d0, {0, 0}), v1 = b.Vertex(o1, d1, {1, 0}),
-               v2 = b.Vertex(o1 + h, d1, {1, 1}), v3 = b.Vertex(o0 + h, d0, {0, 1});
+      uint32_t v0 = b.Vertex(o0, d0, {u0, 0}), v1 = b.Vertex(o1, d1, {u1, 0}),
+               v2 = b.Vertex(o1 + h, d1, {u1, 1}), v3 = b.Vertex(o0 + h, d0, {u0, 1});
       const Vec3 mid = glm::normalize(d0 + d1);
       b.Triangle(v0, v1, v2, mid);
       b.Triangle(v0, v2, v3, mid);
     }
     {
-      uint32_t v0 = b.Vertex(i0, -d0, {0, 0}), v1 = b.Vertex(i1, -d1, {1, 0}),
-               v2 = b.Vertex(i1 + h, -d1, {1, 1}), v3 = b.Vertex(i0 + h, -d0, {0, 1});
+      uint32_t v0 = b.Vertex(i0, -d0, {u0, 0}), v1 = b.Vertex(i1, -d1, {u1, 0}),
+               v2 = b.Vertex(i1 + h, -d1, {u1, 1}), v3 = b.Vertex(i0 + h, -d0, {u0, 1});
       const Vec3 mid = -glm::normalize(d0 + d1);
       b.Triangle(v0, v1, v2, mid);
       b.Triangle(v0, v2, v3, mid);

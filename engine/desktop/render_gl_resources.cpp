@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/desktop/detail/render_gl_mesh_data.h"
 
 namespace engine {
 
@@ -36,34 +37,19 @@ GpuMesh* GlResources::MeshFor(const MeshPtr& m) {
   GpuMesh g;
   g.source = m;
   g.convex = ConvexSolidOf(*m, g.solid);
-  const size_t n = m->positions.size();
-  std::vector<float> data(n * 8, 0.f);
-  for (size_t i = 0; i < n; ++i) {
-    float* d = &data[i * 8];
-    d[0] = m->positions[i].x, d[1] = m->positions[i].y, d[2] = m->positions[i].z;
-    if (i < m->normals.size())
-      d[3] = m->normals[i].x, d[4] = m->normals[i].y, d[5] = m->normals[i].z;
-    else
-      d[4] = 1.f;
-    if (i < m->uvs.size()) d[6] = m->uvs[i].x, d[7] = m->uvs[i].y;
-  }
-  // Indices that point past the vertex list would read outside the buffer: drop those triangles.
-  std::vector<uint32_t> idx;
-  idx.reserve(m->indices.size());
-  for (size_t t = 0; t + 2 < m->indices.size(); t += 3)
-    if (m->indices[t] < n && m->indices[t + 1] < n && m->indices[t + 2] < n)
-      idx.insert(idx.end(), {m->indices[t], m->indices[t + 1], m->indices[t + 2]});
-  if (idx.size() != m->indices.size() - m->indices.size() % 3 || m->indices.size() % 3)
+  const MeshData data = MeshDataOf(*m);
+  if (data.dropped > 0)
     Log::Warning("Renderer: mesh \"" + m->name + "\" has bad triangles; they are not drawn");
   glGenVertexArrays(1, &g.vao);
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(float)),
+               data.vertices.data(), GL_STATIC_DRAW);
   glGenBuffers(1, &g.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * 4), data.indices.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
   glEnableVertexAttribArray(1);
@@ -88,7 +74,7 @@ GpuMesh* GlResources::MeshFor(const MeshPtr& m) {
     glVertexAttribDivisor(7 + i, 1);
   }
   glBindVertexArray(0);
-  g.count = GLsizei(idx.size());
+  g.count = GLsizei(data.indices.size());
   return &(meshes_[m.get()] = g);
 }
 
