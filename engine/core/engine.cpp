@@ -278,8 +278,12 @@ void Engine::EndFrame() {
 
 void Engine::RunStarts() {
   while (!pendingStart_.empty()) {
-    auto batch = std::move(pendingStart_);
-    pendingStart_.clear();
+    // The batch runs from a spare list whose room the queue takes over, so a frame that starts
+    // many components (a ring or a pop-up made) does not regrow the queue from nothing.
+    std::vector<Ref<Component>> batch = std::move(spareStarts_);
+    spareStarts_.clear();
+    batch.clear();
+    batch.swap(pendingStart_);
     for (auto& ref : batch) {
       Component* c = ref.get();
       if (!c) continue;
@@ -289,6 +293,8 @@ void Engine::RunStarts() {
       c->stage_ = Component::Stage::Started;
       GuardHook(c, "Start", [&] { c->Start(); });
     }
+    batch.clear();
+    if (batch.capacity() > spareStarts_.capacity()) spareStarts_ = std::move(batch);
   }
 }
 
@@ -402,10 +408,15 @@ void Engine::ProcessDestroys() {
     componentDestroyQueue_.clear();
     for (auto& ref : comps)
       if (Component* c = ref.get()) DestroyComponentNow(c);
-    auto objects = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    // As with the start batch: the queue takes over a spare list's room.
+    std::vector<Ref<GameObject>> objects = std::move(spareDestroys_);
+    spareDestroys_.clear();
+    objects.clear();
+    objects.swap(destroyQueue_);
     for (auto& ref : objects)
       if (GameObject* o = ref.get()) DestroyNow(o);
+    objects.clear();
+    if (objects.capacity() > spareDestroys_.capacity()) spareDestroys_ = std::move(objects);
   }
 }
 

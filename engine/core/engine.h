@@ -286,7 +286,9 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::unique_ptr<detail::HookList> updates_, lates_;  // the per-frame hook lists
   std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<Component>> spareStarts_;  // room kept for the next start batch
   std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<GameObject>> spareDestroys_;  // room kept for the next destroy batch
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::unique_ptr<detail::Scheduler> scheduler_;  // tasks and delayed calls
   std::unique_ptr<detail::HostQueue> hostQueue_;

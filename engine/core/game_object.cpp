@@ -175,6 +175,9 @@ void DontDestroyOnLoad(GameObject* object) {
 
 std::unique_ptr<GameObject> GameObject::CloneTree(const GameObject& original) {
   auto copy = std::unique_ptr<GameObject>(new GameObject(original));
+  // The copy's lists get their full size at once instead of growing one entry at a time.
+  copy->components_.reserve(original.components().size());
+  copy->children_.reserve(original.children().size());
   for (auto& c : original.components()) {
     if (!c->cloner_) continue;
     auto cc = c->cloner_(*c);

@@ -152,7 +152,10 @@ class GameObject : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy() && !isTemplate()) return;
-    for (auto* t : GetComponents<T>()) out.push_back(t);
+    // Straight into `out`, in the order GetComponents lists them, without a list per object.
+    for (auto& c : components_)
+      if (!c->destroyed())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
   }
   explicit GameObject(std::string name);

@@ -57,16 +57,20 @@ HostCover::Arrivals HostCover::TakeArrivals() {
 bool HostCover::BeginFrame(Arrivals arrivals, float realDeltaTime, double limitSeconds) {
   for (auto& s : arrivals.requests) waiting_.push_back(std::move(s));
   const std::vector<int>& closes = arrivals.closes;
-  std::deque<State> ended;
-  for (int id : closes) {
-    auto it =
-        std::find_if(waiting_.begin(), waiting_.end(), [&](const State& s) { return s.id == id; });
-    if (it == waiting_.end()) continue;
-    ended.push_back(std::move(*it));
-    waiting_.erase(it);
+  if (!closes.empty()) {
+    // Only a frame with closes builds this list (most frames have none, and this runs every
+    // frame).
+    std::vector<State> ended;
+    for (int id : closes) {
+      auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                             [&](const State& s) { return s.id == id; });
+      if (it == waiting_.end()) continue;
+      ended.push_back(std::move(*it));
+      waiting_.erase(it);
+    }
+    for (auto& s : ended)
+      if (onClosed) onClosed(s, Outcome::Ended);
   }
-  for (auto& s : ended)
-    if (onClosed) onClosed(s, Outcome::Ended);
   if (current_ && std::find(closes.begin(), closes.end(), current_->id) != closes.end())
     Close(Outcome::Ended);
 

@@ -13,8 +13,19 @@ thread_local CloneMap* g_cloneMap = nullptr;
 CloneMap::CloneMap() : previous_(g_cloneMap) { g_cloneMap = this; }
 CloneMap::~CloneMap() { g_cloneMap = previous_; }
 
+void CloneMap::ReserveRoom(size_t count) {
+  map_.reserve(count);
+  if (count == 0) return;
+  block_ = std::make_shared<Life[]>(count);
+  blockSize_ = count;
+  blockUsed_ = 0;
+}
+
 void CloneMap::Reserve(const std::shared_ptr<Life>& original) {
-  map_.emplace_back(original.get(), std::make_shared<Life>());
+  if (blockUsed_ < blockSize_)
+    map_.emplace_back(original.get(), std::shared_ptr<Life>(block_, &block_[blockUsed_++]));
+  else
+    map_.emplace_back(original.get(), std::make_shared<Life>());
   sorted_ = false;
 }
 

@@ -28,8 +28,9 @@ class CloneMap {
   CloneMap(const CloneMap&) = delete;
   CloneMap& operator=(const CloneMap&) = delete;
 
-  /// Makes room for `count` reservations at once.
-  void ReserveRoom(size_t count) { map_.reserve(count); }
+  /// Makes room for `count` reservations at once: the copies' tokens for them are made in one
+  /// block (each token keeps the block alive), so a copy costs one allocation for its tokens.
+  void ReserveRoom(size_t count);
   /// Reserves a token for the copy of the object that owns `original`.
   void Reserve(const std::shared_ptr<Life>& original);
   /// The copy's token for `original`, or `original` itself when it lies outside the copy.
@@ -40,6 +41,8 @@ class CloneMap {
   // comes (all reservations come first): a look-up is a binary search, and reserving allocates
   // only the copies' tokens.
   std::vector<std::pair<Life*, std::shared_ptr<Life>>> map_;
+  std::shared_ptr<Life[]> block_;  // tokens made by ReserveRoom, handed out in order
+  size_t blockSize_ = 0, blockUsed_ = 0;
   bool sorted_ = true;
   CloneMap* previous_;
 };

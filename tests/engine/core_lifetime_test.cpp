@@ -114,6 +114,48 @@ TEST_F(LifetimeTest, ReferencesCopiedByAssignmentOrConversionPointIntoTheCopy) {
   EXPECT_EQ(ch->outside.get(), world) << "references outside the copy stay";
 }
 
+TEST_F(LifetimeTest, EachPartOfACopyDiesOnItsOwnWhileTheRestStays) {
+  // A copy's tokens are made together; a part destroyed early must read absent at once while its
+  // siblings, the root and a copy of the copy still answer, and nothing is read after it is gone.
+  GameObject* tpl = GameObject::CreateTemplate("ring");
+  for (const char* name : {"a", "b", "c"})
+    GameObject::Create(name, &tpl->transform())->AddComponent<Marker>();
+  auto* h = tpl->AddComponent<Holder>();
+  h->assigned = &tpl->transform().GetChild(1)->gameObject();
+
+  GameObject* copy = Instantiate(tpl, nullptr);
+  GameObject* second = Instantiate(copy, nullptr);  // a copy made from a copy
+  std::vector<Ref<GameObject>> parts;
+  std::vector<Ref<Marker>> markers;
+  for (GameObject* root : {copy, second})
+    for (int i = 0; i < 3; ++i) {
+      GameObject& part = root->transform().GetChild(i)->gameObject();
+      parts.emplace_back(&part);
+      markers.emplace_back(part.GetComponent<Marker>());
+    }
+  Ref<GameObject> root(copy);
+  Ref<Holder> holder(copy->GetComponent<Holder>());
+  EXPECT_EQ(second->GetComponent<Holder>()->assigned.get(), parts[4].get());
+
+  Destroy(parts[1].get());
+  Frames(1);
+  EXPECT_FALSE(parts[1]);
+  EXPECT_FALSE(markers[1]);
+  EXPECT_FALSE(holder->assigned) << "the holder's reference to the destroyed part reads absent";
+  for (size_t i : {0u, 2u, 3u, 4u, 5u}) {
+    EXPECT_TRUE(parts[i]) << i;
+    EXPECT_EQ(markers[i].get(), parts[i]->GetComponent<Marker>()) << i;
+  }
+  EXPECT_TRUE(root);
+
+  Destroy(copy);
+  Frames(1);
+  EXPECT_FALSE(root);
+  EXPECT_FALSE(holder);
+  for (size_t i : {0u, 2u}) EXPECT_FALSE(parts[i]) << i;
+  for (size_t i : {3u, 4u, 5u}) EXPECT_TRUE(markers[i]) << i;
+}
+
 namespace {
 // Moves its sibling "mover" under the root "first", which was activated before this one.
 class Mover : public Component {
