@@ -1,9 +1,14 @@
 // The desktop run loop: window, renderer with context renewal, mixer, frame pacing and figures.
 #include "engine/desktop/desktop_loop.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <latch>
 #include <thread>
 
 #include "engine/core/generated_cache.h"
@@ -51,6 +56,8 @@ DesktopLoop::DesktopLoop(Engine& engine) : engine_(engine) {
 }
 
 DesktopLoop::~DesktopLoop() {
+  // It may still use the renderer (a loop closed before its first frame).
+  if (firstDraws_.joinable()) firstDraws_.join();
   if (engine_.inputSource() == &input_) engine_.SetInputSource(nullptr);
   // The renderer's objects live in the window's context, which the engine may close later.
   if (draw_) draw_->renderer = nullptr;
@@ -112,13 +119,21 @@ bool DesktopLoop::Open(std::unique_ptr<Window> window, const WindowConfig& confi
   // this thread loads the scene and lays out the first frame's UI; the renderer takes the
   // context back before it next needs it.
   if (samples == 0 && w.ReleaseContext()) {
-    auto worker = std::make_shared<std::jthread>([&w, renderer = renderer_.get()] {
-      if (!w.TakeContext()) return;
-      renderer->PrepareFirstDraws();
-      w.ReleaseContext();
+    auto handedBack = std::make_shared<std::latch>(1);
+    firstDraws_ = std::jthread([&w, renderer = renderer_.get(), handedBack] {
+      if (w.TakeContext()) {
+        renderer->PrepareFirstDraws();
+        w.ReleaseContext();
+      }
+      handedBack->count_down();
+#ifdef __GLIBC__
+      // The driver's work on this thread ran in a heap arena of the thread's own; what it freed
+      // there goes back now instead of staying resident for the game's life.
+      malloc_trim(0);
+#endif
     });
-    renderer_->WaitForContext([&w, worker] {
-      worker->join();
+    renderer_->WaitForContext([&w, handedBack] {
+      handedBack->wait();
       w.TakeContext();
     });
   }

@@ -92,6 +92,8 @@ class DesktopLoop {
  private:
   Engine& engine_;
   std::unique_ptr<GlRenderer> renderer_;
+  // Builds the first frame's code in the window's context while this thread goes on (Open).
+  std::jthread firstDraws_;
   GlDrawSystem* draw_ = nullptr;
   float widestAspect_ = 0.f;
   ScreenArea area_;
