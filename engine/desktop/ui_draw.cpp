@@ -24,12 +24,20 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 namespace {
 
 constexpr Color kPressedTint{0.78f, 0.78f, 0.78f, 1.f};
 constexpr Color kDisabledTint{0.72f, 0.72f, 0.72f, 0.5f};
+
+size_t IndexAmongComponents(const Component* c) {
+  const auto& all = c->gameObject().components();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].get() == c) return i;
+  return all.size();
+}
 
 }  // namespace
 
@@ -302,10 +310,21 @@ void UiDrawer::Build(UiDrawList& list, int screenWidth, int screenHeight) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     list.Clear();
     d.canvases.clear();
-    for (ui::Canvas* c : FindObjectsOfType<ui::Canvas>())
-      if (c->enabled() && (c->isRootCanvas() || c->overrideSorting)) d.canvases.push_back(c);
-    std::stable_sort(d.canvases.begin(), d.canvases.end(), [](ui::Canvas* a, ui::Canvas* b) {
-      return a->effectiveSortingOrder() < b->effectiveSortingOrder();
+    // The UI system holds every active, enabled canvas (a canvas joins it as it is enabled and
+    // leaves as it is disabled), so no search of the scene's objects is needed.
+    if (const ui::UISystem* system =
+            Engine::HasCurrent() ? Engine::Current().findSystem<ui::UISystem>() : nullptr)
+      for (ui::Canvas* c : system->canvases())
+        if (c->isActiveAndEnabled() && (c->isRootCanvas() || c->overrideSorting))
+          d.canvases.push_back(c);
+    // By sorting order; ties in hierarchy order (depth first, in child order), and canvases of
+    // one object in component order.
+    std::sort(d.canvases.begin(), d.canvases.end(), [](ui::Canvas* a, ui::Canvas* b) {
+      const int oa = a->effectiveSortingOrder(), ob = b->effectiveSortingOrder();
+      if (oa != ob) return oa < ob;
+      if (&a->gameObject() != &b->gameObject())
+        return ui::DrawnBefore(&a->gameObject(), &b->gameObject());
+      return IndexAmongComponents(a) < IndexAmongComponents(b);
     });
     // The cover is opaque over the whole screen: the canvases under it are not laid out.
     if (cover)

@@ -69,6 +69,8 @@ class UISystem : public System {
 
   /// Every active, enabled graphic, in no particular order.
   const std::vector<Graphic*>& graphics() const { return graphics_; }
+  /// Every active, enabled canvas, in no particular order.
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
   /// Active, enabled root canvases in draw order (lowest sorting order first).
   std::vector<Canvas*> CanvasesInDrawOrder() const;
   /// The active, enabled graphics of every canvas in draw order (what is drawn last is on top).

@@ -143,4 +143,50 @@ TEST(UiDrawer, WhatItKeepsOfTheComponentsDrawsAsAFreshDrawerAfterEveryKindOfChan
   }
 }
 
+// Canvases draw by sorting order, ties in hierarchy order, whatever order they were enabled in.
+TEST(UiDrawer, CanvasesDrawBySortingOrderThenInHierarchyOrderWhateverTheOrderTheyWereEnabledIn) {
+  engine::EngineConfig config;
+  config.inMemoryPrefs = true;
+  engine::Engine e(config);
+  engine::Screen::SetSize(540, 960);
+  e.scenes().SetBuildList({{"test", [] {}}});
+  e.scenes().LoadNow(0);
+  auto canvasWith = [](const char* name, GameObject* parent, int order, Color colour) {
+    GameObject* o = parent ? Rect(name, parent, {0, 0}, {540, 960}) : GameObject::Create(name);
+    o->AddComponent<ui::Canvas>([&](ui::Canvas& c) {
+      c.sortingOrder = order;
+      c.overrideSorting = parent != nullptr;
+    });
+    Rect("image", o, {10, 10}, {100, 100})->AddComponent<ui::Image>([&](ui::Image& i) {
+      i.color = colour;
+    });
+    return o;
+  };
+  const Color red = Color::Hex(0xFF0000), green = Color::Hex(0x00FF00),
+              blue = Color::Hex(0x0000FF), yellow = Color::Hex(0xFFFF00);
+  GameObject* a = canvasWith("a", nullptr, 0, red);
+  GameObject* b = canvasWith("b", nullptr, 0, green);
+  canvasWith("c, under b, sorting of its own", b, 0, blue);
+  canvasWith("d, made last, sorted first", nullptr, -1, yellow);
+  // Enabled again: the first canvas is now the last the UI system took in.
+  a->GetComponent<ui::Canvas>()->SetEnabled(false);
+  a->GetComponent<ui::Canvas>()->SetEnabled(true);
+  e.Frame(1 / 60.f);
+  engine::UiDrawer drawer;
+  engine::UiDrawList list;
+  drawer.Build(list, 540, 960);
+  std::vector<Color> order;
+  for (size_t i = 0; i < list.vertices.size(); i += 6) {
+    const engine::UiVertex& v = list.vertices[i];
+    order.push_back({v.r, v.g, v.b, v.a});
+  }
+  const std::vector<Color> expected = {yellow, red, green, blue};
+  ASSERT_EQ(order.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(order[i].r, expected[i].r) << i;
+    EXPECT_EQ(order[i].g, expected[i].g) << i;
+    EXPECT_EQ(order[i].b, expected[i].b) << i;
+  }
+}
+
 }  // namespace
