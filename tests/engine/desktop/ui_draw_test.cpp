@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,13 +59,20 @@ GameObject* Rect(const char* name, GameObject* parent, Vec2 pos, Vec2 size) {
   return o;
 }
 
-TEST(UiDrawer, WhatItKeepsOfTheComponentsDrawsAsAFreshDrawerAfterEveryKindOfChange) {
+// An engine with an empty scene loaded, its screen 540 x 960.
+std::unique_ptr<engine::Engine> EmptyScene() {
   engine::EngineConfig config;
   config.inMemoryPrefs = true;
-  engine::Engine e(config);
+  auto e = std::make_unique<engine::Engine>(config);
   engine::Screen::SetSize(540, 960);
-  e.scenes().SetBuildList({{"test", [] {}}});
-  e.scenes().LoadNow(0);
+  e->scenes().SetBuildList({{"test", [] {}}});
+  e->scenes().LoadNow(0);
+  return e;
+}
+
+TEST(UiDrawer, WhatItKeepsOfTheComponentsDrawsAsAFreshDrawerAfterEveryKindOfChange) {
+  const std::unique_ptr<engine::Engine> engine = EmptyScene();
+  engine::Engine& e = *engine;
   if (!ui::Font::Default()) GTEST_SKIP() << "no UI font on this machine";
 
   GameObject* canvas = GameObject::Create("Canvas");
@@ -145,12 +153,8 @@ TEST(UiDrawer, WhatItKeepsOfTheComponentsDrawsAsAFreshDrawerAfterEveryKindOfChan
 
 // Canvases draw by sorting order, ties in hierarchy order, whatever order they were enabled in.
 TEST(UiDrawer, CanvasesDrawBySortingOrderThenInHierarchyOrderWhateverTheOrderTheyWereEnabledIn) {
-  engine::EngineConfig config;
-  config.inMemoryPrefs = true;
-  engine::Engine e(config);
-  engine::Screen::SetSize(540, 960);
-  e.scenes().SetBuildList({{"test", [] {}}});
-  e.scenes().LoadNow(0);
+  const std::unique_ptr<engine::Engine> engine = EmptyScene();
+  engine::Engine& e = *engine;
   auto canvasWith = [](const char* name, GameObject* parent, int order, Color colour) {
     GameObject* o = parent ? Rect(name, parent, {0, 0}, {540, 960}) : GameObject::Create(name);
     o->AddComponent<ui::Canvas>([&](ui::Canvas& c) {
