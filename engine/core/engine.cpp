@@ -279,7 +279,7 @@ void Engine::EndFrame() {
 void Engine::RunStarts() {
   while (!pendingStart_.empty()) {
     // The batch runs from a spare list whose room the queue takes over, so a frame that starts
-    // many components (a ring or a pop-up made) does not regrow the queue from nothing.
+    // many components (a large copy made) does not regrow the queue from nothing.
     std::vector<Ref<Component>> batch = std::move(spareStarts_);
     spareStarts_.clear();
     batch.clear();
