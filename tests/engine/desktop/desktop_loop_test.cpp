@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -49,9 +51,24 @@ class RecordingWindow final : public engine::Window {
   double Now() const override { return inner_->Now(); }
   void Sleep(double seconds) override { inner_->Sleep(seconds); }
 
+  // Lets the context move between threads when `movable`; the main thread's takes are written
+  // down ("take"), a worker's counted.
+  bool movable = false;
+  std::atomic<int> workerTakes{0};
+  bool ReleaseContext() override { return movable && inner_->ReleaseContext(); }
+  bool TakeContext() override {
+    if (!movable) return false;
+    if (std::this_thread::get_id() == main_)
+      log_.push_back("take");
+    else
+      ++workerTakes;
+    return inner_->TakeContext();
+  }
+
  private:
   Log& log_;
   std::unique_ptr<engine::Window> inner_;
+  const std::thread::id main_ = std::this_thread::get_id();
 };
 
 Log* gLog = nullptr;
@@ -135,6 +152,59 @@ TEST(DisplayLoop, EachPictureIsPresentedOnceInOrderAndBackToBackFramesOverlapThe
     run.fixedFrameTime = 1.f / 60.f;
     EXPECT_EQ(loop.Run(run), 0);
     EXPECT_EQ(log, c.expected);
+    gLog = nullptr;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Where the window's context can move threads, a worker holds it while the first frame's logic
+// runs; the main thread takes it back once, before the first frame draws, and the frames run in
+// the same order as without the worker. A loop closed before its first frame leaves the context
+// free for the main thread to take.
+TEST(DisplayLoop, TheMainThreadTakesTheContextBackFromTheFirstFramesWorkerBeforeItDraws) {
+  if (!NeedDisplay()) GTEST_SKIP() << "no DISPLAY";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ringfall_loop_ctx_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  for (const bool run : {true, false}) {
+    SCOPED_TRACE(run ? "two frames" : "closed before its first frame");
+    Log log;
+    gLog = &log;
+    engine::EngineConfig config;
+    config.inMemoryPrefs = true;
+    config.cacheDir = dir;
+    engine::Engine e(config);
+    e.scenes().SetBuildList({{"test", [] {
+                                auto* cam = engine::GameObject::Create("Main Camera");
+                                cam->AddComponent<engine::Camera>();
+                                engine::GameObject::Create("mark")->AddComponent<LogicMark>();
+                              }}});
+    e.scenes().LoadNow(0);
+    e.system<DrawMark>();
+    auto window = std::make_unique<RecordingWindow>(log, engine::MakeSdlWindow());
+    window->movable = true;
+    RecordingWindow& w = *window;
+    {
+      engine::DesktopLoop loop(e);
+      engine::WindowConfig config;
+      config.vsync = false;
+      ASSERT_TRUE(loop.Open(std::move(window), config, 0));
+      if (run) {
+        engine::DesktopRunOptions options;
+        options.frames = 2;
+        options.uncapped = true;
+        options.fixedFrameTime = 1.f / 60.f;
+        EXPECT_EQ(loop.Run(options), 0);
+        EXPECT_EQ(log, (Log{"pump", "logic 1", "take", "draw 1", "present", "pump", "logic 2",
+                            "draw 2", "present"}));
+      }
+    }
+    // The worker took it once and is joined, the context given up.
+    EXPECT_EQ(w.workerTakes.load(), 1);
+    if (!run) {
+      EXPECT_EQ(log, Log{});
+      EXPECT_TRUE(w.TakeContext());
+    }
     gLog = nullptr;
   }
   std::filesystem::remove_all(dir);
