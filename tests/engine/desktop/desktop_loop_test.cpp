@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +89,23 @@ struct DrawMark : engine::System {
   int order() const override { return 2000; }
 };
 
+// An engine whose one scene holds a camera and a component that logs each frame's logic, with a
+// system that logs each frame's draw.
+std::unique_ptr<engine::Engine> MarkedEngine(const std::filesystem::path& cacheDir) {
+  engine::EngineConfig config;
+  config.inMemoryPrefs = true;
+  config.cacheDir = cacheDir;
+  auto e = std::make_unique<engine::Engine>(config);
+  e->scenes().SetBuildList({{"test", [] {
+                               auto* cam = engine::GameObject::Create("Main Camera");
+                               cam->AddComponent<engine::Camera>();
+                               engine::GameObject::Create("mark")->AddComponent<LogicMark>();
+                             }}});
+  e->scenes().LoadNow(0);
+  e->system<DrawMark>();
+  return e;
+}
+
 bool NeedDisplay() {
   if (std::getenv("DISPLAY")) return true;
   if (std::getenv("RINGFALL_REQUIRE_DISPLAY"))
@@ -129,18 +147,8 @@ TEST(DisplayLoop, EachPictureIsPresentedOnceInOrderAndBackToBackFramesOverlapThe
     SCOPED_TRACE(c.name);
     Log log;
     gLog = &log;
-    engine::EngineConfig config;
-    config.inMemoryPrefs = true;
-    config.cacheDir = dir;
-    engine::Engine e(config);
-    e.scenes().SetBuildList({{"test", [] {
-                                auto* cam = engine::GameObject::Create("Main Camera");
-                                cam->AddComponent<engine::Camera>();
-                                engine::GameObject::Create("mark")->AddComponent<LogicMark>();
-                              }}});
-    e.scenes().LoadNow(0);
-    e.system<DrawMark>();
-    engine::DesktopLoop loop(e);
+    const std::unique_ptr<engine::Engine> e = MarkedEngine(dir);
+    engine::DesktopLoop loop(*e);
     engine::WindowConfig window;
     window.vsync = false;
     ASSERT_TRUE(loop.Open(std::make_unique<RecordingWindow>(log, engine::MakeSdlWindow()), window));
@@ -170,22 +178,12 @@ TEST(DisplayLoop, TheMainThreadTakesTheContextBackFromTheFirstFramesWorkerBefore
     SCOPED_TRACE(run ? "two frames" : "closed before its first frame");
     Log log;
     gLog = &log;
-    engine::EngineConfig config;
-    config.inMemoryPrefs = true;
-    config.cacheDir = dir;
-    engine::Engine e(config);
-    e.scenes().SetBuildList({{"test", [] {
-                                auto* cam = engine::GameObject::Create("Main Camera");
-                                cam->AddComponent<engine::Camera>();
-                                engine::GameObject::Create("mark")->AddComponent<LogicMark>();
-                              }}});
-    e.scenes().LoadNow(0);
-    e.system<DrawMark>();
+    const std::unique_ptr<engine::Engine> e = MarkedEngine(dir);
     auto window = std::make_unique<RecordingWindow>(log, engine::MakeSdlWindow());
     window->movable = true;
     RecordingWindow& w = *window;
     {
-      engine::DesktopLoop loop(e);
+      engine::DesktopLoop loop(*e);
       engine::WindowConfig config;
       config.vsync = false;
       ASSERT_TRUE(loop.Open(std::move(window), config, 0));
